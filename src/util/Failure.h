@@ -28,6 +28,10 @@ constexpr long kOperationNotAllowed = 3219;
 constexpr long kNoCurrentRecord = 3021;
 constexpr long kSyntax = -2147217900;     // statement the database does not understand
 constexpr long kRefused = -2147467259;    // the database refuses a change
+constexpr long kOverflow = 6;             // a 16-bit count or position past its range
+constexpr long kSubscriptOutOfRange = 9;  // a record has no value at that field position
+constexpr long kObjectNotSet = 91;        // no pending record, or a record bound to no list
+constexpr long kDuplicateKey = 457;       // a list already holds a record under that key
 }  // namespace err
 
 }  // namespace brenik

@@ -1,0 +1,132 @@
+#include <algorithm>
+
+#include "engine/Engine.h"
+#include "repair/Brenik.h"
+#include "repair/Outcomes.h"
+#include "repair/SqlText.h"
+#include "repair/VariosAux.h"
+#include "util/Text.h"
+
+namespace brenik {
+
+using namespace platform;
+
+std::string dimeTexto(const Value& value, int length) {
+  if (value.isNull()) return {};
+  const std::string text = value.text();
+  return length == -1 ? text : leftChars(text, static_cast<std::size_t>(std::max(length, 0)));
+}
+
+std::string Engine::dimeDefault(const std::string& Tabla, const Column& fld, const Connection& cn,
+                                int BD) {
+  const std::string kind = BD == 1 ? frm_.cmbTipoBDMod.Text
+                           : BD == 0 ? frm_.cmbTipoBDAct.Text
+                                     : std::string();
+  if (kind == "Access")
+    return fld.HasProperty(prop::Default) ? dimeTexto(fld.Property(prop::Default), -1) : "";
+  if (kind != "SQL Server") return {};
+  try {
+    Recordset rs;
+    rs.Open(
+        "SELECT COLUMN_NAME , DATA_TYPE, COLUMN_DEFAULT, IS_NULLABLE From "
+        "INFORMATION_SCHEMA.Columns Where TABLE_NAME = ? And COLUMN_NAME=?",
+        cn, adOpenStatic, adLockReadOnly, -1, {Value(Tabla), Value(fld.Name)});
+    if (rs.Eof()) return {};
+    // SQL Server keeps a default in parentheses: ('abc') or ((0)).
+    std::string text = dimeTexto(rs.Fields("COLUMN_DEFAULT"), -1);
+    rs.Close();
+    if (!text.empty()) text.pop_back();
+    if (!text.empty()) text.erase(0, 1);
+    return text == "''" ? std::string() : text;
+  } catch (const Failure& f) {
+    frm_.appendError("Error leyendo el valor por defecto del campo '" + fld.Name +
+                         "' en tabla '" + Tabla + "'",
+                     f.description());
+    return {};
+  }
+}
+
+std::string Engine::ModifFld(const Column& fA, const Column& fM, const std::string& Tabla,
+                             Connection& cnAct) {
+  try {
+    std::string sql = "ALTER TABLE " + repair::sqlName(Tabla) + " ALTER COLUMN " +
+                      repair::sqlName(fA.Name) + " " + dimeTipoSQL(frm_, fM.Type);
+    if (fM.Type == adType::VarWChar) sql += "(" + std::to_string(fM.DefinedSize) + ")";
+    if (!fM.Property(prop::Nullable).boolean()) sql += " NOT NULL";
+    cnAct.Execute(sql);
+    return repair::kModificarOk;
+  } catch (const Failure& f) {
+    frm_.appendError("Error modificando campo '" + fM.Name + "' en tabla '" + Tabla + "'",
+                     f.description());
+    return repair::kModificarError;
+  }
+}
+
+void Engine::comparaCampos(Table& tdM, Table& tdA, std::string& sDif) {
+  for (const auto& fM : tdM.Columns().list()) {
+    const bool present = existeCampo(tdM.Name, fM->Name, db_.catAct, db_.cnAct);
+    bool modified = false;
+    bool defaultDiffers = false;
+    std::string defaultM, creation, modification;
+    std::shared_ptr<Column> fA;
+    if (present) {
+      fA = db_.catAct.Tables().Item(tdM.Name).Columns().ItemPtr(fM->Name);
+      modified = dimeTipo(fM->Type) != dimeTipo(fA->Type);
+
+      // Zero-length attribute, where both columns carry it.
+      if (frm_.chkMCeroSN.Value == 0 && fA->Type != adType::Boolean &&
+          fM->HasProperty(prop::AllowZeroLength) && fA->HasProperty(prop::AllowZeroLength) &&
+          !(fA->Property(prop::AllowZeroLength) == fM->Property(prop::AllowZeroLength))) {
+        if (frm_.chkRepCeroSN.Value == 1) copyProperty(*fM, *fA, prop::AllowZeroLength, tdM.Name);
+        modified = true;
+      }
+
+      if (frm_.chkDef.Value == 1 && fM->Type != adType::Boolean) {
+        defaultM = dimeDefault(tdM.Name, *fM, db_.cnMod, 1);
+        const std::string defaultA = dimeDefault(tdM.Name, *fA, db_.cnAct, 0);
+        if (defaultM != defaultA) {
+          if (frm_.chkRepDef.Value == 1) copyProperty(*fM, *fA, prop::Default, tdM.Name);
+          defaultDiffers = true;
+        }
+      }
+
+      if (fM->Type != adType::Boolean && fM->Type != adType::LongVarWChar &&
+          fM->Type != adType::LongVarBinary && fM->DefinedSize != fA->DefinedSize)
+        modified = true;
+    }
+
+    std::string begin;
+    if (!present) {
+      begin = "   Campo Nuevo: ";
+      if (frm_.chkRepFldNew.Value == 1) creation = creaCampo(frm_, tdA, *fM, db_.catAct);
+    } else if (modified) {
+      if (frm_.chkRepFldModif.Value == 1) modification = ModifFld(*fA, *fM, tdM.Name, db_.cnAct);
+      begin = "   Campo Modif: ";
+    }
+    if (!present || modified || defaultDiffers) {
+      sDif += begin + "'" + fM->Name + "' " + dimeDescCampo(*fM) + "   " + creation + modification;
+      if (defaultDiffers) sDif += "  Defaul: " + defaultM;
+      sDif += "\r\n";
+    }
+  }
+
+  for (const auto& fA : tdA.Columns().list()) {
+    if (existeCampo(tdA.Name, fA->Name, db_.catMod, db_.cnMod)) continue;
+    std::string outcome;
+    if (frm_.chkRepFldElim.Value == 1) outcome = eliminaCampo(frm_, tdA.Name, fA->Name, db_.cnAct);
+    sDif += "   Campo Elim: '" + fA->Name + "'   " + outcome + "\r\n";
+  }
+}
+
+void Engine::copyProperty(const Column& fM, Column& fA, const std::string& name,
+                          const std::string& tabla) {
+  // A refused copy is logged, and the comparison goes on with the next field.
+  try {
+    fA.SetProperty(name, fM.Property(name));
+  } catch (const Failure& f) {
+    frm_.appendError("Error modificando campo '" + fM.Name + "' en tabla '" + tabla + "'",
+                     f.description());
+  }
+}
+
+}  // namespace brenik

@@ -1,0 +1,130 @@
+#include "connect/Conexion.h"
+#include "engine/Engine.h"
+#include "repair/Brenik.h"
+#include "repair/VariosAux.h"
+#include "util/Text.h"
+
+namespace brenik {
+
+using namespace platform;
+
+namespace {
+
+std::string kindLabel(const Table& t) { return t.Type == "VIEW" ? "CONSULTA" : "TABLA"; }
+
+void closeQuietly(Connection& cn) {
+  try {
+    if (cn.State() == adStateOpen) cn.Close();
+  } catch (const Failure&) {
+  }
+}
+
+}  // namespace
+
+void Engine::setEstado(const std::string& estado) {
+  frm_.estado = estado;
+  frm_.dialogs().RepaintStatus();
+}
+
+bool Engine::hidden(const Table& t) const {
+  return frm_.chkMSys.Value == 1 &&
+         (upper(leftChars(t.Name, 4)) == "MSYS" || upper(leftChars(t.Type, 6)) == "SYSTEM");
+}
+
+void Engine::comparaBBDD(const std::string& bdmodelo, const std::string& bdact) {
+  const bool okMod = abreConexion(frm_, db_.cnMod, bdmodelo, kLadoModelo, frm_.cmbServerMod.Text,
+                                  frm_.txtUsuarioMod.Text, frm_.txtPwdMod.Text);
+  const bool okAct = abreConexion(frm_, db_.cnAct, bdact, kLadoActualizar, frm_.cmbServerAct.Text,
+                                  frm_.txtUsuarioAct.Text, frm_.txtPwdAct.Text);
+  if (!okMod || !okAct) {
+    frm_.dialogs().MsgBox("Error abriendo la base de datos.");
+    return;
+  }
+  try {
+    step_ = "leyendo los catálogos";
+    db_.catMod.SetActiveConnection(db_.cnMod);
+    db_.catAct.SetActiveConnection(db_.cnAct);
+
+    step_ = "leyendo las versiones";
+    if (dimeVersion(frm_, db_.cnMod, db_.catMod) != dimeVersion(frm_, db_.cnAct, db_.catAct)) {
+      frm_.lblVerMod.Caption = "Ver: " + dimeVersion(frm_, db_.cnMod, db_.catMod);
+      frm_.dialogs().RepaintVersionLabels();
+      frm_.lblVerAct.Caption = "Ver: " + dimeVersion(frm_, db_.cnAct, db_.catAct);
+      frm_.dialogs().RepaintVersionLabels();
+      if (!frm_.dialogs().AskYesNo(
+              "Las bases de datos a comparar están en una versión diferente.\r\n"
+              "¿Desea continuar con la comparación?"))
+        return;
+    }
+    runPasses();
+  } catch (const Failure& f) {
+    // A failure no comparison step handles ends the run, said plainly, with both sides closed.
+    setEstado("");
+    frm_.dialogs().MsgBox("Error " + step_ + ": " + f.description() + " (" +
+                          std::to_string(f.number()) + ")");
+    closeQuietly(db_.cnMod);
+    closeQuietly(db_.cnAct);
+  }
+}
+
+void Engine::runPasses() {
+  frm_.txtDif.Text.clear();
+  frm_.txtErr.Text.clear();
+  frm_.lblVerMod.Caption.clear();
+  frm_.lblVerAct.Caption.clear();
+  std::string& report = frm_.txtDif.Text;
+
+  step_ = "leyendo las tablas del modelo";
+  for (const auto& t : db_.catMod.Tables().list()) {
+    step_ = "comparando la tabla '" + t->Name + "'";
+    const std::string label = kindLabel(*t);
+    if (existeTabla(upper(t->Name), db_.catAct, db_.cnAct)) {
+      auto target = db_.catAct.Tables().ItemPtr(t->Name);
+      if (label == "TABLA") comparaTablas(*t, *target);
+      continue;
+    }
+    if (hidden(*t)) continue;
+    // The new table's detail lines and its creation come with the new-table step.
+    std::string txt;
+    const std::string outcome;
+    report += label + " NUEVA: " + t->Name + "   " + outcome + "\r\n";
+    report += txt + "\r\n";
+  }
+
+  step_ = "leyendo las tablas de la base de datos a actualizar";
+  for (const auto& t2 : db_.catAct.Tables().list()) {
+    step_ = "comparando la tabla '" + t2->Name + "'";
+    const std::string label = kindLabel(*t2);
+    if (existeTabla(upper(t2->Name), db_.catMod, db_.cnMod)) {
+      const Table& model = db_.catMod.Tables().Item(t2->Name);
+      setEstado("Comparando '" + t2->Name + "' con '" + model.Name + "'");
+      continue;
+    }
+    if (hidden(*t2)) continue;
+    std::string outcome;
+    if (frm_.chkRepTableElim.Value == 1) outcome = eliminaTabla(frm_, t2->Name, db_.cnAct);
+    report += label + " Eliminada: " + t2->Name + "   " + outcome + "\r\n";
+  }
+
+  setEstado("");
+  if (!report.empty())
+    frm_.cmCopiaDif.Enabled = true;
+  else
+    report = "Las bases de datos son idénticas.";
+  step_ = "cerrando las conexiones";
+  db_.cnMod.Close();
+  db_.cnAct.Close();
+}
+
+void Engine::comparaTablas(Table& tdM, Table& tdA) {
+  std::string sDif;
+  if (hidden(tdM)) return;
+  setEstado("Comparando '" + tdM.Name + "' con '" + tdA.Name + "'");
+  comparaCampos(tdM, tdA, sDif);
+  // The index comparison and, between two Access databases, the relation comparison follow
+  // here, appending to sDif.
+  if (sDif.empty() && frm_.chkOculta.Value == 1) return;
+  frm_.txtDif.Text += "Tabla: " + tdM.Name + "\r\n" + sDif + "\r\n";
+}
+
+}  // namespace brenik

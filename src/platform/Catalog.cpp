@@ -1,0 +1,173 @@
+#include "platform/Catalog.h"
+
+#include "platform/Connection.h"
+#include "platform/Errors.h"
+#include "platform/Session.h"
+
+namespace brenik::platform {
+
+namespace {
+
+template <class T>
+void cloneInto(const Collection<T>& from, Collection<T>& to) {
+  for (const auto& item : from) to.add(std::make_shared<T>(*item));
+}
+
+}  // namespace
+
+std::shared_ptr<Session> Attachment::live() const {
+  auto s = session.lock();
+  if (!s || !s->isOpen()) throw objectClosed();
+  return s;
+}
+
+bool Column::HasProperty(const std::string& name) const {
+  for (const auto& [n, v] : properties_)
+    if (equalsIgnoreCase(n, name)) return true;
+  return false;
+}
+
+const Value& Column::Property(const std::string& name) const {
+  for (const auto& [n, v] : properties_)
+    if (equalsIgnoreCase(n, name)) return v;
+  throw itemNotFound();
+}
+
+void Column::SetProperty(const std::string& name, const Value& value) {
+  if (!HasProperty(name)) throw itemNotFound();
+  if (attachment_.attached())
+    attachment_.live()->setColumnProperty(attachment_.table, Name, name, value);
+  storeProperty(name, value);
+}
+
+void Column::SetParentCatalog(const Catalog& catalog) {
+  for (auto& [n, v] : catalog.session()->columnProperties())
+    if (!HasProperty(n)) properties_.emplace_back(n, v);
+}
+
+void Column::storeProperty(const std::string& name, Value value) {
+  for (auto& [n, v] : properties_) {
+    if (equalsIgnoreCase(n, name)) {
+      v = std::move(value);
+      return;
+    }
+  }
+  properties_.emplace_back(name, std::move(value));
+}
+
+Column& Index::AppendColumn(const std::string& name) {
+  auto c = std::make_shared<Column>();
+  c->Name = name;
+  columns_.add(c);
+  return *c;
+}
+
+std::shared_ptr<Index> Index::clone() const {
+  auto copy = std::make_shared<Index>();
+  copy->Name = Name;
+  copy->PrimaryKey = PrimaryKey;
+  copy->Unique = Unique;
+  copy->IndexNulls = IndexNulls;
+  cloneInto(columns_, copy->columns_);
+  return copy;
+}
+
+Column& Key::AppendColumn(const std::string& name) {
+  auto c = std::make_shared<Column>();
+  c->Name = name;
+  columns_.add(c);
+  return *c;
+}
+
+std::shared_ptr<Key> Key::clone() const {
+  auto copy = std::make_shared<Key>();
+  copy->Name = Name;
+  copy->Type = Type;
+  copy->RelatedTable = RelatedTable;
+  copy->UpdateRule = UpdateRule;
+  copy->DeleteRule = DeleteRule;
+  cloneInto(columns_, copy->columns_);
+  return copy;
+}
+
+void Table::AppendColumn(std::shared_ptr<Column> column) {
+  if (attachment_.attached()) {
+    auto session = attachment_.live();
+    session->addColumn(Name, *column);
+    column->attachment() = Attachment{session, Name};
+  }
+  columns_.add(std::move(column));
+}
+
+void Table::AppendIndex(std::shared_ptr<Index> index) {
+  if (attachment_.attached()) attachment_.live()->createIndex(Name, *index);
+  indexes_.add(std::move(index));
+}
+
+void Table::AppendKey(std::shared_ptr<Key> key) {
+  if (attachment_.attached()) attachment_.live()->createKey(Name, *key);
+  keys_.add(std::move(key));
+}
+
+void Table::DeleteKey(const std::string& name) {
+  if (attachment_.attached())
+    attachment_.live()->dropKey(Name, name);
+  else if (!keys_.Find(name))
+    throw itemNotFound();
+  keys_.remove(name);
+}
+
+void Table::RefreshColumns() {
+  if (!attachment_.attached()) return;
+  const Table& now = attachment_.live()->tables().Item(Name);
+  columns_.clear();
+  for (const auto& c : now.Columns()) {
+    auto copy = std::make_shared<Column>(*c);
+    columns_.add(copy);
+  }
+}
+
+void Table::RefreshIndexes() {
+  if (!attachment_.attached()) return;
+  const Table& now = attachment_.live()->tables().Item(Name);
+  indexes_.clear();
+  for (const auto& i : now.Indexes()) indexes_.add(i->clone());
+}
+
+std::shared_ptr<Table> Table::clone() const {
+  auto copy = std::make_shared<Table>();
+  copy->Name = Name;
+  copy->Type = Type;
+  for (const auto& c : columns_) {
+    auto col = std::make_shared<Column>(*c);
+    col->attachment() = {};
+    copy->columns_.add(col);
+  }
+  for (const auto& i : indexes_) copy->indexes_.add(i->clone());
+  for (const auto& k : keys_) copy->keys_.add(k->clone());
+  return copy;
+}
+
+void Table::attachTo(const std::shared_ptr<Session>& session) {
+  attachment_ = Attachment{session, Name};
+  for (const auto& c : columns_) c->attachment() = Attachment{session, Name};
+}
+
+void Catalog::SetActiveConnection(const Connection& connection) {
+  session_ = connection.session();
+}
+
+const Collection<Table>& Catalog::Tables() const { return session()->tables(); }
+
+void Catalog::AppendTable(const std::shared_ptr<Table>& table) {
+  auto s = session();
+  s->createTable(*table);
+  table->attachTo(s);
+}
+
+std::shared_ptr<Session> Catalog::session() const {
+  if (!session_ || !session_->isOpen()) throw objectClosed();
+  return session_;
+}
+
+}  // namespace brenik::platform

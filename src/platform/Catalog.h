@@ -1,0 +1,159 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Collection.h"
+#include "util/Value.h"
+
+namespace brenik::platform {
+
+class Session;
+class Connection;
+
+// ADO data type numbers.
+namespace adType {
+constexpr int SmallInt = 2, Integer = 3, Single = 4, Double = 5, Currency = 6, Date = 7,
+              Boolean = 11, TinyInt = 17, Guid = 72, Binary = 128, Numeric = 131,
+              DBTimeStamp = 135, VarChar = 200, LongVarChar = 201, VarWChar = 202,
+              LongVarWChar = 203, VarBinary = 204, LongVarBinary = 205;
+}
+constexpr int adColFixed = 1, adColNullable = 2;
+constexpr int adKeyPrimary = 1, adKeyForeign = 2, adKeyUnique = 3;
+constexpr int adRINone = 0, adRICascade = 1, adRISetNull = 2, adRISetDefault = 3;
+constexpr long adIndexNullsAllow = 0, adIndexNullsDisallow = 1, adIndexNullsIgnore = 2;
+
+// Column property names.
+namespace prop {
+inline const std::string Default = "Default";
+inline const std::string Nullable = "Nullable";
+inline const std::string AutoIncrement = "AutoIncrement";
+inline const std::string AllowZeroLength = "Jet OLEDB:Allow Zero Length";
+}  // namespace prop
+
+// Where an object of the catalog lives: the database session and the table, by name.
+// Changes made on an attached object go to the database at once.
+struct Attachment {
+  std::weak_ptr<Session> session;
+  std::string table;
+
+  bool attached() const { return !session.expired() || !table.empty(); }
+  // The live session; fails when the connection behind it is gone.
+  std::shared_ptr<Session> live() const;
+};
+
+class Column {
+ public:
+  std::string Name;
+  int Type = adType::VarWChar;
+  long DefinedSize = 0;
+  int Attributes = 0;
+  std::string RelatedColumn;
+
+  bool HasProperty(const std::string& name) const;
+  // Fails with "item not found" when the column has no such property.
+  const Value& Property(const std::string& name) const;
+  // On a column of a table in the database the change is made in the database at once.
+  void SetProperty(const std::string& name, const Value& value);
+  // Gives a new column the provider properties of the catalog's database.
+  void SetParentCatalog(const class Catalog& catalog);
+
+  // For backends: the properties as they are stored, without going to the database.
+  void storeProperty(const std::string& name, Value value);
+  const std::vector<std::pair<std::string, Value>>& properties() const { return properties_; }
+  Attachment& attachment() { return attachment_; }
+
+ private:
+  std::vector<std::pair<std::string, Value>> properties_;
+  Attachment attachment_;
+};
+
+class Index {
+ public:
+  std::string Name;
+  bool PrimaryKey = false;
+  bool Unique = false;
+  long IndexNulls = adIndexNullsAllow;
+
+  const Collection<Column>& Columns() const { return columns_; }
+  // Appends a field by name, with the catalog's defaults for a new column.
+  Column& AppendColumn(const std::string& name);
+
+  std::shared_ptr<Index> clone() const;
+
+ private:
+  Collection<Column> columns_;
+};
+
+class Key {
+ public:
+  std::string Name;
+  int Type = adKeyPrimary;
+  std::string RelatedTable;
+  int UpdateRule = adRINone;
+  int DeleteRule = adRINone;
+
+  const Collection<Column>& Columns() const { return columns_; }
+  Column& AppendColumn(const std::string& name);
+
+  std::shared_ptr<Key> clone() const;
+
+ private:
+  Collection<Column> columns_;
+};
+
+class Table {
+ public:
+  std::string Name;
+  std::string Type = "TABLE";
+
+  const Collection<Column>& Columns() const { return columns_; }
+  const Collection<Index>& Indexes() const { return indexes_; }
+  const Collection<Key>& Keys() const { return keys_; }
+
+  // On a table of the database these change the database at once; on a new table they
+  // only fill it for Catalog::AppendTable.
+  void AppendColumn(std::shared_ptr<Column> column);
+  void AppendIndex(std::shared_ptr<Index> index);
+  void AppendKey(std::shared_ptr<Key> key);
+  void DeleteKey(const std::string& name);
+  // Read the collection again from the database.
+  void RefreshColumns();
+  void RefreshIndexes();
+
+  // For backends.
+  Collection<Column>& columns() { return columns_; }
+  Collection<Index>& indexes() { return indexes_; }
+  Collection<Key>& keys() { return keys_; }
+  Attachment& attachment() { return attachment_; }
+  const Attachment& attachment() const { return attachment_; }
+  // A deep copy, detached.
+  std::shared_ptr<Table> clone() const;
+  // Marks this table and its columns as living in the session's database.
+  void attachTo(const std::shared_ptr<Session>& session);
+
+ private:
+  Collection<Column> columns_;
+  Collection<Index> indexes_;
+  Collection<Key> keys_;
+  Attachment attachment_;
+};
+
+// The schema of the database behind a connection. Binding is cheap: the session keeps its
+// schema current as changes are made through it, so a lookup never re-reads the database.
+class Catalog {
+ public:
+  void SetActiveConnection(const Connection& connection);
+  const Collection<Table>& Tables() const;
+  // Creates the table, with its columns, in the database; the table is attached afterwards.
+  void AppendTable(const std::shared_ptr<Table>& table);
+
+  std::shared_ptr<Session> session() const;
+
+ private:
+  std::shared_ptr<Session> session_;
+};
+
+}  // namespace brenik::platform

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "util/Failure.h"
+#include "util/Text.h"
+
+namespace brenik::platform {
+
+[[noreturn]] void throwItemNotFound();
+
+// An ordered collection of named objects, looked up by name ignoring letter case.
+// Items are shared so that a caller may keep one while the collection changes.
+template <class T>
+class Collection {
+ public:
+  using Ptr = std::shared_ptr<T>;
+
+  int Count() const { return static_cast<int>(items_.size()); }
+  bool empty() const { return items_.empty(); }
+
+  T& Item(int index) const {
+    if (index < 0 || index >= Count()) throwItemNotFound();
+    return *items_[static_cast<std::size_t>(index)];
+  }
+  T& Item(const std::string& name) const {
+    T* found = Find(name);
+    if (!found) throwItemNotFound();
+    return *found;
+  }
+  T* Find(const std::string& name) const {
+    const auto it = byName_.find(upper(name));
+    return it == byName_.end() ? nullptr : items_[it->second].get();
+  }
+  // The item, shared so that it outlives a reload of the collection; fails when absent.
+  Ptr ItemPtr(const std::string& name) const {
+    const auto it = byName_.find(upper(name));
+    if (it == byName_.end()) throwItemNotFound();
+    return items_[it->second];
+  }
+
+  // A copy of the items: safe to walk while the database (and so this collection) changes.
+  std::vector<Ptr> list() const { return items_; }
+  typename std::vector<Ptr>::const_iterator begin() const { return items_.begin(); }
+  typename std::vector<Ptr>::const_iterator end() const { return items_.end(); }
+
+  // Adds at the end; a second item of the same name is kept but lookups find the first.
+  void add(Ptr item) {
+    byName_.emplace(upper(item->Name), items_.size());
+    items_.push_back(std::move(item));
+  }
+  void replace(const std::string& name, Ptr item) {
+    const auto it = byName_.find(upper(name));
+    if (it == byName_.end()) {
+      add(std::move(item));
+      return;
+    }
+    items_[it->second] = std::move(item);
+  }
+  bool remove(const std::string& name) {
+    const auto it = byName_.find(upper(name));
+    if (it == byName_.end()) return false;
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(it->second));
+    reindex();
+    return true;
+  }
+  void clear() {
+    items_.clear();
+    byName_.clear();
+  }
+
+ private:
+  void reindex() {
+    byName_.clear();
+    for (std::size_t i = 0; i < items_.size(); ++i) byName_.emplace(upper(items_[i]->Name), i);
+  }
+
+  std::vector<Ptr> items_;
+  std::unordered_map<std::string, std::size_t> byName_;
+};
+
+}  // namespace brenik::platform

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Catalog.h"
+#include "util/Value.h"
+
+namespace brenik::platform {
+
+// Rows read from a query or from a table opened by name.
+class Cursor {
+ public:
+  virtual ~Cursor() = default;
+  virtual const std::vector<std::string>& fieldNames() const = 0;
+  // Fills the next row; false when there is none left.
+  virtual bool fetch(std::vector<Value>& row) = 0;
+};
+
+enum class Source { Text, Table };
+
+// What a statement touched, so that only that part of the schema model is read again.
+struct SchemaChange {
+  std::vector<std::string> tables;  // read again (or dropped when gone)
+  bool everything = false;
+};
+
+// One open database, as a backend provides it. The schema model is loaded on first use and
+// kept current: each change made through the session updates only what it touched.
+class Session : public std::enable_shared_from_this<Session> {
+ public:
+  virtual ~Session() = default;
+
+  const Collection<Table>& tables();
+
+  // Runs one statement; rows it returns are dropped.
+  void execute(const std::string& sql);
+  std::unique_ptr<Cursor> open(const std::string& source, Source kind,
+                               const std::vector<Value>& params = {});
+
+  void createTable(const Table& table);
+  void addColumn(const std::string& table, const Column& column);
+  void setColumnProperty(const std::string& table, const std::string& column,
+                         const std::string& name, const Value& value);
+  void createIndex(const std::string& table, const Index& index);
+  void createKey(const std::string& table, const Key& key);
+  void dropKey(const std::string& table, const std::string& name);
+
+  // The property names a new column of this database has, with their starting values.
+  virtual std::vector<std::pair<std::string, Value>> columnProperties() const = 0;
+
+  void close();
+  bool isOpen() const { return open_; }
+
+ protected:
+  virtual std::vector<std::shared_ptr<Table>> loadTables() = 0;
+  // One table as it is now; nullptr when the database no longer has it.
+  virtual std::shared_ptr<Table> loadTable(const std::string& name) = 0;
+
+  virtual SchemaChange doExecute(const std::string& sql) = 0;
+  virtual std::unique_ptr<Cursor> doOpen(const std::string& source, Source kind,
+                                         const std::vector<Value>& params) = 0;
+  virtual void doCreateTable(const Table& table) = 0;
+  virtual void doAddColumn(const std::string& table, const Column& column) = 0;
+  virtual void doSetColumnProperty(const std::string& table, const std::string& column,
+                                   const std::string& name, const Value& value) = 0;
+  virtual void doCreateIndex(const std::string& table, const Index& index) = 0;
+  virtual void doCreateKey(const std::string& table, const Key& key) = 0;
+  virtual void doDropKey(const std::string& table, const std::string& name) = 0;
+  virtual void doClose() {}
+
+ private:
+  void requireOpen() const;
+  void reload(const SchemaChange& change);
+  void reloadTable(const std::string& name);
+
+  std::optional<Collection<Table>> model_;
+  bool open_ = true;
+};
+
+}  // namespace brenik::platform

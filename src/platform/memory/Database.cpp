@@ -1,0 +1,382 @@
+#include "platform/memory/Database.h"
+
+#include <algorithm>
+
+#include "platform/Errors.h"
+#include "util/Text.h"
+
+namespace brenik::memory {
+
+using platform::Column;
+using platform::Index;
+using platform::Key;
+using platform::Table;
+namespace adType = platform::adType;
+
+namespace {
+
+constexpr long kNoTable = -2147217865;
+constexpr long kInCommand = -2147217900;
+constexpr long kIntegrity = -2147217873;
+
+Failure refused(long number, const std::string& description) { return Failure(number, description); }
+
+bool known(int type) {
+  switch (type) {
+    case adType::SmallInt: case adType::Integer: case adType::Single: case adType::Double:
+    case adType::Currency: case adType::Date: case adType::Boolean: case adType::TinyInt:
+    case adType::Guid: case adType::Binary: case adType::Numeric: case adType::DBTimeStamp:
+    case adType::VarChar: case adType::LongVarChar: case adType::VarWChar:
+    case adType::LongVarWChar: case adType::VarBinary: case adType::LongVarBinary:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool nullable(const Column& c) {
+  return !c.HasProperty(platform::prop::Nullable) || c.Property(platform::prop::Nullable).boolean();
+}
+
+template <class C>
+bool hasField(const C& owner, const std::string& column) {
+  return owner.Columns().Find(column) != nullptr;
+}
+
+}  // namespace
+
+long definedSizeFor(int type, long declared) {
+  switch (type) {
+    case adType::Boolean: case adType::TinyInt: return 1;
+    case adType::SmallInt: return 2;
+    case adType::Integer: case adType::Single: return 4;
+    case adType::Double: case adType::Currency: case adType::Date: case adType::DBTimeStamp:
+      return 8;
+    case adType::Guid: return 16;
+    case adType::Numeric: return 19;
+    case adType::LongVarWChar: case adType::LongVarChar: case adType::LongVarBinary: return 0;
+    default: return declared;
+  }
+}
+
+int attributesFor(int type, bool isNullable) {
+  const bool variable = type == adType::VarWChar || type == adType::VarChar ||
+                        type == adType::VarBinary || type == adType::LongVarWChar ||
+                        type == adType::LongVarChar || type == adType::LongVarBinary;
+  return (variable ? 0 : platform::adColFixed) | (isNullable ? platform::adColNullable : 0);
+}
+
+StoredTable* Database::find(const std::string& name) {
+  for (auto& t : tables_)
+    if (equalsIgnoreCase(t.def->Name, name)) return &t;
+  return nullptr;
+}
+
+const StoredTable* Database::find(const std::string& name) const {
+  return const_cast<Database*>(this)->find(name);
+}
+
+StoredTable& Database::require(const std::string& name) {
+  if (auto* t = find(name)) return *t;
+  throw refused(kNoTable, dialect_ == Dialect::Access
+                              ? "No se encontró la tabla o la consulta de entrada '" + name + "'."
+                              : "El nombre de objeto '" + name + "' no es válido.");
+}
+
+StoredTable& Database::declare(std::shared_ptr<Table> table) {
+  tables_.push_back(StoredTable{std::move(table), {}});
+  return tables_.back();
+}
+
+void Database::refuseChange(int nth, Failure failure) {
+  refusals_.emplace_back(changes_ + nth, std::move(failure));
+}
+
+void Database::beginChange() {
+  ++changes_;
+  for (auto it = refusals_.begin(); it != refusals_.end(); ++it) {
+    if (it->first == changes_) {
+      Failure f = it->second;
+      refusals_.erase(it);
+      throw f;
+    }
+  }
+}
+
+std::vector<std::pair<std::string, Value>> Database::columnProperties() const {
+  std::vector<std::pair<std::string, Value>> props{{platform::prop::AutoIncrement, Value(false)},
+                                                   {platform::prop::Default, Value()},
+                                                   {platform::prop::Nullable, Value(true)}};
+  if (dialect_ == Dialect::Access) props.emplace_back(platform::prop::AllowZeroLength, Value(false));
+  return props;
+}
+
+Column& Database::requireColumn(StoredTable& t, const std::string& column) {
+  if (auto* c = t.def->Columns().Find(column)) return *c;
+  throw refused(kInCommand, dialect_ == Dialect::Access
+                                ? "No se encontró el campo '" + column + "'."
+                                : "El nombre de columna '" + column + "' no es válido.");
+}
+
+void Database::checkColumn(const Column& column) const {
+  if (column.Name.empty()) throw refused(kInCommand, "El nombre del campo no es válido.");
+  if (!known(column.Type))
+    throw refused(-2147217876, "Tipo de datos no válido para el campo '" + column.Name + "'.");
+  if (column.HasProperty(platform::prop::AutoIncrement) &&
+      column.Property(platform::prop::AutoIncrement).boolean() &&
+      column.Type != adType::Integer && column.Type != adType::SmallInt)
+    throw refused(-2147217876,
+                  "El campo '" + column.Name + "' no puede ser autonumérico con ese tipo.");
+  for (const auto& [name, value] : column.properties()) {
+    bool ok = false;
+    for (const auto& [n, v] : columnProperties()) ok = ok || equalsIgnoreCase(n, name);
+    if (!ok) throw platform::itemNotFound();
+  }
+}
+
+bool Database::columnInUse(const StoredTable& t, const std::string& column,
+                           bool countIndexes) const {
+  if (countIndexes)
+    for (const auto& i : t.def->Indexes())
+      if (hasField(*i, column)) return true;
+  for (const auto& k : t.def->Keys())
+    if (hasField(*k, column)) return true;
+  // A relation of another table may point at this column.
+  for (const auto& other : tables_)
+    for (const auto& k : other.def->Keys())
+      if (equalsIgnoreCase(k->RelatedTable, t.def->Name))
+        for (const auto& c : k->Columns())
+          if (equalsIgnoreCase(c->RelatedColumn, column)) return true;
+  return false;
+}
+
+void Database::createTable(const Table& table) {
+  beginChange();
+  if (table.Name.empty()) throw refused(kInCommand, "El nombre de la tabla no es válido.");
+  if (find(table.Name))
+    throw refused(-2147217857, dialect_ == Dialect::Access
+                                   ? "La tabla '" + table.Name + "' ya existe."
+                                   : "Ya hay un objeto con el nombre '" + table.Name +
+                                         "' en la base de datos.");
+  auto def = std::make_shared<Table>();
+  def->Name = table.Name;
+  for (const auto& c : table.Columns()) {
+    checkColumn(*c);
+    if (def->Columns().Find(c->Name))
+      throw refused(kInCommand, "El campo '" + c->Name + "' está definido más de una vez.");
+    auto col = std::make_shared<Column>(*c);
+    col->attachment() = {};
+    col->DefinedSize = definedSizeFor(col->Type, col->DefinedSize);
+    col->Attributes = attributesFor(col->Type, nullable(*col));
+    for (const auto& [n, v] : columnProperties())
+      if (!col->HasProperty(n)) col->storeProperty(n, v);
+    def->columns().add(col);
+  }
+  tables_.push_back(StoredTable{def, {}});
+  for (const auto& i : table.Indexes()) createIndex(table.Name, *i);
+}
+
+void Database::dropTable(const std::string& name) {
+  beginChange();
+  StoredTable& t = require(name);
+  for (const auto& other : tables_) {
+    if (&other == &t) continue;
+    for (const auto& k : other.def->Keys())
+      if (equalsIgnoreCase(k->RelatedTable, name))
+        throw refused(kIntegrity, dialect_ == Dialect::Access
+                                      ? "No se puede eliminar la tabla '" + t.def->Name +
+                                            "'; participa en una o más relaciones."
+                                      : "No se puede quitar el objeto '" + t.def->Name +
+                                            "' porque se hace referencia a él en una "
+                                            "restricción FOREIGN KEY.");
+  }
+  tables_.erase(tables_.begin() + (&t - tables_.data()));
+}
+
+void Database::addColumn(const std::string& table, const Column& column) {
+  beginChange();
+  StoredTable& t = require(table);
+  checkColumn(column);
+  if (t.def->Columns().Find(column.Name))
+    throw refused(kInCommand, dialect_ == Dialect::Access
+                                  ? "El campo '" + column.Name + "' ya existe en la tabla '" +
+                                        t.def->Name + "'."
+                                  : "Los nombres de columna de cada tabla deben ser únicos. El "
+                                    "nombre de columna '" + column.Name +
+                                        "' de la tabla '" + t.def->Name +
+                                        "' se especificó más de una vez.");
+  if (!nullable(column) && !t.rows.empty() && column.Property(platform::prop::Default).isEmpty())
+    throw refused(kIntegrity, "No se puede agregar un campo obligatorio sin valor a una tabla "
+                              "con registros.");
+  auto col = std::make_shared<Column>(column);
+  col->attachment() = {};
+  col->RelatedColumn.clear();
+  col->DefinedSize = definedSizeFor(col->Type, col->DefinedSize);
+  col->Attributes = attributesFor(col->Type, nullable(column));
+  for (const auto& [n, v] : columnProperties())
+    if (!col->HasProperty(n)) col->storeProperty(n, v);
+  t.def->columns().add(col);
+  for (auto& row : t.rows) row.push_back(Value::null());
+}
+
+void Database::dropColumn(const std::string& table, const std::string& column) {
+  beginChange();
+  StoredTable& t = require(table);
+  requireColumn(t, column);
+  if (columnInUse(t, column, true))
+    throw refused(kIntegrity, dialect_ == Dialect::Access
+                                  ? "No se puede eliminar el campo '" + column +
+                                        "'; forma parte de uno o más índices o relaciones."
+                                  : "Error de ALTER TABLE DROP COLUMN " + column +
+                                        " porque uno o más objetos tienen acceso a esta columna.");
+  const auto cols = t.def->Columns().list();
+  for (std::size_t i = 0; i < cols.size(); ++i) {
+    if (equalsIgnoreCase(cols[i]->Name, column)) {
+      for (auto& row : t.rows) row.erase(row.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  }
+  t.def->columns().remove(column);
+}
+
+void Database::alterColumn(const std::string& table, const std::string& column, int type,
+                           long size, bool notNull) {
+  beginChange();
+  StoredTable& t = require(table);
+  Column& c = requireColumn(t, column);
+  // Jet keeps indexes over a changed column; SQL Server refuses to change an indexed one.
+  if (columnInUse(t, column, dialect_ == Dialect::SqlServer))
+    throw refused(kIntegrity, dialect_ == Dialect::Access
+                                  ? "No se puede cambiar el campo '" + column +
+                                        "'; forma parte de una o más relaciones."
+                                  : "Uno o más objetos tienen acceso a la columna '" + column +
+                                        "'. No se puede modificar.");
+  c.Type = type;
+  c.DefinedSize = definedSizeFor(type, size);
+  c.storeProperty(platform::prop::Nullable, Value(!notNull));
+  c.Attributes = attributesFor(type, !notNull);
+}
+
+void Database::setColumnProperty(const std::string& table, const std::string& column,
+                                 const std::string& name, const Value& value) {
+  beginChange();
+  StoredTable& t = require(table);
+  Column& c = requireColumn(t, column);
+  bool ok = false;
+  for (const auto& [n, v] : columnProperties()) ok = ok || equalsIgnoreCase(n, name);
+  if (!ok) throw platform::itemNotFound();
+  c.storeProperty(name, value);
+  if (equalsIgnoreCase(name, platform::prop::Nullable))
+    c.Attributes = attributesFor(c.Type, value.boolean());
+}
+
+void Database::createIndex(const std::string& table, const Index& index) {
+  beginChange();
+  StoredTable& t = require(table);
+  if (index.Name.empty()) throw refused(kInCommand, "El nombre del índice no es válido.");
+  if (t.def->Indexes().Find(index.Name))
+    throw refused(kInCommand, dialect_ == Dialect::Access
+                                  ? "Ya existe el índice '" + index.Name + "'."
+                                  : "Ya existe un índice con el nombre '" + index.Name +
+                                        "' en la tabla '" + t.def->Name + "'.");
+  if (index.Columns().empty())
+    throw refused(kInCommand, "El índice '" + index.Name + "' no tiene campos.");
+  for (const auto& c : index.Columns()) {
+    const Column& col = requireColumn(t, c->Name);
+    if (index.PrimaryKey && dialect_ == Dialect::SqlServer && nullable(col))
+      throw refused(8111, "No se puede definir una restricción PRIMARY KEY en la columna '" +
+                              col.Name + "' de la tabla '" + t.def->Name +
+                              "', que admite valores NULL.");
+  }
+  if (index.PrimaryKey)
+    for (const auto& i : t.def->Indexes())
+      if (i->PrimaryKey)
+        throw refused(kInCommand, dialect_ == Dialect::Access
+                                      ? "Ya existe una clave principal."
+                                      : "La tabla '" + t.def->Name +
+                                            "' ya tiene definida una clave principal.");
+  auto copy = std::make_shared<Index>();
+  copy->Name = index.Name;
+  copy->PrimaryKey = index.PrimaryKey;
+  copy->Unique = index.Unique || index.PrimaryKey;
+  copy->IndexNulls = index.PrimaryKey ? platform::adIndexNullsDisallow : index.IndexNulls;
+  for (const auto& c : index.Columns()) copy->AppendColumn(requireColumn(t, c->Name).Name);
+  t.def->indexes().add(copy);
+}
+
+void Database::dropIndex(const std::string& table, const std::string& index) {
+  beginChange();
+  StoredTable& t = require(table);
+  const Index* i = t.def->Indexes().Find(index);
+  if (!i)
+    throw refused(kInCommand, dialect_ == Dialect::Access
+                                  ? "No se encontró el índice '" + index + "'."
+                                  : "No se puede quitar el índice '" + t.def->Name + "." + index +
+                                        "' porque no existe o no tiene permiso.");
+  if (dialect_ == Dialect::SqlServer && i->PrimaryKey)
+    throw refused(3723, "No se permite DROP INDEX explícito en el índice '" + t.def->Name + "." +
+                            index + "'. Se usa para exigir la restricción PRIMARY KEY.");
+  t.def->indexes().remove(index);
+}
+
+void Database::createKey(const std::string& table, const Key& key) {
+  beginChange();
+  StoredTable& t = require(table);
+  if (key.Name.empty()) throw refused(kInCommand, "El nombre de la relación no es válido.");
+  for (const auto& stored : tables_)
+    if (stored.def->Keys().Find(key.Name))
+      throw refused(kInCommand, "Ya existe una relación con el nombre '" + key.Name + "'.");
+  if (key.Columns().empty())
+    throw refused(kInCommand, "La relación '" + key.Name + "' no tiene campos.");
+  for (const auto& c : key.Columns()) requireColumn(t, c->Name);
+  if (key.Type == platform::adKeyForeign) {
+    StoredTable* related = find(key.RelatedTable);
+    if (!related)
+      throw refused(kNoTable, "No se encontró la tabla relacionada '" + key.RelatedTable + "'.");
+    for (const auto& c : key.Columns())
+      if (!related->def->Columns().Find(c->RelatedColumn))
+        throw refused(kInCommand, "No se encontró el campo '" + c->RelatedColumn +
+                                      "' en la tabla relacionada '" + key.RelatedTable + "'.");
+    // The referenced fields must carry a unique index, as Jet and SQL Server require.
+    bool unique = false;
+    for (const auto& i : related->def->Indexes()) {
+      if (!i->Unique || i->Columns().Count() != key.Columns().Count()) continue;
+      bool all = true;
+      for (const auto& c : key.Columns()) all = all && hasField(*i, c->RelatedColumn);
+      unique = unique || all;
+    }
+    if (!unique)
+      throw refused(kIntegrity, "No se encontró un índice único para el campo de referencia de "
+                                "la tabla principal '" + key.RelatedTable + "'.");
+  }
+  t.def->keys().add(key.clone());
+}
+
+void Database::dropKey(const std::string& table, const std::string& name) {
+  beginChange();
+  StoredTable& t = require(table);
+  if (!t.def->keys().remove(name)) throw platform::itemNotFound();
+}
+
+std::unique_ptr<platform::Cursor> Database::openTable(const std::string& name) const {
+  class TableCursor : public platform::Cursor {
+   public:
+    explicit TableCursor(const StoredTable& t) : rows_(t.rows) {
+      for (const auto& c : t.def->Columns()) names_.push_back(c->Name);
+    }
+    const std::vector<std::string>& fieldNames() const override { return names_; }
+    bool fetch(std::vector<Value>& row) override {
+      if (next_ >= rows_.size()) return false;
+      row = rows_[next_++];
+      return true;
+    }
+
+   private:
+    std::vector<std::string> names_;
+    std::vector<std::vector<Value>> rows_;
+    std::size_t next_ = 0;
+  };
+  return std::make_unique<TableCursor>(const_cast<Database*>(this)->require(name));
+}
+
+}  // namespace brenik::memory

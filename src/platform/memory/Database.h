@@ -1,0 +1,96 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Catalog.h"
+#include "platform/Session.h"
+#include "util/Failure.h"
+
+namespace brenik::memory {
+
+// Which database the in-memory one behaves like: statement forms, type names, properties.
+enum class Dialect { Access, SqlServer };
+
+struct StoredTable {
+  std::shared_ptr<platform::Table> def;  // detached definition
+  std::vector<std::vector<Value>> rows;  // values in the order of def->Columns()
+};
+
+// An in-memory database: a schema with a few rows, changed by catalog calls and statements,
+// refusing what the database it imitates would refuse.
+class Database {
+ public:
+  explicit Database(Dialect dialect) : dialect_(dialect) {}
+
+  Dialect dialect() const { return dialect_; }
+
+  const std::vector<StoredTable>& tables() const { return tables_; }
+  StoredTable* find(const std::string& name);
+  const StoredTable* find(const std::string& name) const;
+  // Fails as the database does when the table is missing.
+  StoredTable& require(const std::string& name);
+
+  // Adds a table as declared, without checks (for building test databases).
+  StoredTable& declare(std::shared_ptr<platform::Table> table);
+
+  // Changes. Each one counts for refuseChange and is checked first.
+  void createTable(const platform::Table& table);
+  void dropTable(const std::string& name);
+  void addColumn(const std::string& table, const platform::Column& column);
+  void dropColumn(const std::string& table, const std::string& column);
+  void alterColumn(const std::string& table, const std::string& column, int type, long size,
+                   bool notNull);
+  void setColumnProperty(const std::string& table, const std::string& column,
+                         const std::string& name, const Value& value);
+  void createIndex(const std::string& table, const platform::Index& index);
+  void dropIndex(const std::string& table, const std::string& index);
+  void createKey(const std::string& table, const platform::Key& key);
+  void dropKey(const std::string& table, const std::string& name);
+
+  // Runs one statement; tells which tables it changed.
+  platform::SchemaChange execute(const std::string& sql);
+  std::unique_ptr<platform::Cursor> query(const std::string& sql, const std::vector<Value>& params);
+  std::unique_ptr<platform::Cursor> openTable(const std::string& name) const;
+
+  // Every statement received, in order, as sent.
+  const std::vector<std::string>& statements() const { return statements_; }
+  // Number of changes made so far.
+  int changes() const { return changes_; }
+
+  // Fault injection: the n-th change from now on (1 the next one) fails with this failure.
+  void refuseChange(int nth, Failure failure);
+  // Fault injection: opening this database fails.
+  void refuseOpen(Failure failure) { openFailure_ = std::move(failure); }
+  const std::optional<Failure>& openFailure() const { return openFailure_; }
+  // Fault injection: reading the schema fails.
+  void refuseReads(Failure failure) { readFailure_ = std::move(failure); }
+  const std::optional<Failure>& readFailure() const { return readFailure_; }
+
+  // The provider properties of a new column, with their starting values.
+  std::vector<std::pair<std::string, Value>> columnProperties() const;
+
+ private:
+  void beginChange();
+  platform::Column& requireColumn(StoredTable& t, const std::string& column);
+  void checkColumn(const platform::Column& column) const;
+  bool columnInUse(const StoredTable& t, const std::string& column, bool countIndexes) const;
+
+  Dialect dialect_;
+  std::vector<StoredTable> tables_;
+  std::vector<std::string> statements_;
+  int changes_ = 0;
+  std::vector<std::pair<int, Failure>> refusals_;
+  std::optional<Failure> openFailure_;
+  std::optional<Failure> readFailure_;
+};
+
+// Storage size rule shared by every backend: characters for text, bytes for fixed types,
+// 0 for memo and long binary.
+long definedSizeFor(int type, long declared);
+// Column attributes as the catalog reports them.
+int attributesFor(int type, bool nullable);
+
+}  // namespace brenik::memory

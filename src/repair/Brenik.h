@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "platform/Catalog.h"
+#include "platform/Connection.h"
+#include "ui/state/WindowState.h"
+
+// The operations that change the target database, the descriptions written into the report,
+// and the version stamp. A changing operation returns its outcome text and logs its own
+// failure in the window's error log.
+namespace brenik {
+
+std::string eliminaTabla(ui::WindowState& frm, const std::string& name,
+                         platform::Connection& connection);
+std::string eliminaCampo(ui::WindowState& frm, const std::string& tabla, const std::string& campo,
+                         platform::Connection& connection);
+// Adds the model column to `table` through `catalog` (the target's).
+std::string creaCampo(ui::WindowState& frm, platform::Table& table,
+                      const platform::Column& column, const platform::Catalog& catalog);
+
+int dimeTipo(int type);
+std::string dimeDescCampo(const platform::Column& column);
+// The SQL type name for the target's database kind.
+std::string dimeTipoSQL(const ui::WindowState& frm, int type);
+
+// The stamp in Constantes.Version; "No Disp." without that table.
+std::string dimeVersion(ui::WindowState& frm, const platform::Connection& connection,
+                        platform::Catalog& catalog);
+
+}  // namespace brenik

@@ -1,0 +1,91 @@
+#include "repair/Brenik.h"
+#include "repair/Outcomes.h"
+#include "repair/SqlText.h"
+
+namespace brenik {
+
+using namespace platform;
+
+std::string eliminaTabla(ui::WindowState& frm, const std::string& name, Connection& connection) {
+  try {
+    connection.Execute("DROP TABLE " + repair::sqlName(name));
+    return repair::kEliminarOk;
+  } catch (const Failure& f) {
+    frm.appendError("Error eliminando tabla '" + name + "'", f.description());
+    return repair::kEliminarError;
+  }
+}
+
+std::string eliminaCampo(ui::WindowState& frm, const std::string& tabla, const std::string& campo,
+                         Connection& connection) {
+  try {
+    connection.Execute("ALTER TABLE " + repair::sqlName(tabla) + " DROP COLUMN " +
+                       repair::sqlName(campo));
+    return repair::kEliminarOk;
+  } catch (const Failure& f) {
+    frm.appendError("Error eliminando campo '" + campo + "' en tabla '" + tabla + "'",
+                    f.description());
+    return repair::kEliminarError;
+  }
+}
+
+std::string creaCampo(ui::WindowState& frm, Table& table, const Column& column,
+                      const Catalog& catalog) {
+  try {
+    auto col = std::make_shared<Column>();
+    col->Name = column.Name;
+    col->Type = column.Type;
+    col->DefinedSize = column.DefinedSize;
+    col->SetParentCatalog(catalog);
+    col->SetProperty(prop::AutoIncrement, column.Property(prop::AutoIncrement));
+    if (col->Type != adType::Boolean)
+      col->SetProperty(prop::Nullable, column.Property(prop::Nullable));
+    col->SetProperty(prop::Default, column.Property(prop::Default));
+    table.AppendColumn(col);
+    return repair::kCrearOk;
+  } catch (const Failure& f) {
+    frm.appendError("Error creando campo '" + column.Name + "' en tabla '" + table.Name + "'",
+                    f.description());
+    return repair::kCrearError;
+  }
+}
+
+int dimeTipo(int type) { return type == adType::DBTimeStamp ? adType::Date : type; }
+
+std::string dimeDescCampo(const Column& column) {
+  const std::string mark = column.Attributes == adColNullable ? "  0" : "  !0";
+  switch (column.Type) {
+    case adType::SmallInt: return "Int";
+    case adType::Integer: return "Long";
+    case adType::Single: return "Sing";
+    case adType::Double: return "Doub";
+    case adType::Date: return "Fecha";
+    case adType::Boolean: return "SN";
+    case adType::VarWChar: return "Texto(" + std::to_string(column.DefinedSize) + ")" + mark;
+    case adType::LongVarWChar: return "Memo" + mark;
+    default: return {};
+  }
+}
+
+std::string dimeTipoSQL(const ui::WindowState& frm, int type) {
+  struct Names {
+    int type;
+    const char* access;
+    const char* sqlServer;
+  };
+  static const Names kNames[] = {
+      {adType::SmallInt, "smallint", "smallint"}, {adType::Integer, "long", "int"},
+      {adType::Single, "Single", "real"},         {adType::Date, "date", "datetime"},
+      {adType::Boolean, "YesNo", "bit"},          {adType::VarWChar, "text", "nvarchar"},
+      {adType::LongVarWChar, "Memo", "text"},
+  };
+  const std::string& kind = frm.cmbTipoBDAct.Text;
+  for (const auto& n : kNames) {
+    if (n.type != type) continue;
+    if (kind == "Access") return n.access;
+    if (kind == "SQL Server") return n.sqlServer;
+  }
+  return {};
+}
+
+}  // namespace brenik
