@@ -1,0 +1,7 @@
+#include "connect/Backends.h"
+
+namespace brenik {
+
+void registerBackends(platform::Providers&) {}
+
+}  // namespace brenik
