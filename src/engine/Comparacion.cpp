@@ -121,8 +121,8 @@ void Engine::comparaTablas(Table& tdM, Table& tdA) {
   if (hidden(tdM)) return;
   setEstado("Comparando '" + tdM.Name + "' con '" + tdA.Name + "'");
   comparaCampos(tdM, tdA, sDif);
-  // The index comparison and, between two Access databases, the relation comparison follow
-  // here, appending to sDif.
+  comparaIndices(tdM, tdA, sDif);
+  // Between two Access databases the relation comparison follows here, appending to sDif.
   if (sDif.empty() && frm_.chkOculta.Value == 1) return;
   frm_.txtDif.Text += "Tabla: " + tdM.Name + "\r\n" + sDif + "\r\n";
 }

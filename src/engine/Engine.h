@@ -5,6 +5,7 @@
 #include "platform/Catalog.h"
 #include "platform/Connection.h"
 #include "ui/state/WindowState.h"
+#include "util/vdLst.h"
 
 namespace brenik {
 
@@ -32,7 +33,18 @@ class Engine {
   std::string ModifFld(const platform::Column& fA, const platform::Column& fM,
                        const std::string& Tabla, platform::Connection& cnAct);
 
+  void comparaIndices(platform::Table& tdM, platform::Table& tdA, std::string& sDif);
+  bool indicesDiferentes(const platform::Index& im, const platform::Index& ia) const;
+  // The null flag of an index by its side's kind; BD is 1 for the model, 0 for the target.
+  bool dimeIdxNull(long IndexNulls, int BD) const;
+  // Reports, and drops when asked, the target's indexes that the model lacks by name.
+  void EliminaIndex(platform::Table& tdA, platform::Connection& cnAct, std::string& linea,
+                    std::string& sDif);
+  // The target index (of the target catalog, not bound anew) with the listed fields.
+  std::string dimeNombreIndex(const std::string& tabla, vdLst& campos);
+
  private:
+  void cargaCamposIndice(const std::string& tabla, const std::string& indice, vdLst& campos);
   void runPasses();
   bool hidden(const platform::Table& t) const;
   // Copies one property of the model column to the target column.

@@ -28,4 +28,24 @@ std::string dimeTipoSQL(const ui::WindowState& frm, int type);
 std::string dimeVersion(ui::WindowState& frm, const platform::Connection& connection,
                         platform::Catalog& catalog);
 
+// Index operations: the catalog route for an Access target, SQL statements otherwise.
+
+std::string creaIndice(ui::WindowState& frm, platform::Table& table, const platform::Index& im,
+                       platform::Connection& connection);
+std::string creaIndiceAccess(ui::WindowState& frm, platform::Table& table,
+                             const platform::Index& im);
+std::string creaIndiceSQL(ui::WindowState& frm, platform::Connection& connection,
+                          const std::string& table, const platform::Index& im);
+// Drops the table's index that bears the model index's name and creates the model index anew.
+std::string modificaIndice(ui::WindowState& frm, platform::Table& table, const platform::Index& im,
+                           platform::Connection& connection);
+std::string modificaIndiceAccess(ui::WindowState& frm, platform::Table& table,
+                                 const platform::Index& im, platform::Connection& connection);
+std::string modificaIndiceSQL(ui::WindowState& frm, platform::Table& table,
+                              const platform::Index& im, platform::Connection& connection);
+// Four lines, the last without a line break.
+std::string dimeIndice(const platform::Index& index);
+// True when a field of the index is a yes/no column of the table; fails on a missing field.
+bool esIndiceSN(const platform::Index& index, const platform::Table& table);
+
 }  // namespace brenik

@@ -24,4 +24,21 @@ bool existeCampo(const std::string& tabla, const std::string& campo, platform::C
   }
 }
 
+bool existeIndice(const std::string& tabla, const std::string& indice, platform::Catalog& catalog,
+                  const platform::Connection& connection) {
+  try {
+    catalog.SetActiveConnection(connection);
+    return upper(catalog.Tables().Item(tabla).Indexes().Item(indice).Name) == upper(indice);
+  } catch (const Failure&) {
+    return false;
+  }
+}
+
+bool existeRelacion(const std::string& tabla, const std::string& relacion,
+                    const platform::Catalog& catalog) {
+  for (const auto& k : catalog.Tables().Item(tabla).Keys())
+    if (!k->RelatedTable.empty() && upper(k->Name) == upper(relacion)) return true;
+  return false;
+}
+
 }  // namespace brenik

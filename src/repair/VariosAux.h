@@ -14,4 +14,11 @@ bool existeTabla(const std::string& name, platform::Catalog& catalog,
 bool existeCampo(const std::string& tabla, const std::string& campo, platform::Catalog& catalog,
                  const platform::Connection& connection);
 
+bool existeIndice(const std::string& tabla, const std::string& indice, platform::Catalog& catalog,
+                  const platform::Connection& connection);
+// Whether the table has a relation (a key with a related table) of that name. Does not bind
+// anew; a missing table is a failure.
+bool existeRelacion(const std::string& tabla, const std::string& relacion,
+                    const platform::Catalog& catalog);
+
 }  // namespace brenik

@@ -142,6 +142,7 @@ TEST_F(FieldComparison, RefusedRepairsAreLoggedAndTheRunGoesOn) {
             "   Campo Nuevo: 'Email' Texto(50)  0   Crear: ¡¡Error!!\r\n"
             "   Campo Modif: 'Nombre' Texto(40)  0   Modificar: Ok.\r\n"
             "   Campo Elim: 'Viejo'   Eliminar: ¡¡Error!!\r\n"
+            "   Idx. Elim: 'IdxViejo'.   \r\n"
             "\r\n");
   EXPECT_EQ(frm.txtErr.Text,
             "Error creando campo 'Email' en tabla 'Clientes'\r\nSin espacio.\r\n\r\n"

@@ -1,0 +1,129 @@
+#include "engine/Engine.h"
+#include "repair/Brenik.h"
+#include "repair/Outcomes.h"
+#include "repair/SqlText.h"
+#include "repair/VariosAux.h"
+#include "util/Text.h"
+
+namespace brenik {
+
+using namespace platform;
+
+bool Engine::dimeIdxNull(long IndexNulls, int BD) const {
+  const std::string kind = BD == 1 ? frm_.cmbTipoBDMod.Text
+                           : BD == 0 ? frm_.cmbTipoBDAct.Text
+                                     : std::string();
+  if (kind == "Access") return IndexNulls != adIndexNullsDisallow;
+  if (kind == "SQL Server") return IndexNulls != 58325440;
+  return false;
+}
+
+bool Engine::indicesDiferentes(const Index& im, const Index& ia) const {
+  if (frm_.chkIdxCeroSN.Value == 1 && dimeIdxNull(im.IndexNulls, 1) != dimeIdxNull(ia.IndexNulls, 0))
+    return true;
+  if (im.PrimaryKey != ia.PrimaryKey || im.Unique != ia.Unique) return true;
+  if (im.Columns().Count() != ia.Columns().Count()) return true;
+  for (int i = 0; i < im.Columns().Count(); ++i)
+    if (!equalsIgnoreCase(im.Columns().Item(i).Name, ia.Columns().Item(i).Name)) return true;
+  return false;
+}
+
+void Engine::cargaCamposIndice(const std::string& tabla, const std::string& indice, vdLst& campos) {
+  campos.deleteAll();
+  campos.xcfg_addCampo("Col", false);
+  const Index& im = db_.catMod.Tables().Item(tabla).Indexes().Item(indice);
+  for (int i = 0; i < im.Columns().Count(); ++i) {
+    campos.addItem();
+    campos.addItCampo("Col", Value(im.Columns().Item(i).Name));
+    campos.addItUpdate();
+  }
+}
+
+std::string Engine::dimeNombreIndex(const std::string& tabla, vdLst& campos) {
+  if (campos.Count() == 0) return {};
+  try {
+    for (const auto& ia : db_.catAct.Tables().Item(tabla).Indexes()) {
+      if (ia->Columns().Count() != campos.Count()) continue;
+      // Field order plays no part: each field must be one of the listed ones.
+      bool all = true;
+      for (int i = 0; all && i < ia->Columns().Count(); ++i) {
+        const std::string field = upper(ia->Columns().Item(i).Name);
+        bool found = false;
+        for (std::int16_t r = 0; !found && r < campos.Count(); ++r)
+          found = upper(campos.item(r)->campo("Col").text()) == field;
+        all = found;
+      }
+      if (all) return ia->Name;
+    }
+    return {};
+  } catch (const Failure& f) {
+    frm_.dialogs().MsgBox("dimeNombreIndex: " + f.description(), ui::MsgIcon::Information);
+    return {};
+  }
+}
+
+void Engine::comparaIndices(Table& tdM, Table& tdA, std::string& sDif) {
+  vdLst campos([this](const std::string& text) { frm_.dialogs().MsgBox(text); });
+  const bool byFields = frm_.cmbTipoBDMod.Text == "Access" && frm_.cmbTipoBDAct.Text != "Access";
+  for (const auto& im : tdM.Indexes().list()) {
+    if (startsWith(im->Name, "{")) continue;
+    if (frm_.chkIdxSN.Value == 1 && esIndiceSN(*im, tdM)) continue;
+    std::string counterpart;
+    bool exists = false;
+    bool nameChange = false;
+    if (existeIndice(tdM.Name, im->Name, db_.catAct, db_.cnAct)) {
+      counterpart = im->Name;
+      exists = true;
+    } else {
+      if (existeRelacion(tdM.Name, im->Name, db_.catMod)) continue;  // a relation's index
+      if (byFields) {
+        cargaCamposIndice(tdM.Name, im->Name, campos);
+        counterpart = dimeNombreIndex(tdM.Name, campos);
+      }
+      if (startsWith(counterpart, "{")) continue;
+      exists = nameChange = !counterpart.empty();
+    }
+    if (nameChange && frm_.chkCambioNombre.Value == 0)
+      sDif += "   Idx. Cambio Nombre: " + im->Name + " -> " + counterpart + "\r\n";
+
+    std::string label, outcome;
+    if (!exists) {
+      label = "   Idx. Nuevo: ";
+      if (frm_.chkRepIdxNuevos.Value == 1) outcome = creaIndice(frm_, tdA, *im, db_.cnAct);
+    } else {
+      const Index& ia = db_.catAct.Tables().Item(tdM.Name).Indexes().Item(counterpart);
+      if (!indicesDiferentes(*im, ia)) continue;
+      label = "   Idx. Modif: ";
+      if (frm_.chkRepIdxModif.Value == 1) outcome = modificaIndice(frm_, tdA, *im, db_.cnAct);
+    }
+    sDif += label + "'" + im->Name + "'   " + outcome + "\r\n" + dimeIndice(*im) + "\r\n";
+  }
+  if (frm_.chkIdxElim.Value == 1) {
+    std::string linea;
+    EliminaIndex(tdA, db_.cnAct, linea, sDif);
+  }
+}
+
+void Engine::EliminaIndex(Table& tdA, Connection& cnAct, std::string& linea, std::string& sDif) {
+  for (const auto& ia : tdA.Indexes().list()) {
+    if (startsWith(ia->Name, "{")) continue;
+    if (existeRelacion(tdA.Name, ia->Name, db_.catAct)) continue;
+    if (existeIndice(tdA.Name, ia->Name, db_.catMod, db_.cnMod)) continue;
+    std::string outcome;
+    if (frm_.chkRepIdxElim.Value == 1) {
+      try {
+        cnAct.Execute("Drop Index " + repair::sqlName(ia->Name) + " On " +
+                      repair::sqlName(tdA.Name));
+        outcome = repair::kEliminarOk;
+      } catch (const Failure& f) {
+        outcome = repair::kEliminarError;
+        frm_.appendError("Error eliminando índice '" + ia->Name + "' en tabla '" + tdA.Name + "'",
+                         f.description());
+      }
+    }
+    linea = "   Idx. Elim: '" + ia->Name + "'.   " + outcome;
+    sDif += linea + "\r\n";
+  }
+}
+
+}  // namespace brenik
