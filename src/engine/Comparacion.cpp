@@ -84,9 +84,8 @@ void Engine::runPasses() {
       continue;
     }
     if (hidden(*t)) continue;
-    // The new table's detail lines and its creation come with the new-table step.
     std::string txt;
-    const std::string outcome;
+    const std::string outcome = insertaCamposIdx(txt, *t, db_.cnMod);
     report += label + " NUEVA: " + t->Name + "   " + outcome + "\r\n";
     report += txt + "\r\n";
   }
@@ -122,7 +121,8 @@ void Engine::comparaTablas(Table& tdM, Table& tdA) {
   setEstado("Comparando '" + tdM.Name + "' con '" + tdA.Name + "'");
   comparaCampos(tdM, tdA, sDif);
   comparaIndices(tdM, tdA, sDif);
-  // Between two Access databases the relation comparison follows here, appending to sDif.
+  if (frm_.cmbTipoBDMod.Text == "Access" && frm_.cmbTipoBDAct.Text == "Access")
+    comparaRelaciones(tdM, tdA, sDif);
   if (sDif.empty() && frm_.chkOculta.Value == 1) return;
   frm_.txtDif.Text += "Tabla: " + tdM.Name + "\r\n" + sDif + "\r\n";
 }

@@ -43,6 +43,16 @@ class Engine {
   // The target index (of the target catalog, not bound anew) with the listed fields.
   std::string dimeNombreIndex(const std::string& tabla, vdLst& campos);
 
+  void comparaRelaciones(platform::Table& tdM, platform::Table& tdA, std::string& sDif);
+  bool relacionesDiferentes(const platform::Key& km, const platform::Key& ka) const;
+  // Reports, and deletes when asked, the target's relations that the model lacks.
+  void EliminaRelacion(platform::Table& tdA, std::string& sDif);
+
+  // Lists a table only the model has into txt and, when asked, creates it on the target;
+  // answers the creation outcome (empty when not asked).
+  std::string insertaCamposIdx(std::string& txt, const platform::Table& td,
+                               const platform::Connection& cnMod);
+
  private:
   void cargaCamposIndice(const std::string& tabla, const std::string& indice, vdLst& campos);
   void runPasses();

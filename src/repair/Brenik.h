@@ -48,4 +48,11 @@ std::string dimeIndice(const platform::Index& index);
 // True when a field of the index is a yes/no column of the table; fails on a missing field.
 bool esIndiceSN(const platform::Index& index, const platform::Table& table);
 
+// Relation operations, through the catalog.
+std::string creaRelacion(ui::WindowState& frm, platform::Table& td, const platform::Key& km);
+// Deletes the table's relation of that name and creates the model's anew.
+std::string modificaRelacion(ui::WindowState& frm, platform::Table& td, const platform::Key& km);
+// The block of lines that describes a relation of the table, each ending with CR LF.
+std::string dimeRelacion(const platform::Table& td, const platform::Key& k);
+
 }  // namespace brenik

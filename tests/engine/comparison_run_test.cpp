@@ -59,8 +59,8 @@ TEST_F(ComparisonRun, ViewsAndTablesOnOneSideOnly) {
                     .table("Vieja]Tabla").column("x", 3)
                     .build();
   EXPECT_EQ(run(model, target),
-            "CONSULTA NUEVA: SoloModelo   \r\n\r\n"
-            "TABLA NUEVA: TablaModelo   \r\n\r\n"
+            "CONSULTA NUEVA: SoloModelo   \r\n   x. Long   \r\n\r\n"
+            "TABLA NUEVA: TablaModelo   \r\n   x. Long   \r\n\r\n"
             "CONSULTA Eliminada: Vieja Vista   Eliminar: Ok.\r\n"
             "TABLA Eliminada: Vieja]Tabla   Eliminar: Ok.\r\n");
   EXPECT_EQ(targetDb->statements(),
@@ -102,7 +102,7 @@ TEST_P(SystemObjects, HiddenOnBothSidesOnlyWhenAsked) {
   const std::string removed = run(Builder(Dialect::Access).build(), withObject());
   const std::string label = std::string(c.type) == "VIEW" ? "CONSULTA" : "TABLA";
   if (c.reported) {
-    EXPECT_EQ(added, label + " NUEVA: " + c.name + "   \r\n\r\n");
+    EXPECT_EQ(added, label + " NUEVA: " + c.name + "   \r\n   x. Long   \r\n\r\n");
     EXPECT_EQ(removed, label + " Eliminada: " + c.name + "   \r\n");
   } else {
     EXPECT_EQ(added, "Las bases de datos son idénticas.");
@@ -161,7 +161,7 @@ TEST_F(ComparisonRun, DifferentVersionsStopOnNo) {
   EXPECT_EQ(db.cnAct.State(), platform::adStateOpen);
   dialogs.answers = {true};
   engine.comparaBBDD("modelo", "destino");
-  EXPECT_EQ(frm.txtDif.Text, "TABLA NUEVA: Constantes   \r\n\r\n");
+  EXPECT_EQ(frm.txtDif.Text, "TABLA NUEVA: Constantes   \r\n   Version. Texto(10)  0   \r\n\r\n");
 }
 
 TEST_F(ComparisonRun, VersionTableEdges) {

@@ -28,12 +28,6 @@ class IndexComparison : public RunFixture {
   const platform::Table& target(const char* table = "Pedidos") { return *targetDb->find(table)->def; }
 };
 
-const char* kFechaBlock =
-    "      Cl.Primaria  : Falso\r\n"
-    "      Unique       : Falso\r\n"
-    "      Ignorar Nulls: 0\r\n"
-    "      Campos       : 'Fecha'  \r\n";
-
 TEST_F(IndexComparison, SameIndexesGiveNoLine) {
   auto both = [] {
     return pedidos().index("PrimaryKey", {"Id"}).primaryKey().index("IdxFecha", {"Fecha", "Id"});
@@ -118,7 +112,8 @@ TEST_F(IndexComparison, NameChangeHiddenByDefaultButStillCompared) {
 TEST_F(IndexComparison, RelationIndexesAreLeftToTheRelations) {
   auto model = pedidos().index("ClientesPedidos", {"IdCliente"})
                    .foreignKey("ClientesPedidos", "Clientes", {{"IdCliente", "Id"}});
-  EXPECT_EQ(lines(std::move(model), pedidos()), "<Las bases de datos son idénticas.>");
+  auto target = pedidos().foreignKey("ClientesPedidos", "Clientes", {{"IdCliente", "Id"}});
+  EXPECT_EQ(lines(std::move(model), std::move(target)), "<Las bases de datos son idénticas.>");
   // With an index of that name on the target, the two are compared like any pair.
   EXPECT_EQ(lines(pedidos().index("ClientesPedidos", {"IdCliente"})
                       .foreignKey("ClientesPedidos", "Clientes", {{"IdCliente", "Id"}}),
@@ -128,7 +123,8 @@ TEST_F(IndexComparison, RelationIndexesAreLeftToTheRelations) {
                 "      Cl.Primaria  : Falso\r\n      Unique       : Falso\r\n"
                 "      Ignorar Nulls: 0\r\n      Campos       : 'IdCliente'  \r\n");
   // A target relation index is never reported as deleted.
-  EXPECT_EQ(lines(pedidos(), pedidos().index("R", {"IdCliente"})
+  EXPECT_EQ(lines(pedidos().foreignKey("R", "Clientes", {{"IdCliente", "Id"}}),
+                  pedidos().index("R", {"IdCliente"})
                                  .foreignKey("R", "Clientes", {{"IdCliente", "Id"}})),
             "<Las bases de datos son idénticas.>");
 }

@@ -1,0 +1,63 @@
+#include "engine/Engine.h"
+#include "repair/Brenik.h"
+#include "repair/Outcomes.h"
+
+namespace brenik {
+
+using namespace platform;
+
+std::string Engine::insertaCamposIdx(std::string& txt, const Table& td, const Connection& cnMod) {
+  const bool creating = frm_.chkRepTableNew.Value == 1;
+  std::shared_ptr<Table> nueva;
+  if (creating) {
+    nueva = std::make_shared<Table>();
+    nueva->Name = td.Name;
+  }
+  bool error = false;
+
+  // Fields in the order the opened table gives them; a field that cannot be read is skipped.
+  std::vector<std::string> names;
+  try {
+    Recordset rs;
+    rs.Open(td.Name, cnMod, adOpenDynamic, adLockOptimistic, adCmdTableDirect);
+    for (int i = 0; i < rs.FieldCount(); ++i) names.push_back(rs.FieldName(i));
+    rs.Close();
+  } catch (const Failure&) {
+  }
+  for (const auto& name : names) {
+    const Column* column = td.Columns().Find(name);
+    if (!column) continue;
+    std::string outcome;
+    if (creating) {
+      outcome = creaCampo(frm_, *nueva, *column, db_.catAct);
+      error = error || outcome != repair::kCrearOk;
+    }
+    txt += "   " + column->Name + ". " + dimeDescCampo(*column) + "   " + outcome + "\r\n";
+  }
+
+  if (creating) {
+    try {
+      db_.catAct.AppendTable(nueva);
+    } catch (const Failure& f) {
+      frm_.appendError("Error creando tabla '" + td.Name + "'", f.description());
+      return repair::kCrearError;
+    }
+  }
+
+  for (const auto& index : td.Indexes().list()) {
+    std::string outcome;
+    if (creating) {
+      outcome = creaIndice(frm_, *nueva, *index, db_.cnAct);
+      error = error || outcome != repair::kCrearOk;
+    }
+    txt += "   Indice: '" + index->Name + "'   " + outcome + "\r\n" + dimeIndice(*index) + "\r\n";
+  }
+
+  if (!creating) return {};
+  if (!error) return repair::kCrearOk;
+  // Each failed field or index has logged its own entry already.
+  frm_.appendError("Error creando tabla '" + td.Name + "'", "");
+  return repair::kCrearError;
+}
+
+}  // namespace brenik
