@@ -55,6 +55,10 @@ void Column::storeProperty(const std::string& name, Value value) {
   properties_.emplace_back(name, std::move(value));
 }
 
+void Column::removeProperty(const std::string& name) {
+  std::erase_if(properties_, [&](const auto& p) { return equalsIgnoreCase(p.first, name); });
+}
+
 Column& Index::AppendColumn(const std::string& name) {
   auto c = std::make_shared<Column>();
   c->Name = name;

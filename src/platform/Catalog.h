@@ -62,6 +62,7 @@ class Column {
 
   // For backends: the properties as they are stored, without going to the database.
   void storeProperty(const std::string& name, Value value);
+  void removeProperty(const std::string& name);
   const std::vector<std::pair<std::string, Value>>& properties() const { return properties_; }
   Attachment& attachment() { return attachment_; }
 

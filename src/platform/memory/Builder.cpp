@@ -58,6 +58,11 @@ Builder& Builder::attributes(int attributes) {
   return *this;
 }
 
+Builder& Builder::withoutProperty(const std::string& name) {
+  column_->removeProperty(name);
+  return *this;
+}
+
 Builder& Builder::index(const std::string& name, std::initializer_list<std::string> columns) {
   auto i = std::make_shared<Index>();
   i->Name = name;

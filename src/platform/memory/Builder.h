@@ -30,6 +30,8 @@ class Builder {
   Builder& zeroLength(bool allowed = true);
   Builder& autoIncrement();
   Builder& attributes(int attributes);
+  // A column whose provider does not give that property.
+  Builder& withoutProperty(const std::string& name);
 
   Builder& index(const std::string& name, std::initializer_list<std::string> columns);
   Builder& primaryKey();
