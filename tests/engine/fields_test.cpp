@@ -10,12 +10,8 @@ using platform::prop::Default;
 
 class FieldComparison : public RunFixture {
  protected:
-  // Compares one table Clientes; returns its difference lines (without the "Tabla:" line).
   std::string lines(Builder model, Builder target) {
-    const std::string report = run(model.build(), target.build());
-    const std::string head = "Tabla: Clientes\r\n";
-    if (report.rfind(head, 0) != 0) return "<" + report + ">";
-    return report.substr(head.size(), report.size() - head.size() - 2);
+    return tableLines("Clientes", std::move(model), std::move(target));
   }
   static Builder clientes(Dialect d = Dialect::Access) {
     return std::move(Builder(d).table("Clientes").column("Id", adType::Integer).notNull());

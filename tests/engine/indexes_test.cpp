@@ -8,12 +8,8 @@ namespace {
 
 class IndexComparison : public RunFixture {
  protected:
-  // The difference lines of table Pedidos, or the whole report in <> when it has none.
   std::string lines(Builder model, Builder target) {
-    const std::string report = run(model.build(), target.build());
-    const std::string head = "Tabla: Pedidos\r\n";
-    if (report.rfind(head, 0) != 0) return "<" + report + ">";
-    return report.substr(head.size(), report.size() - head.size() - 2);
+    return tableLines("Pedidos", std::move(model), std::move(target));
   }
   static Builder pedidos(Dialect d = Dialect::Access) {
     return std::move(Builder(d)

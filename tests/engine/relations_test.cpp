@@ -12,10 +12,7 @@ using platform::adRISetNull;
 class RelationComparison : public RunFixture {
  protected:
   std::string lines(Builder model, Builder target) {
-    const std::string report = run(model.build(), target.build());
-    const std::string head = "Tabla: Pedidos\r\n";
-    if (report.rfind(head, 0) != 0) return "<" + report + ">";
-    return report.substr(head.size(), report.size() - head.size() - 2);
+    return tableLines("Pedidos", std::move(model), std::move(target));
   }
   // Clientes(Id, Codigo) and Pedidos(Id, IdCliente, CodCliente); Pedidos' relations follow.
   static Builder pedidos(Dialect d = Dialect::Access) {

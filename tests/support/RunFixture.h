@@ -38,6 +38,15 @@ class RunFixture : public ::testing::Test {
     return frm.txtDif.Text;
   }
 
+  // The difference lines of one compared table, without its "Tabla:" line and the empty line
+  // after them; the whole report in <> when it does not start with that table.
+  std::string tableLines(const std::string& table, Builder model, Builder target) {
+    const std::string report = run(model.build(), target.build());
+    const std::string head = "Tabla: " + table + "\r\n";
+    if (report.rfind(head, 0) != 0) return "<" + report + ">";
+    return report.substr(head.size(), report.size() - head.size() - 2);
+  }
+
   // Ticks or clears check boxes by control name.
   void set(std::initializer_list<std::pair<const char*, int>> values) {
     for (const auto& [name, value] : values) {

@@ -359,24 +359,16 @@ void Database::dropKey(const std::string& table, const std::string& name) {
 }
 
 std::unique_ptr<platform::Cursor> Database::openTable(const std::string& name) const {
-  class TableCursor : public platform::Cursor {
-   public:
-    explicit TableCursor(const StoredTable& t) : rows_(t.rows) {
-      for (const auto& c : t.def->Columns()) names_.push_back(c->Name);
-    }
-    const std::vector<std::string>& fieldNames() const override { return names_; }
-    bool fetch(std::vector<Value>& row) override {
-      if (next_ >= rows_.size()) return false;
-      row = rows_[next_++];
-      return true;
-    }
+  const StoredTable& t = const_cast<Database*>(this)->require(name);
+  std::vector<std::string> names;
+  for (const auto& c : t.def->Columns()) names.push_back(c->Name);
+  return std::make_unique<RowsCursor>(std::move(names), t.rows);
+}
 
-   private:
-    std::vector<std::string> names_;
-    std::vector<std::vector<Value>> rows_;
-    std::size_t next_ = 0;
-  };
-  return std::make_unique<TableCursor>(const_cast<Database*>(this)->require(name));
+bool RowsCursor::fetch(std::vector<Value>& row) {
+  if (next_ >= rows_.size()) return false;
+  row = rows_[next_++];
+  return true;
 }
 
 }  // namespace brenik::memory

@@ -87,6 +87,20 @@ class Database {
   std::optional<Failure> readFailure_;
 };
 
+// Rows held in memory, read once.
+class RowsCursor : public platform::Cursor {
+ public:
+  RowsCursor(std::vector<std::string> names, std::vector<std::vector<Value>> rows)
+      : names_(std::move(names)), rows_(std::move(rows)) {}
+  const std::vector<std::string>& fieldNames() const override { return names_; }
+  bool fetch(std::vector<Value>& row) override;
+
+ private:
+  std::vector<std::string> names_;
+  std::vector<std::vector<Value>> rows_;
+  std::size_t next_ = 0;
+};
+
 // Storage size rule shared by every backend: characters for text, bytes for fixed types,
 // 0 for memo and long binary.
 long definedSizeFor(int type, long declared);

@@ -166,22 +166,6 @@ const TypeName* findType(Dialect dialect, const std::string& word) {
   return nullptr;
 }
 
-class RowsCursor : public platform::Cursor {
- public:
-  RowsCursor(std::vector<std::string> names, std::vector<std::vector<Value>> rows)
-      : names_(std::move(names)), rows_(std::move(rows)) {}
-  const std::vector<std::string>& fieldNames() const override { return names_; }
-  bool fetch(std::vector<Value>& row) override {
-    if (next_ >= rows_.size()) return false;
-    row = rows_[next_++];
-    return true;
-  }
-
- private:
-  std::vector<std::string> names_;
-  std::vector<std::vector<Value>> rows_;
-  std::size_t next_ = 0;
-};
 
 std::string sqlServerTypeName(int type) {
   for (const auto& t : kSqlServerTypes)
