@@ -63,8 +63,11 @@ class Collection {
   bool remove(const std::string& name) {
     const auto it = byName_.find(upper(name));
     if (it == byName_.end()) return false;
-    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(it->second));
-    reindex();
+    const std::size_t pos = it->second;
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(pos));
+    byName_.erase(it);
+    for (auto& entry : byName_)
+      if (entry.second > pos) --entry.second;
     return true;
   }
   void clear() {
@@ -73,11 +76,6 @@ class Collection {
   }
 
  private:
-  void reindex() {
-    byName_.clear();
-    for (std::size_t i = 0; i < items_.size(); ++i) byName_.emplace(upper(items_[i]->Name), i);
-  }
-
   std::vector<Ptr> items_;
   std::unordered_map<std::string, std::size_t> byName_;
 };

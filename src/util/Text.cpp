@@ -18,8 +18,29 @@ std::string upper(std::string_view s) {
   return out;
 }
 
+namespace {
+
+// The byte as upper() leaves it; `lead` is the byte before it.
+unsigned char folded(unsigned char c, unsigned char lead) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+  if (lead == 0xC3 && c >= 0xA0 && c <= 0xBE && c != 0xB7) return static_cast<unsigned char>(c - 0x20);
+  return c;
+}
+
+}  // namespace
+
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && upper(a) == upper(b);
+  if (a.size() != b.size()) return false;
+  unsigned char leadA = 0, leadB = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto ca = static_cast<unsigned char>(a[i]);
+    const auto cb = static_cast<unsigned char>(b[i]);
+    if (folded(ca, leadA) != folded(cb, leadB)) return false;
+    // A byte that follows 0xC3 is a continuation, not a lead for the next one.
+    leadA = leadA == 0xC3 ? 0 : ca;
+    leadB = leadB == 0xC3 ? 0 : cb;
+  }
+  return true;
 }
 
 bool startsWith(std::string_view s, std::string_view prefix) {

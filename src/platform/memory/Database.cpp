@@ -67,10 +67,10 @@ int attributesFor(int type, bool isNullable) {
 }
 
 StoredTable* Database::find(const std::string& name) {
-  for (auto& t : tables_)
-    if (equalsIgnoreCase(t.def->Name, name)) return &t;
-  return nullptr;
+  const auto it = byName_.find(upper(name));
+  return it == byName_.end() ? nullptr : &tables_[it->second];
 }
+
 
 const StoredTable* Database::find(const std::string& name) const {
   return const_cast<Database*>(this)->find(name);
@@ -84,6 +84,7 @@ StoredTable& Database::require(const std::string& name) {
 }
 
 StoredTable& Database::declare(std::shared_ptr<Table> table) {
+  byName_.emplace(upper(table->Name), tables_.size());
   tables_.push_back(StoredTable{std::move(table), {}});
   return tables_.back();
 }
@@ -172,7 +173,7 @@ void Database::createTable(const Table& table) {
       if (!col->HasProperty(n)) col->storeProperty(n, v);
     def->columns().add(col);
   }
-  tables_.push_back(StoredTable{def, {}});
+  declare(def);
   for (const auto& i : table.Indexes()) createIndex(table.Name, *i);
 }
 
@@ -190,7 +191,11 @@ void Database::dropTable(const std::string& name) {
                                             "' porque se hace referencia a él en una "
                                             "restricción FOREIGN KEY.");
   }
-  tables_.erase(tables_.begin() + (&t - tables_.data()));
+  const auto pos = static_cast<std::size_t>(&t - tables_.data());
+  tables_.erase(tables_.begin() + static_cast<std::ptrdiff_t>(pos));
+  byName_.erase(upper(name));
+  for (auto& entry : byName_)
+    if (entry.second > pos) --entry.second;
 }
 
 void Database::addColumn(const std::string& table, const Column& column) {

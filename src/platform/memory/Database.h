@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Catalog.h"
@@ -80,6 +81,7 @@ class Database {
 
   Dialect dialect_;
   std::vector<StoredTable> tables_;
+  std::unordered_map<std::string, std::size_t> byName_;  // upper-case name -> position
   std::vector<std::string> statements_;
   int changes_ = 0;
   std::vector<std::pair<int, Failure>> refusals_;

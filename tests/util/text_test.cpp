@@ -1,0 +1,30 @@
+#include "util/Text.h"
+
+#include <gtest/gtest.h>
+
+namespace brenik {
+namespace {
+
+TEST(Text, CaseFoldingCoversSpanishLetters) {
+  EXPECT_EQ(upper("año Índice ü ÷"), "AÑO ÍNDICE Ü ÷");
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  } cases[] = {{"Clientes", "CLIENTES", true}, {"año", "AÑO", true},   {"Índice", "índice", true},
+               {"a", "b", false},              {"abc", "abcd", false}, {"÷", "×", false},
+               {"\xC3\xA0", "\xC3\x80", true}, {"", "", true}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(equalsIgnoreCase(c.a, c.b), c.equal) << c.a << " " << c.b;
+    EXPECT_EQ(equalsIgnoreCase(c.a, c.b), upper(c.a) == upper(c.b)) << c.a << " " << c.b;
+  }
+}
+
+TEST(Text, LeftCountsCharactersNotBytes) {
+  EXPECT_EQ(leftChars("MSysÑandú", 5), "MSysÑ");
+  EXPECT_EQ(leftChars("ab", 4), "ab");
+  EXPECT_EQ(leftChars("ñ", 0), "");
+}
+
+}  // namespace
+}  // namespace brenik
