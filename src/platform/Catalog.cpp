@@ -15,6 +15,26 @@ void cloneInto(const Collection<T>& from, Collection<T>& to) {
 
 }  // namespace
 
+long definedSizeFor(int type, long declared) {
+  switch (type) {
+    case adType::Boolean: case adType::TinyInt: return 1;
+    case adType::SmallInt: return 2;
+    case adType::Integer: case adType::Single: return 4;
+    case adType::Double: case adType::Currency: case adType::Date: case adType::DBTimeStamp:
+      return 8;
+    case adType::Guid: return 16;
+    case adType::LongVarWChar: case adType::LongVarChar: case adType::LongVarBinary: return 0;
+    default: return declared;
+  }
+}
+
+int attributesFor(int type, bool isNullable) {
+  const bool variable = type == adType::VarWChar || type == adType::VarChar ||
+                        type == adType::VarBinary || type == adType::LongVarWChar ||
+                        type == adType::LongVarChar || type == adType::LongVarBinary;
+  return (variable ? 0 : adColFixed) | (isNullable ? adColNullable : 0);
+}
+
 std::shared_ptr<Session> Attachment::live() const {
   auto s = session.lock();
   if (!s || !s->isOpen()) throw objectClosed();

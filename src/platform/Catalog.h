@@ -25,6 +25,13 @@ constexpr int adKeyPrimary = 1, adKeyForeign = 2, adKeyUnique = 3;
 constexpr int adRINone = 0, adRICascade = 1, adRISetNull = 2, adRISetDefault = 3;
 constexpr long adIndexNullsAllow = 0, adIndexNullsDisallow = 1, adIndexNullsIgnore = 2;
 
+// The size a column reports, the same in every backend: characters for text, bytes for binary,
+// storage bytes for fixed types, 0 for memo and long binary. `declared` is the text or binary
+// length (and the storage of a numeric).
+long definedSizeFor(int type, long declared);
+// Column attributes: fixed for fixed-size types, nullable as said.
+int attributesFor(int type, bool nullable);
+
 // Column property names.
 namespace prop {
 inline const std::string Default = "Default";

@@ -7,7 +7,9 @@
 
 namespace brenik::memory {
 
+using platform::attributesFor;
 using platform::Column;
+using platform::definedSizeFor;
 using platform::Index;
 using platform::Key;
 using platform::Table;
@@ -44,27 +46,6 @@ bool hasField(const C& owner, const std::string& column) {
 }
 
 }  // namespace
-
-long definedSizeFor(int type, long declared) {
-  switch (type) {
-    case adType::Boolean: case adType::TinyInt: return 1;
-    case adType::SmallInt: return 2;
-    case adType::Integer: case adType::Single: return 4;
-    case adType::Double: case adType::Currency: case adType::Date: case adType::DBTimeStamp:
-      return 8;
-    case adType::Guid: return 16;
-    case adType::Numeric: return 19;
-    case adType::LongVarWChar: case adType::LongVarChar: case adType::LongVarBinary: return 0;
-    default: return declared;
-  }
-}
-
-int attributesFor(int type, bool isNullable) {
-  const bool variable = type == adType::VarWChar || type == adType::VarChar ||
-                        type == adType::VarBinary || type == adType::LongVarWChar ||
-                        type == adType::LongVarChar || type == adType::LongVarBinary;
-  return (variable ? 0 : platform::adColFixed) | (isNullable ? platform::adColNullable : 0);
-}
 
 StoredTable* Database::find(const std::string& name) {
   const auto it = byName_.find(upper(name));

@@ -103,10 +103,4 @@ class RowsCursor : public platform::Cursor {
   std::size_t next_ = 0;
 };
 
-// Storage size rule shared by every backend: characters for text, bytes for fixed types,
-// 0 for memo and long binary.
-long definedSizeFor(int type, long declared);
-// Column attributes as the catalog reports them.
-int attributesFor(int type, bool nullable);
-
 }  // namespace brenik::memory
