@@ -99,7 +99,7 @@ Builder& Builder::foreignKey(const std::string& name, const std::string& related
   k->UpdateRule = updateRule;
   k->DeleteRule = deleteRule;
   for (const auto& [col, related] : columns) k->AppendColumn(col).RelatedColumn = related;
-  current().def->keys().add(k);
+  db_->declareKey(table_, k);
   return *this;
 }
 
@@ -108,7 +108,7 @@ Builder& Builder::key(const std::string& name, int type, std::initializer_list<s
   k->Name = name;
   k->Type = type;
   for (const auto& c : columns) k->AppendColumn(c);
-  current().def->keys().add(k);
+  db_->declareKey(table_, k);
   return *this;
 }
 

@@ -21,15 +21,30 @@ constexpr long kNoTable = -2147217865;
 constexpr long kInCommand = -2147217900;
 constexpr long kIntegrity = -2147217873;
 
-Failure refused(long number, const std::string& description) { return Failure(number, description); }
+Failure refused(long number, const std::string& description) {
+  return Failure(number, description);
+}
 
 bool known(int type) {
   switch (type) {
-    case adType::SmallInt: case adType::Integer: case adType::Single: case adType::Double:
-    case adType::Currency: case adType::Date: case adType::Boolean: case adType::TinyInt:
-    case adType::Guid: case adType::Binary: case adType::Numeric: case adType::DBTimeStamp:
-    case adType::VarChar: case adType::LongVarChar: case adType::VarWChar:
-    case adType::LongVarWChar: case adType::VarBinary: case adType::LongVarBinary:
+    case adType::SmallInt:
+    case adType::Integer:
+    case adType::Single:
+    case adType::Double:
+    case adType::Currency:
+    case adType::Date:
+    case adType::Boolean:
+    case adType::TinyInt:
+    case adType::Guid:
+    case adType::Binary:
+    case adType::Numeric:
+    case adType::DBTimeStamp:
+    case adType::VarChar:
+    case adType::LongVarChar:
+    case adType::VarWChar:
+    case adType::LongVarWChar:
+    case adType::VarBinary:
+    case adType::LongVarBinary:
       return true;
     default:
       return false;
@@ -51,7 +66,6 @@ StoredTable* Database::find(const std::string& name) {
   const auto it = byName_.find(upper(name));
   return it == byName_.end() ? nullptr : &tables_[it->second];
 }
-
 
 const StoredTable* Database::find(const std::string& name) const {
   return const_cast<Database*>(this)->find(name);
@@ -85,12 +99,40 @@ void Database::beginChange() {
   }
 }
 
-std::vector<std::pair<std::string, Value>> Database::columnProperties() const {
-  std::vector<std::pair<std::string, Value>> props{{platform::prop::AutoIncrement, Value(false)},
-                                                   {platform::prop::Default, Value()},
-                                                   {platform::prop::Nullable, Value(true)}};
-  if (dialect_ == Dialect::Access) props.emplace_back(platform::prop::AllowZeroLength, Value(false));
-  return props;
+const std::vector<std::pair<std::string, Value>>& Database::columnProperties() const {
+  static const std::vector<std::pair<std::string, Value>> sqlServer{
+      {platform::prop::AutoIncrement, Value(false)},
+      {platform::prop::Default, Value()},
+      {platform::prop::Nullable, Value(true)}};
+  static const std::vector<std::pair<std::string, Value>> access = [] {
+    auto props = sqlServer;
+    props.emplace_back(platform::prop::AllowZeroLength, Value(false));
+    return props;
+  }();
+  return dialect_ == Dialect::Access ? access : sqlServer;
+}
+
+void Database::declareKey(const std::string& table, std::shared_ptr<Key> key) {
+  StoredTable& t = require(table);
+  indexKey(t.def->Name, *key);
+  t.def->keys().add(std::move(key));
+}
+
+void Database::indexKey(const std::string& table, const Key& key) {
+  ++keyNames_[upper(key.Name)];
+  if (!key.RelatedTable.empty())
+    referencing_.emplace(upper(key.RelatedTable), KeyRef{upper(table), upper(key.Name)});
+}
+
+void Database::unindexKey(const std::string& table, const Key& key) {
+  if (--keyNames_[upper(key.Name)] <= 0) keyNames_.erase(upper(key.Name));
+  auto [from, to] = referencing_.equal_range(upper(key.RelatedTable));
+  for (auto it = from; it != to; ++it) {
+    if (it->second.table == upper(table) && it->second.key == upper(key.Name)) {
+      referencing_.erase(it);
+      return;
+    }
+  }
 }
 
 Column& Database::requireColumn(StoredTable& t, const std::string& column) {
@@ -105,8 +147,8 @@ void Database::checkColumn(const Column& column) const {
   if (!known(column.Type))
     throw refused(-2147217876, "Tipo de datos no válido para el campo '" + column.Name + "'.");
   if (column.HasProperty(platform::prop::AutoIncrement) &&
-      column.Property(platform::prop::AutoIncrement).boolean() &&
-      column.Type != adType::Integer && column.Type != adType::SmallInt)
+      column.Property(platform::prop::AutoIncrement).boolean() && column.Type != adType::Integer &&
+      column.Type != adType::SmallInt)
     throw refused(-2147217876,
                   "El campo '" + column.Name + "' no puede ser autonumérico con ese tipo.");
   for (const auto& [name, value] : column.properties()) {
@@ -124,11 +166,13 @@ bool Database::columnInUse(const StoredTable& t, const std::string& column,
   for (const auto& k : t.def->Keys())
     if (hasField(*k, column)) return true;
   // A relation of another table may point at this column.
-  for (const auto& other : tables_)
-    for (const auto& k : other.def->Keys())
-      if (equalsIgnoreCase(k->RelatedTable, t.def->Name))
-        for (const auto& c : k->Columns())
-          if (equalsIgnoreCase(c->RelatedColumn, column)) return true;
+  auto [from, to] = referencing_.equal_range(upper(t.def->Name));
+  for (auto it = from; it != to; ++it) {
+    const Key& k =
+        const_cast<Database*>(this)->require(it->second.table).def->Keys().Item(it->second.key);
+    for (const auto& c : k.Columns())
+      if (equalsIgnoreCase(c->RelatedColumn, column)) return true;
+  }
   return false;
 }
 
@@ -136,10 +180,10 @@ void Database::createTable(const Table& table) {
   beginChange();
   if (table.Name.empty()) throw refused(kInCommand, "El nombre de la tabla no es válido.");
   if (find(table.Name))
-    throw refused(-2147217857, dialect_ == Dialect::Access
-                                   ? "La tabla '" + table.Name + "' ya existe."
-                                   : "Ya hay un objeto con el nombre '" + table.Name +
-                                         "' en la base de datos.");
+    throw refused(-2147217857,
+                  dialect_ == Dialect::Access
+                      ? "La tabla '" + table.Name + "' ya existe."
+                      : "Ya hay un objeto con el nombre '" + table.Name + "' en la base de datos.");
   auto def = std::make_shared<Table>();
   def->Name = table.Name;
   for (const auto& c : table.Columns()) {
@@ -161,17 +205,17 @@ void Database::createTable(const Table& table) {
 void Database::dropTable(const std::string& name) {
   beginChange();
   StoredTable& t = require(name);
-  for (const auto& other : tables_) {
-    if (&other == &t) continue;
-    for (const auto& k : other.def->Keys())
-      if (equalsIgnoreCase(k->RelatedTable, name))
-        throw refused(kIntegrity, dialect_ == Dialect::Access
-                                      ? "No se puede eliminar la tabla '" + t.def->Name +
-                                            "'; participa en una o más relaciones."
-                                      : "No se puede quitar el objeto '" + t.def->Name +
-                                            "' porque se hace referencia a él en una "
-                                            "restricción FOREIGN KEY.");
+  auto [from, to] = referencing_.equal_range(upper(name));
+  for (auto it = from; it != to; ++it) {
+    if (it->second.table != upper(name))
+      throw refused(kIntegrity, dialect_ == Dialect::Access
+                                    ? "No se puede eliminar la tabla '" + t.def->Name +
+                                          "'; participa en una o más relaciones."
+                                    : "No se puede quitar el objeto '" + t.def->Name +
+                                          "' porque se hace referencia a él en una "
+                                          "restricción FOREIGN KEY.");
   }
+  for (const auto& k : t.def->Keys()) unindexKey(t.def->Name, *k);
   const auto pos = static_cast<std::size_t>(&t - tables_.data());
   tables_.erase(tables_.begin() + static_cast<std::ptrdiff_t>(pos));
   byName_.erase(upper(name));
@@ -188,12 +232,13 @@ void Database::addColumn(const std::string& table, const Column& column) {
                                   ? "El campo '" + column.Name + "' ya existe en la tabla '" +
                                         t.def->Name + "'."
                                   : "Los nombres de columna de cada tabla deben ser únicos. El "
-                                    "nombre de columna '" + column.Name +
-                                        "' de la tabla '" + t.def->Name +
+                                    "nombre de columna '" +
+                                        column.Name + "' de la tabla '" + t.def->Name +
                                         "' se especificó más de una vez.");
   if (!nullable(column) && !t.rows.empty() && column.Property(platform::prop::Default).isEmpty())
-    throw refused(kIntegrity, "No se puede agregar un campo obligatorio sin valor a una tabla "
-                              "con registros.");
+    throw refused(kIntegrity,
+                  "No se puede agregar un campo obligatorio sin valor a una tabla "
+                  "con registros.");
   auto col = std::make_shared<Column>(column);
   col->attachment() = {};
   col->RelatedColumn.clear();
@@ -225,8 +270,8 @@ void Database::dropColumn(const std::string& table, const std::string& column) {
   t.def->columns().remove(column);
 }
 
-void Database::alterColumn(const std::string& table, const std::string& column, int type,
-                           long size, bool notNull) {
+void Database::alterColumn(const std::string& table, const std::string& column, int type, long size,
+                           bool notNull) {
   beginChange();
   StoredTable& t = require(table);
   Column& c = requireColumn(t, column);
@@ -309,9 +354,8 @@ void Database::createKey(const std::string& table, const Key& key) {
   beginChange();
   StoredTable& t = require(table);
   if (key.Name.empty()) throw refused(kInCommand, "El nombre de la relación no es válido.");
-  for (const auto& stored : tables_)
-    if (stored.def->Keys().Find(key.Name))
-      throw refused(kInCommand, "Ya existe una relación con el nombre '" + key.Name + "'.");
+  if (keyNames_.count(upper(key.Name)))
+    throw refused(kInCommand, "Ya existe una relación con el nombre '" + key.Name + "'.");
   if (key.Columns().empty())
     throw refused(kInCommand, "La relación '" + key.Name + "' no tiene campos.");
   for (const auto& c : key.Columns()) requireColumn(t, c->Name);
@@ -332,16 +376,22 @@ void Database::createKey(const std::string& table, const Key& key) {
       unique = unique || all;
     }
     if (!unique)
-      throw refused(kIntegrity, "No se encontró un índice único para el campo de referencia de "
-                                "la tabla principal '" + key.RelatedTable + "'.");
+      throw refused(kIntegrity,
+                    "No se encontró un índice único para el campo de referencia de "
+                    "la tabla principal '" +
+                        key.RelatedTable + "'.");
   }
+  indexKey(t.def->Name, key);
   t.def->keys().add(key.clone());
 }
 
 void Database::dropKey(const std::string& table, const std::string& name) {
   beginChange();
   StoredTable& t = require(table);
-  if (!t.def->keys().remove(name)) throw platform::itemNotFound();
+  const Key* k = t.def->Keys().Find(name);
+  if (!k) throw platform::itemNotFound();
+  unindexKey(t.def->Name, *k);
+  t.def->keys().remove(name);
 }
 
 std::unique_ptr<platform::Cursor> Database::openTable(const std::string& name) const {

@@ -34,8 +34,9 @@ class Database {
   // Fails as the database does when the table is missing.
   StoredTable& require(const std::string& name);
 
-  // Adds a table as declared, without checks (for building test databases).
+  // Adds a table or a key as declared, without checks (for building test databases).
   StoredTable& declare(std::shared_ptr<platform::Table> table);
+  void declareKey(const std::string& table, std::shared_ptr<platform::Key> key);
 
   // Changes. Each one counts for refuseChange and is checked first.
   void createTable(const platform::Table& table);
@@ -71,7 +72,7 @@ class Database {
   const std::optional<Failure>& readFailure() const { return readFailure_; }
 
   // The provider properties of a new column, with their starting values.
-  std::vector<std::pair<std::string, Value>> columnProperties() const;
+  const std::vector<std::pair<std::string, Value>>& columnProperties() const;
 
  private:
   void beginChange();
@@ -80,8 +81,18 @@ class Database {
   bool columnInUse(const StoredTable& t, const std::string& column, bool countIndexes) const;
 
   Dialect dialect_;
+  // Keeps the lookups over keys current, so the relation checks need no walk of all tables.
+  void indexKey(const std::string& table, const platform::Key& key);
+  void unindexKey(const std::string& table, const platform::Key& key);
+
+  struct KeyRef {
+    std::string table, key;  // upper-case names of the holding table and the key
+  };
+
   std::vector<StoredTable> tables_;
   std::unordered_map<std::string, std::size_t> byName_;  // upper-case name -> position
+  std::unordered_map<std::string, int> keyNames_;        // upper-case key name -> keys so named
+  std::unordered_multimap<std::string, KeyRef> referencing_;  // by upper-case related table
   std::vector<std::string> statements_;
   int changes_ = 0;
   std::vector<std::pair<int, Failure>> refusals_;
