@@ -1,0 +1,29 @@
+// libFuzzer target: opens bytes as a Jet database and reads everything a comparison would.
+// Every outcome but a brenik::Failure (crash, hang, leak, other exception) is a finding.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/access/Database.h"
+#include "util/Failure.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    brenik::jet::Database db =
+        brenik::jet::Database::openBuffer(std::vector<std::uint8_t>(data, data + size), "fuzz");
+    (void)db.header();
+    for (const brenik::jet::CatalogObject& o : db.objects()) {
+      if (!o.isTable()) continue;
+      try {
+        const brenik::jet::TableDef t = db.tableDef(o.tablePage());
+        db.scan(t, [](const brenik::jet::Row&) { return true; });
+      } catch (const brenik::Failure&) {
+        // One damaged table does not stop the others from being read.
+      }
+    }
+    (void)db.relationships();
+  } catch (const brenik::Failure&) {
+  }
+  return 0;
+}

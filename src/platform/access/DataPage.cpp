@@ -1,0 +1,36 @@
+#include "platform/access/DataPage.h"
+
+#include <string>
+
+namespace brenik::jet {
+
+std::uint16_t rowCount(const Page& page, const Format& format) {
+  return page.bytes.u16(format.dataRowCount);
+}
+
+RowSlot rowOf(const Page& page, const Format& format, std::uint16_t row) {
+  const Bytes& b = page.bytes;
+  const std::uint16_t count = rowCount(page, format);
+  if (row >= count)
+    b.fail("la fila " + std::to_string(row) + " no existe; la página tiene " +
+           std::to_string(count));
+  const std::size_t tableEnd = format.dataRowTable + 2u * count;
+  const std::uint16_t raw = b.u16(format.dataRowTable + 2u * row);
+  const std::size_t start = raw & kRowOffsetMask;
+  const std::size_t end =
+      row == 0
+          ? b.size()
+          : static_cast<std::size_t>(b.u16(format.dataRowTable + 2u * (row - 1u)) & kRowOffsetMask);
+  if (start < tableEnd || start > end || end > b.size())
+    b.fail("la fila " + std::to_string(row) + " ocupa [" + std::to_string(start) + ", " +
+           std::to_string(end) + "), fuera del espacio de filas");
+  return RowSlot{page, b.sub(start, end - start), (raw & kRowDeleted) != 0,
+                 (raw & kRowOverflow) != 0};
+}
+
+RowSlot rowAt(Pager& pager, std::uint32_t pointer, const char* what) {
+  const Page page = pager.page(pointer >> 8, what);
+  return rowOf(page, pager.format(), static_cast<std::uint16_t>(pointer & 0xFF));
+}
+
+}  // namespace brenik::jet

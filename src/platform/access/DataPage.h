@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/access/Pager.h"
+
+namespace brenik::jet {
+
+constexpr std::uint8_t kDataPage = 0x01;
+
+// Row offset flags on data and long-value pages.
+constexpr std::uint16_t kRowDeleted = 0x8000;
+constexpr std::uint16_t kRowOverflow = 0x4000;  // the row holds a pointer to the real row
+constexpr std::uint16_t kRowOffsetMask = 0x1FFF;
+
+// One row of a data or long-value page; `bytes` spans exactly the row.
+struct RowSlot {
+  Page page;
+  Bytes bytes;
+  bool deleted = false;
+  bool overflow = false;
+};
+
+std::uint16_t rowCount(const Page& page, const Format& format);
+
+// Row `row` of the page: rows are stored from the end of the page backwards.
+RowSlot rowOf(const Page& page, const Format& format, std::uint16_t row);
+
+// The row a pointer (page << 8 | row) names, for long values, usage maps and overflow rows.
+RowSlot rowAt(Pager& pager, std::uint32_t pointer, const char* what);
+
+}  // namespace brenik::jet

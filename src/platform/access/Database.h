@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/access/Catalog.h"
+#include "platform/access/Errors.h"  // kJetFailure, the number of every failure
+#include "platform/access/Header.h"
+#include "platform/access/Rows.h"
+#include "platform/access/TableDef.h"
+
+namespace brenik::jet {
+
+// A Jet 3 or Jet 4 database opened for reading. Every failure is a brenik::Failure whose
+// description says what is wrong and where; a damaged file never crashes or hangs the reader.
+class Database {
+ public:
+  // Reads pages from the file as they are needed.
+  static Database open(const std::string& path);
+  // Reads from memory; `name` is how descriptions name it.
+  static Database openBuffer(std::vector<std::uint8_t> bytes, const std::string& name = "memoria");
+
+  Database(Database&&) noexcept;
+  Database& operator=(Database&&) noexcept;
+  ~Database();
+
+  const Header& header() const;
+  const Format& format() const;
+  std::uint32_t pageCount() const;
+  // Pages read from the source so far (cache hits not counted).
+  std::uint64_t pagesRead() const;
+
+  // Every MSysObjects row, tables and queries with their properties; read once.
+  const std::vector<CatalogObject>& objects();
+  // The catalog object named so (letter case ignored), or null.
+  const CatalogObject* findObject(const std::string& name, int kind = objtype::kTable);
+
+  TableDef tableDef(std::uint32_t page);
+  // Fails with a description when there is no such table.
+  TableDef tableDef(const std::string& name);
+
+  // The rows of MSysRelationships (none when the table is absent).
+  std::vector<Relationship> relationships();
+
+  void scan(const TableDef& table, const std::function<bool(const Row&)>& visit);
+  std::vector<Row> rows(const TableDef& table);
+
+ private:
+  struct Impl;
+  explicit Database(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace brenik::jet

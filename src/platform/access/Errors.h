@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace brenik::jet {
+
+// The Jet provider reports open and read failures with E_FAIL; the description says what.
+constexpr long kJetFailure = -2147467259;
+
+// "página 812: definición de tabla dañada (detail)". `what` names the structure in Spanish.
+[[noreturn]] void damaged(std::uint32_t page, const char* what, const std::string& detail = {});
+
+// A failure that is not about one page (the file itself, a missing table).
+[[noreturn]] void fail(const std::string& description);
+
+}  // namespace brenik::jet

@@ -1,0 +1,73 @@
+#include "platform/access/Header.h"
+
+#include <cstring>
+#include <utility>
+
+#include "platform/access/Bytes.h"
+#include "platform/access/Errors.h"
+
+namespace brenik::jet {
+
+namespace {
+
+// The header area after 0x18 is RC4-encoded with a key that is the same in every file.
+void rc4(std::uint8_t* data, std::size_t size) {
+  static constexpr std::uint8_t kKey[4] = {0xC7, 0xDA, 0x39, 0x6B};
+  std::uint8_t s[256];
+  for (int i = 0; i < 256; ++i) s[i] = static_cast<std::uint8_t>(i);
+  std::uint8_t j = 0;
+  for (int i = 0; i < 256; ++i) {
+    j = static_cast<std::uint8_t>(j + s[i] + kKey[i % 4]);
+    std::swap(s[i], s[j]);
+  }
+  std::uint8_t a = 0, b = 0;
+  for (std::size_t n = 0; n < size; ++n) {
+    a = static_cast<std::uint8_t>(a + 1);
+    b = static_cast<std::uint8_t>(b + s[a]);
+    std::swap(s[a], s[b]);
+    data[n] ^= s[static_cast<std::uint8_t>(s[a] + s[b])];
+  }
+}
+
+}  // namespace
+
+Header decodeHeader(const std::uint8_t* data, std::size_t size, const std::string& name) {
+  static constexpr char kMagic[] = "Standard Jet DB";
+  const auto notJet = [&](const std::string& why) {
+    fail("'" + name + "' no es una base de datos de Access (" + why + ")");
+  };
+  if (size < 0x18) notJet("el archivo es demasiado corto");
+  if (data[0] != 0 || data[1] != 1 || data[2] != 0 || data[3] != 0 ||
+      std::memcmp(data + 4, kMagic, sizeof kMagic) != 0)
+    notJet("falta la firma 'Standard Jet DB'");
+  Header h;
+  h.engine = kMagic;
+  switch (data[0x14]) {
+    case 0:
+      h.version = Version::Jet3;
+      break;
+    case 1:
+      h.version = Version::Jet4;
+      break;
+    default:
+      notJet("versión " + std::to_string(data[0x14]) + " del formato no admitida");
+  }
+  const Format& f = formatFor(h.version);
+  const std::size_t need = 0x18 + std::size_t{f.headerKeyLength};
+  if (size < need) notJet("cabecera incompleta");
+  std::uint8_t plain[kHeaderBytes];
+  std::memcpy(plain, data, need);
+  rc4(plain + 0x18, f.headerKeyLength);
+  h.codePage = le16(plain + 0x3C);
+  h.databaseKey = le32(plain + 0x3E);
+  if (h.version == Version::Jet3) {
+    h.sortOrder = le16(plain + 0x3A);
+  } else {
+    h.sortOrder = le32(plain + 0x6E);
+    const std::uint64_t bits = le64(plain + 0x72);
+    std::memcpy(&h.created, &bits, sizeof h.created);
+  }
+  return h;
+}
+
+}  // namespace brenik::jet

@@ -1,0 +1,260 @@
+#include "platform/access/JetSession.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/access/Database.h"
+#include "util/Text.h"
+
+namespace brenik::access {
+
+namespace {
+
+using namespace platform;
+
+Failure readOnly() {
+  return Failure(3027, "No se puede actualizar. La base de datos o el objeto es de sólo lectura.");
+}
+
+std::string typeText(const jet::CatalogObject& o) {
+  if (o.isQuery()) return o.isSystem() ? "SYSTEM VIEW" : "VIEW";
+  if (o.isLinked()) return "LINK";
+  if (o.flags & jet::objflag::kSystem) return "SYSTEM TABLE";
+  if (o.flags & jet::objflag::kAccessSystem) return "ACCESS TABLE";
+  return "TABLE";
+}
+
+std::shared_ptr<Column> toColumn(const jet::Column& c, const jet::PropertySet* props, bool jet4) {
+  auto col = std::make_shared<Column>();
+  col->Name = c.name;
+  col->Type = jet::adoType(c);
+  const bool text = c.kind() == jet::ColumnType::Text;
+  col->DefinedSize = definedSizeFor(col->Type, text && jet4 ? c.length / 2 : c.length);
+  const auto prop = [&](const char* name) {
+    const jet::Property* p = props ? props->find(name) : nullptr;
+    return p ? p->value : Value();
+  };
+  const Value required = prop("Required");
+  const bool nullable = !c.autoNumber() && !(!required.isEmpty() && !required.isNull() && required.boolean());
+  col->Attributes = (c.fixed() ? adColFixed : 0) | (nullable ? adColNullable : 0);
+  const Value def = prop("DefaultValue");
+  col->storeProperty(prop::AutoIncrement, Value(c.autoNumber()));
+  col->storeProperty(prop::Default, def.isNull() ? Value() : def);
+  col->storeProperty(prop::Nullable, Value(nullable));
+  const Value zero = prop("AllowZeroLength");
+  col->storeProperty(prop::AllowZeroLength,
+                     Value(!zero.isEmpty() && !zero.isNull() && zero.boolean()));
+  return col;
+}
+
+std::shared_ptr<Index> toIndex(const jet::Index& i) {
+  auto index = std::make_shared<Index>();
+  index->Name = i.name;
+  index->PrimaryKey = i.primaryKey();
+  index->Unique = i.unique() || i.primaryKey();
+  index->IndexNulls = i.ignoreNulls() ? adIndexNullsIgnore
+                      : i.required() || i.primaryKey() ? adIndexNullsDisallow
+                                                       : adIndexNullsAllow;
+  for (const auto& c : i.columns) index->AppendColumn(c.name);
+  return index;
+}
+
+// Rows read lazily: the first row alone (enough to know whether there is one), then the rest.
+class RowCursor : public Cursor {
+ public:
+  RowCursor(jet::Database& db, jet::TableDef def, std::vector<int> picked)
+      : db_(db), def_(std::move(def)), picked_(std::move(picked)) {
+    for (int i : picked_) names_.push_back(def_.columns[static_cast<std::size_t>(i)].name);
+  }
+  const std::vector<std::string>& fieldNames() const override { return names_; }
+  bool fetch(std::vector<Value>& row) override {
+    if (next_ == 0 && rows_.empty()) {
+      db_.scan(def_, [&](const jet::Row& r) {
+        rows_.push_back(project(r));
+        return false;
+      });
+    } else if (next_ == 1 && !all_) {
+      rows_.clear();
+      db_.scan(def_, [&](const jet::Row& r) {
+        rows_.push_back(project(r));
+        return true;
+      });
+      all_ = true;
+    }
+    if (next_ >= rows_.size()) return false;
+    row = rows_[next_++];
+    return true;
+  }
+
+ private:
+  std::vector<Value> project(const jet::Row& r) const {
+    std::vector<Value> out;
+    for (int i : picked_) out.push_back(r[static_cast<std::size_t>(i)]);
+    return out;
+  }
+
+  jet::Database& db_;
+  jet::TableDef def_;
+  std::vector<int> picked_;
+  std::vector<std::string> names_;
+  std::vector<std::vector<Value>> rows_;
+  std::size_t next_ = 0;
+  bool all_ = false;
+};
+
+// Splits "SELECT a, b FROM t" into its fields and table; false for anything else.
+bool parseSelect(const std::string& sql, std::vector<std::string>& fields, std::string& table) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char ch : sql + " ") {
+    if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == ',' || ch == ';') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += ch;
+    }
+  }
+  for (auto& w : words)
+    if (w.size() > 1 && w.front() == '[' && w.back() == ']') w = w.substr(1, w.size() - 2);
+  if (words.size() < 4 || upper(words[0]) != "SELECT") return false;
+  std::size_t i = 1;
+  for (; i < words.size() && upper(words[i]) != "FROM"; ++i) fields.push_back(words[i]);
+  if (fields.empty() || i + 2 != words.size()) return false;
+  table = words[i + 1];
+  return true;
+}
+
+class JetSession : public Session {
+ public:
+  explicit JetSession(jet::Database db) : db_(std::move(db)) {}
+
+  std::vector<std::pair<std::string, Value>> columnProperties() const override {
+    return {{prop::AutoIncrement, Value(false)},
+            {prop::Default, Value()},
+            {prop::Nullable, Value(true)},
+            {prop::AllowZeroLength, Value(false)}};
+  }
+
+ protected:
+  std::vector<std::shared_ptr<Table>> loadTables() override {
+    std::vector<const jet::CatalogObject*> shown;
+    for (const auto& o : db_.objects())
+      if (o.isTable() || o.isLinked() || o.isSelectQuery()) shown.push_back(&o);
+    std::stable_sort(shown.begin(), shown.end(), [](const auto* a, const auto* b) {
+      return upper(a->name) < upper(b->name);
+    });
+    const auto relations = foreignKeys();
+    std::vector<std::shared_ptr<Table>> out;
+    out.reserve(shown.size());
+    for (const auto* o : shown) out.push_back(build(*o, relations));
+    return out;
+  }
+
+  std::shared_ptr<Table> loadTable(const std::string& name) override {
+    for (const auto& o : db_.objects())
+      if ((o.isTable() || o.isLinked() || o.isSelectQuery()) && equalsIgnoreCase(o.name, name))
+        return build(o, foreignKeys());
+    return nullptr;
+  }
+
+  SchemaChange doExecute(const std::string&) override { throw readOnly(); }
+
+  std::unique_ptr<Cursor> doOpen(const std::string& source, Source kind,
+                                 const std::vector<Value>&) override {
+    std::vector<std::string> fields;
+    std::string table = source;
+    if (kind == Source::Text && !parseSelect(source, fields, table))
+      throw Failure(jet::kJetFailure,
+                    "El lector de Access no admite esta consulta: " + source);
+    jet::TableDef def = db_.tableDef(table);
+    std::vector<int> picked;
+    if (fields.empty() || (fields.size() == 1 && fields[0] == "*")) {
+      for (std::size_t i = 0; i < def.columns.size(); ++i) picked.push_back(static_cast<int>(i));
+    } else {
+      for (const auto& f : fields) {
+        const int at = def.findColumn(f);
+        if (at < 0)
+          throw Failure(jet::kJetFailure, "No se encontró el campo '" + f + "' en la tabla '" +
+                                              table + "'.");
+        picked.push_back(at);
+      }
+    }
+    return std::make_unique<RowCursor>(db_, std::move(def), std::move(picked));
+  }
+
+  void doCreateTable(const Table&) override { throw readOnly(); }
+  void doAddColumn(const std::string&, const Column&) override { throw readOnly(); }
+  void doSetColumnProperty(const std::string&, const std::string&, const std::string&,
+                           const Value&) override {
+    throw readOnly();
+  }
+  void doCreateIndex(const std::string&, const Index&) override { throw readOnly(); }
+  void doCreateKey(const std::string&, const Key&) override { throw readOnly(); }
+  void doDropKey(const std::string&, const std::string&) override { throw readOnly(); }
+
+ private:
+  // Relations as foreign keys of the referencing table, by that table's upper-case name.
+  std::multimap<std::string, std::shared_ptr<Key>> foreignKeys() {
+    std::map<std::string, std::vector<jet::Relationship>> byName;
+    for (auto& r : db_.relationships())
+      if (r.enforced()) byName[upper(r.name)].push_back(r);
+    std::multimap<std::string, std::shared_ptr<Key>> out;
+    for (auto& [name, pairs] : byName) {
+      std::sort(pairs.begin(), pairs.end(),
+                [](const auto& a, const auto& b) { return a.columnIndex < b.columnIndex; });
+      auto key = std::make_shared<Key>();
+      key->Name = pairs.front().name;
+      key->Type = adKeyForeign;
+      key->RelatedTable = pairs.front().referencedTable;
+      key->UpdateRule = pairs.front().cascadeUpdates() ? adRICascade : adRINone;
+      key->DeleteRule = pairs.front().cascadeDeletes() ? adRICascade : adRINone;
+      for (const auto& p : pairs) key->AppendColumn(p.column).RelatedColumn = p.referencedColumn;
+      out.emplace(upper(pairs.front().table), key);
+    }
+    return out;
+  }
+
+  std::shared_ptr<Table> build(const jet::CatalogObject& o,
+                               const std::multimap<std::string, std::shared_ptr<Key>>& relations) {
+    auto t = std::make_shared<Table>();
+    t->Name = o.name;
+    t->Type = typeText(o);
+    if (!o.isTable()) return t;
+    const jet::TableDef def = db_.tableDef(o.tablePage());
+    const bool jet4 = db_.format().version == jet::Version::Jet4;
+    for (const auto& c : def.columns)
+      t->columns().add(toColumn(c, o.properties.forTarget(c.name), jet4));
+    for (const auto& i : def.indexes) {
+      t->indexes().add(toIndex(i));
+      if (i.primaryKey() || (i.unique() && !i.foreignKey())) {
+        auto key = std::make_shared<Key>();
+        key->Name = i.name;
+        key->Type = i.primaryKey() ? adKeyPrimary : adKeyUnique;
+        for (const auto& c : i.columns) key->AppendColumn(c.name);
+        t->keys().add(key);
+      }
+    }
+    const auto [from, to] = relations.equal_range(upper(o.name));
+    for (auto it = from; it != to; ++it) t->keys().add(it->second->clone());
+    return t;
+  }
+
+  jet::Database db_;
+};
+
+}  // namespace
+
+std::shared_ptr<Session> openFile(const std::string& path) {
+  return std::make_shared<JetSession>(jet::Database::open(path));
+}
+
+std::shared_ptr<Session> openBuffer(std::vector<std::uint8_t> bytes) {
+  return std::make_shared<JetSession>(jet::Database::openBuffer(std::move(bytes)));
+}
+
+void registerJetProvider(Providers& providers) {
+  providers.add("Microsoft.Jet.OLEDB.4.0",
+                [](const OpenRequest& r) { return openFile(r.text.get("Data Source")); });
+}
+
+}  // namespace brenik::access

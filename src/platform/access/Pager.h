@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/access/Bytes.h"
+#include "platform/access/Format.h"
+
+namespace brenik::jet {
+
+// Where the bytes of a database come from: a file read page by page, or a memory buffer.
+class Source {
+ public:
+  virtual ~Source() = default;
+  virtual std::uint64_t size() const = 0;
+  // Copies [offset, offset + length) into out; the range lies inside size().
+  virtual void read(std::uint64_t offset, std::uint8_t* out, std::size_t length) = 0;
+  // The bytes in place when the source holds them all (memory), else null.
+  virtual const std::uint8_t* direct() const { return nullptr; }
+};
+
+// Opens a file for page reads; failures describe the path in Spanish.
+std::unique_ptr<Source> fileSource(const std::string& path);
+std::unique_ptr<Source> memorySource(std::vector<std::uint8_t> bytes);
+
+// One page, kept alive while a caller looks at it.
+struct Page {
+  std::shared_ptr<const void> owner;
+  Bytes bytes;
+  std::uint8_t type() const { return bytes.u8(0); }
+};
+
+// Reads pages by number with a small cache, so a catalog load touches each page about once.
+class Pager {
+ public:
+  Pager(std::unique_ptr<Source> source, const Format& format);
+
+  const Format& format() const { return *format_; }
+  std::uint32_t pageCount() const { return pageCount_; }
+  std::uint64_t pagesRead() const { return pagesRead_; }
+
+  // `what` names the structure expected there, for the failure description.
+  Page page(std::uint32_t number, const char* what);
+
+ private:
+  std::unique_ptr<Source> source_;
+  const Format* format_;
+  std::uint32_t pageCount_;
+  std::uint64_t pagesRead_ = 0;
+  struct Slot {
+    std::uint32_t number = 0;
+    std::shared_ptr<std::vector<std::uint8_t>> data;
+  };
+  std::array<Slot, 64> cache_{};
+};
+
+}  // namespace brenik::jet

@@ -1,0 +1,113 @@
+#include "platform/access/Text.h"
+
+namespace brenik::jet {
+
+namespace {
+
+void appendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Joins surrogate pairs; a lone surrogate becomes U+FFFD.
+class Utf16Sink {
+ public:
+  explicit Utf16Sink(std::string& out) : out_(out) {}
+  void put(std::uint16_t u) {
+    if (high_ != 0) {
+      if (u >= 0xDC00 && u <= 0xDFFF) {
+        appendUtf8(out_, 0x10000 + ((std::uint32_t{high_} - 0xD800) << 10) + (u - 0xDC00u));
+        high_ = 0;
+        return;
+      }
+      appendUtf8(out_, 0xFFFD);
+      high_ = 0;
+    }
+    if (u >= 0xD800 && u <= 0xDBFF) {
+      high_ = u;
+    } else if (u >= 0xDC00 && u <= 0xDFFF) {
+      appendUtf8(out_, 0xFFFD);
+    } else {
+      appendUtf8(out_, u);
+    }
+  }
+  ~Utf16Sink() {
+    if (high_ != 0) appendUtf8(out_, 0xFFFD);
+  }
+  Utf16Sink(const Utf16Sink&) = delete;
+  Utf16Sink& operator=(const Utf16Sink&) = delete;
+
+ private:
+  std::string& out_;
+  std::uint16_t high_ = 0;
+};
+
+// Windows-1252 0x80..0x9F; the undefined positions map to themselves as C1 controls.
+constexpr std::uint16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+}  // namespace
+
+std::string decodeUnicode(const std::uint8_t* data, std::size_t size) {
+  std::string out;
+  out.reserve(size);
+  {
+    Utf16Sink sink(out);
+    if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
+      bool compressed = true;
+      std::size_t i = 2;
+      while (i < size) {
+        if (data[i] == 0) {
+          compressed = !compressed;
+          ++i;
+        } else if (compressed) {
+          sink.put(data[i]);
+          ++i;
+        } else {
+          if (i + 1 >= size) break;
+          sink.put(static_cast<std::uint16_t>(data[i] | (data[i + 1] << 8)));
+          i += 2;
+        }
+      }
+    } else {
+      for (std::size_t i = 0; i + 1 < size; i += 2)
+        sink.put(static_cast<std::uint16_t>(data[i] | (data[i + 1] << 8)));
+    }
+  }
+  return out;
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+
+std::string decodeCodePage(const std::uint8_t* data, std::size_t size) {
+  std::string out;
+  out.reserve(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint8_t b = data[i];
+    appendUtf8(out, b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b);
+  }
+  return out;
+}
+
+}  // namespace brenik::jet

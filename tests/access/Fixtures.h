@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "MdbTools.h"
+
+// Skips the test when the folder of real Access files is absent.
+#define SKIP_WITHOUT_FIXTURES()                                                              \
+  do {                                                                                       \
+    if (::brenik::jet::test::accessFixtures().empty())                                       \
+      GTEST_SKIP() << "no está la carpeta de archivos de Access " BRENIK_FIXTURES "/access"; \
+  } while (0)
+
+namespace brenik::jet::test {
+
+inline std::string fixture(const std::string& name) { return accessFixtures() + "/" + name; }
+
+}  // namespace brenik::jet::test
