@@ -8,21 +8,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "QuietDialogs.h"
 #include "SchemaGen.h"
 #include "engine/Engine.h"
 #include "platform/memory/Server.h"
 
 namespace {
 
-class QuietDialogs : public brenik::ui::Dialogs {
- public:
-  void MsgBox(const std::string& text, brenik::ui::MsgIcon) override {
-    std::fprintf(stderr, "%s\n", text.c_str());
-  }
-  bool AskYesNo(const std::string&) override { return true; }
-  void RepaintStatus() override {}
-  void RepaintVersionLabels() override {}
-};
 
 const char* kRepairs[] = {"chkRepTableNew", "chkRepTableElim", "chkRepFldNew", "chkRepFldElim",
                           "chkRepFldModif", "chkRepIdxNuevos", "chkRepIdxElim", "chkRepIdxModif",
@@ -46,7 +38,7 @@ int main(int argc, char** argv) {
   server.add("destino", pair.target);
   platform::Providers providers;
   server.serve(providers);
-  QuietDialogs dialogs;
+  bench::QuietDialogs dialogs;
   ui::WindowState frm(dialogs);
   frm.cmbTipoBDMod.Text = frm.cmbTipoBDAct.Text = "Access";
   frm.chkIdxSN.Value = 0;

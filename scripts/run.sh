@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Builds the program and runs it.
+# Builds the program and opens its window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j2
-echo "Compilado. Aún no hay ejecutable principal."
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  # No screen to open it on: show what it would look like instead of waiting for nobody.
+  QT_QPA_PLATFORM=offscreen build/app/brenik-captura build/ventana.png
+  echo "No hay pantalla (DISPLAY vacío): imagen de la ventana en build/ventana.png."
+  echo "Para abrirla sin pantalla: QT_QPA_PLATFORM=offscreen build/app/brenik"
+  exit 0
+fi
+exec build/app/brenik

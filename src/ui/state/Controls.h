@@ -16,6 +16,7 @@ struct CheckBox {
 struct TextBox {
   std::string Text;
   bool Enabled = true;
+  char PasswordChar = 0;  // shown in place of each character when set
 };
 
 // A drop-down list with an editable text.

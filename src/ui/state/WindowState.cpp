@@ -56,6 +56,48 @@ const CheckBoxSpec kCheckBoxes[] = {
     {&WindowState::chkRepCeroSN, "chkRepCeroSN", "Reparar CeroSN", 0, ""},
 };
 
+template <typename T>
+struct Named {
+  T WindowState::*member;
+  const char* name;
+};
+
+const Named<ComboBox> kComboBoxes[] = {
+    {&WindowState::cmbModelo, "cmbModelo"},       {&WindowState::cmbAct, "cmbAct"},
+    {&WindowState::cmbTipoBDMod, "cmbTipoBDMod"}, {&WindowState::cmbTipoBDAct, "cmbTipoBDAct"},
+    {&WindowState::cmbServerMod, "cmbServerMod"}, {&WindowState::cmbServerAct, "cmbServerAct"},
+};
+
+const Named<TextBox> kTextBoxes[] = {
+    {&WindowState::txtUsuarioMod, "txtUsuarioMod"},
+    {&WindowState::txtPwdMod, "txtPwdMod"},
+    {&WindowState::txtUsuarioAct, "txtUsuarioAct"},
+    {&WindowState::txtPwdAct, "txtPwdAct"},
+    {&WindowState::txtDif, "txtDif"},
+    {&WindowState::txtErr, "txtErr"},
+    {&WindowState::txtSQL, "txtSQL"},
+    {&WindowState::txtResul, "txtResul"},
+};
+
+const Named<Button> kButtons[] = {
+    {&WindowState::cmComparar, "cmComparar"},     {&WindowState::cmAbrirMod, "cmAbrirMod"},
+    {&WindowState::cmAbrirAct, "cmAbrirAct"},     {&WindowState::cmCargaBDMod, "cmCargaBDMod"},
+    {&WindowState::cmCargaBDAct, "cmCargaBDAct"}, {&WindowState::cmCopiaDif, "cmCopiaDif"},
+    {&WindowState::cmCopiarErr, "cmCopiarErr"},   {&WindowState::cmEjecutar, "cmEjecutar"},
+};
+
+const Named<Label> kLabels[] = {
+    {&WindowState::lblVerMod, "lblVerMod"},
+    {&WindowState::lblVerAct, "lblVerAct"},
+};
+
+template <typename T, std::size_t N>
+T* find(WindowState& w, const Named<T> (&table)[N], const std::string& name) {
+  for (const auto& entry : table)
+    if (name == entry.name) return &(w.*entry.member);
+  return nullptr;
+}
+
 }  // namespace
 
 WindowState::WindowState(Dialogs& dialogs) : dialogs_(&dialogs) {
@@ -69,12 +111,40 @@ WindowState::WindowState(Dialogs& dialogs) : dialogs_(&dialogs) {
   cmbAct.Sorted = true;
   cmCopiaDif.Enabled = false;
   cmCopiaDif.ToolTipText = "Copiar Diferencias al Portapapeles";
+  cmCopiarErr.ToolTipText = "Copiar Errores al Portapapeles";
+
+  // The window is built with the server inputs off; the kind handlers set them by kind.
+  for (ComboBox* c : {&cmbServerMod, &cmbServerAct}) c->Enabled = false;
+  for (TextBox* t : {&txtUsuarioMod, &txtPwdMod, &txtUsuarioAct, &txtPwdAct}) t->Enabled = false;
+  txtPwdMod.PasswordChar = '*';
+  txtPwdAct.PasswordChar = '*';
+
+  cmComparar.Caption = "Comparar";
+  cmComparar.Enabled = false;
+  cmAbrirMod.Caption = cmAbrirAct.Caption = "...";
+  cmCargaBDMod.Caption = cmCargaBDAct.Caption = "Carga BBDD";
+  cmCargaBDMod.Enabled = cmCargaBDAct.Enabled = false;
+  cmEjecutar.Caption = "Ejecutar SQL";
 }
 
 CheckBox* WindowState::checkBox(const std::string& name) {
   for (const auto& spec : kCheckBoxes)
     if (name == spec.name) return &(this->*spec.member);
   return nullptr;
+}
+
+ComboBox* WindowState::comboBox(const std::string& name) { return find(*this, kComboBoxes, name); }
+TextBox* WindowState::textBox(const std::string& name) { return find(*this, kTextBoxes, name); }
+Button* WindowState::button(const std::string& name) { return find(*this, kButtons, name); }
+Label* WindowState::label(const std::string& name) { return find(*this, kLabels, name); }
+
+const std::vector<std::string>& WindowState::checkBoxNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const auto& spec : kCheckBoxes) out.emplace_back(spec.name);
+    return out;
+  }();
+  return names;
 }
 
 void WindowState::appendError(const std::string& message, const std::string& description) {

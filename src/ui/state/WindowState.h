@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "ui/state/Controls.h"
 #include "ui/state/Dialogs.h"
@@ -35,8 +36,20 @@ class WindowState {
   Button cmCopiaDif;
   std::string estado;  // the status panel
 
+  // The remaining buttons, and the SQL console's boxes.
+  Button cmComparar, cmAbrirMod, cmAbrirAct, cmCargaBDMod, cmCargaBDAct, cmCopiarErr, cmEjecutar;
+  TextBox txtSQL, txtResul;
+
   // A check box by its control name, or nullptr.
   CheckBox* checkBox(const std::string& name);
+  // The other controls by name, or nullptr.
+  ComboBox* comboBox(const std::string& name);
+  TextBox* textBox(const std::string& name);
+  Button* button(const std::string& name);
+  Label* label(const std::string& name);
+
+  // Control names of every check box, in the window's order.
+  static const std::vector<std::string>& checkBoxNames();
 
   // Appends an entry to the error log: the message line, the failure's description, an
   // empty line.

@@ -1,0 +1,326 @@
+#include "app/Compara.h"
+
+#include <fstream>
+
+namespace brenik::cli {
+
+namespace {
+
+const char kIdentityText[] = "Las bases de datos son idénticas.";
+
+const char kHelp[] =
+    "Uso: brenik-compara [opciones] MODELO ACTUALIZAR\n"
+    "\n"
+    "Compara la estructura de la base de datos MODELO con la de ACTUALIZAR y escribe el\n"
+    "informe de diferencias en la salida estándar. Con las acciones activadas (--set) repara\n"
+    "ACTUALIZAR: haga antes una copia de seguridad.\n"
+    "MODELO y ACTUALIZAR son ficheros .mdb (Access) o nombres de base de datos (SQL Server).\n"
+    "\n"
+    "Opciones:\n"
+    "  --tipo-modelo=access|sqlserver       tipo de la base de datos modelo (access)\n"
+    "  --tipo-actualizar=access|sqlserver   tipo de la base de datos a actualizar (access)\n"
+    "  --servidor-modelo=S                  servidor SQL Server del modelo\n"
+    "  --usuario-modelo=U                   usuario SQL Server del modelo (vacío: seguridad\n"
+    "                                       integrada)\n"
+    "  --servidor-actualizar=S              servidor SQL Server de la base a actualizar\n"
+    "  --usuario-actualizar=U               usuario SQL Server de la base a actualizar\n"
+    "  --set CONTROL=0|1                    marca (1) o desmarca (0) una casilla por su nombre\n"
+    "                                       de control (chkMSys, chkRepFldNew, ...), después de\n"
+    "                                       los valores que fija el tipo; repetible, en orden,\n"
+    "                                       como clics en la ventana\n"
+    "  --continuar                          responde Sí si las versiones son distintas\n"
+    "  --errores=FICHERO                    escribe el registro de errores en FICHERO\n"
+    "  --crlf                               mantiene los finales de línea CR LF del informe\n"
+    "  --help                               muestra esta ayuda\n"
+    "\n"
+    "Las contraseñas nunca van en la línea de órdenes: se leen de BRENIK_PWD_MODELO y\n"
+    "BRENIK_PWD_ACTUALIZAR o, si se indica usuario y la variable no existe, se piden sin eco\n"
+    "cuando la entrada estándar es un terminal.\n"
+    "\n"
+    "Los mensajes y el registro de errores van a la salida de errores.\n"
+    "\n"
+    "Estado de salida:\n"
+    "  0  las bases de datos son idénticas\n"
+    "  1  el informe muestra diferencias\n"
+    "  2  no se pudo comparar (argumentos, control desconocido, base de datos que no abre,\n"
+    "     falta el servidor de un lado SQL Server)\n"
+    "  3  detenida en la pregunta de versiones distintas (use --continuar)\n";
+
+// Messages go to standard error; the version question is answered from --continuar. What the
+// run showed is kept to tell how it ended.
+class CliDialogs : public ui::Dialogs {
+ public:
+  CliDialogs(std::ostream& err, bool answer) : err_(err), answer_(answer) {}
+
+  void attach(const ui::WindowState* window) { window_ = window; }
+
+  void MsgBox(const std::string& text, ui::MsgIcon) override {
+    err_ << lf(text) << '\n';
+    last_ = Event::Message;
+  }
+  bool AskYesNo(const std::string& text) override {
+    err_ << lf(text) << '\n'
+         << (answer_ ? "Sí (--continuar)" : "No (use --continuar para seguir)") << '\n';
+    last_ = Event::Question;
+    declined_ = !answer_;
+    return answer_;
+  }
+  void RepaintStatus() override {
+    last_ = window_ && window_->estado.empty() ? Event::StatusCleared : Event::Other;
+  }
+  void RepaintVersionLabels() override { last_ = Event::Other; }
+  std::optional<std::string> ShowOpen(const ui::OpenFileRequest&) override { return {}; }
+  void ClipboardClear() override {}
+  void ClipboardSetText(const std::string&) override {}
+  void SetPointer(ui::Pointer) override {}
+
+  void reset() { last_ = Event::None; }
+  bool declined() const { return declined_; }
+  // A run that went to its end cleared the status panel last; a stop or a failure shows a
+  // message or asks after it.
+  bool finished() const { return last_ == Event::StatusCleared; }
+
+  static std::string lf(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+  }
+
+ private:
+  enum class Event { None, Message, Question, StatusCleared, Other };
+  std::ostream& err_;
+  bool answer_;
+  const ui::WindowState* window_ = nullptr;
+  Event last_ = Event::None;
+  bool declined_ = false;
+};
+
+struct SideOptions {
+  std::string tipo = "access";
+  std::optional<std::string> servidor, usuario;
+};
+
+struct Options {
+  SideOptions modelo, actualizar;
+  std::vector<std::pair<std::string, std::string>> sets;  // control, value, in order
+  bool continuar = false, crlf = false, help = false;
+  std::optional<std::string> errores;
+  std::vector<std::string> names;
+};
+
+struct UsageError {
+  std::string message;
+};
+
+Options parse(const std::vector<std::string>& args) {
+  Options o;
+  bool positionalOnly = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (positionalOnly || a.empty() || a[0] != '-' || a == "-") {
+      o.names.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      positionalOnly = true;
+      continue;
+    }
+    const auto eq = a.find('=');
+    const std::string key = a.substr(0, eq);
+    const bool hasValue = eq != std::string::npos;
+    const std::string value = hasValue ? a.substr(eq + 1) : std::string();
+    auto needValue = [&] {
+      if (!hasValue) throw UsageError{"La opción " + key + " necesita un valor (" + key + "=...)."};
+    };
+    auto noValue = [&] {
+      if (hasValue) throw UsageError{"La opción " + key + " no admite valor."};
+    };
+    if (key == "--help" || key == "-h") {
+      o.help = true;
+    } else if (key == "--tipo-modelo" || key == "--tipo-actualizar") {
+      needValue();
+      if (value != "access" && value != "sqlserver")
+        throw UsageError{"Tipo de base de datos desconocido en " + key + ": '" + value +
+                         "' (use access o sqlserver)."};
+      (key == "--tipo-modelo" ? o.modelo : o.actualizar).tipo = value;
+    } else if (key == "--servidor-modelo") {
+      needValue();
+      o.modelo.servidor = value;
+    } else if (key == "--usuario-modelo") {
+      needValue();
+      o.modelo.usuario = value;
+    } else if (key == "--servidor-actualizar") {
+      needValue();
+      o.actualizar.servidor = value;
+    } else if (key == "--usuario-actualizar") {
+      needValue();
+      o.actualizar.usuario = value;
+    } else if (key == "--set") {
+      std::string setting = value;
+      if (!hasValue) {
+        if (i + 1 >= args.size()) throw UsageError{"La opción --set necesita CONTROL=0|1."};
+        setting = args[++i];
+      }
+      const auto sep = setting.find('=');
+      const std::string control = setting.substr(0, sep);
+      const std::string v = sep == std::string::npos ? std::string() : setting.substr(sep + 1);
+      if (sep == std::string::npos || (v != "0" && v != "1"))
+        throw UsageError{"Valor no válido en --set '" + setting + "': use CONTROL=0 o CONTROL=1."};
+      o.sets.emplace_back(control, v);
+    } else if (key == "--continuar") {
+      noValue();
+      o.continuar = true;
+    } else if (key == "--crlf") {
+      noValue();
+      o.crlf = true;
+    } else if (key == "--errores") {
+      needValue();
+      if (value.empty()) throw UsageError{"La opción --errores necesita un nombre de fichero."};
+      o.errores = value;
+    } else {
+      throw UsageError{"Opción desconocida: " + key +
+                       (key.find("pwd") != std::string::npos ||
+                                key.find("password") != std::string::npos ||
+                                key.find("contrase") != std::string::npos
+                            ? " (las contraseñas se dan en BRENIK_PWD_MODELO y "
+                              "BRENIK_PWD_ACTUALIZAR)"
+                            : "")};
+    }
+  }
+  if (!o.help && o.names.size() != 2)
+    throw UsageError{"Se necesitan dos bases de datos, MODELO y ACTUALIZAR (se dieron " +
+                     std::to_string(o.names.size()) + ")."};
+  return o;
+}
+
+std::string lineEnds(const std::string& text, bool crlf) {
+  return crlf ? text : CliDialogs::lf(text);
+}
+
+void writeBlock(std::ostream& os, const std::string& text, bool crlf) {
+  if (text.empty()) return;
+  os << lineEnds(text, crlf);
+  if (text.back() != '\n') os << (crlf ? "\r\n" : "\n");
+}
+
+}  // namespace
+
+int compara(const std::vector<std::string>& args, const platform::Providers& providers,
+            std::ostream& out, std::ostream& err, const Environment& env, ui::Discovery discovery) {
+  Options o;
+  try {
+    o = parse(args);
+  } catch (const UsageError& e) {
+    err << "brenik-compara: " << e.message << "\nUse --help para ver las opciones.\n";
+    return kNoRealizada;
+  }
+  if (o.help) {
+    out << kHelp;
+    return kIdenticas;
+  }
+
+  // A log file that cannot be written is found out before anything is changed.
+  std::ofstream logFile;
+  if (o.errores) {
+    logFile.open(*o.errores, std::ios::binary | std::ios::trunc);
+    if (!logFile) {
+      err << "brenik-compara: no se puede escribir el fichero de errores '" << *o.errores << "'.\n";
+      return kNoRealizada;
+    }
+  }
+
+  CliDialogs dialogs(err, o.continuar);
+  ui::frmPrincipal frm(dialogs, providers, std::move(discovery));
+  ui::WindowState& s = frm.state();
+  dialogs.attach(&s);
+  frm.load();
+
+  // Kinds as chosen in the window, model first, so the same presets follow.
+  struct Lado {
+    ui::Side side;
+    const SideOptions& opt;
+    ui::ComboBox& server;
+    ui::TextBox& user;
+    ui::TextBox& pwd;
+    const char* pwdVariable;
+    const char* name;
+  };
+  const Lado lados[] = {
+      {ui::Side::Modelo, o.modelo, s.cmbServerMod, s.txtUsuarioMod, s.txtPwdMod,
+       "BRENIK_PWD_MODELO", "modelo"},
+      {ui::Side::Actualizar, o.actualizar, s.cmbServerAct, s.txtUsuarioAct, s.txtPwdAct,
+       "BRENIK_PWD_ACTUALIZAR", "actualizar"},
+  };
+  for (const Lado& l : lados)
+    if (l.opt.tipo == "sqlserver") frm.kindChosen(l.side, 1);
+  for (const Lado& l : lados) {
+    if (l.opt.servidor) l.server.Text = *l.opt.servidor;
+    if (l.opt.usuario) l.user.Text = *l.opt.usuario;
+    if (auto pwd = env.variable ? env.variable(l.pwdVariable) : std::nullopt) {
+      l.pwd.Text = *pwd;
+    } else if (!l.user.Text.empty() && env.askSecret) {
+      if (auto typed = env.askSecret("Contraseña de " + l.user.Text + " (" + l.name + "): "))
+        l.pwd.Text = *typed;
+    }
+  }
+
+  for (const auto& [control, value] : o.sets) {
+    ui::CheckBox* box = s.checkBox(control);
+    if (box == nullptr) {
+      err << "brenik-compara: control desconocido en --set: '" << control << "'. Controles: ";
+      const auto& names = ui::WindowState::checkBoxNames();
+      for (std::size_t i = 0; i < names.size(); ++i) err << (i ? ", " : "") << names[i];
+      err << ".\n";
+      return kNoRealizada;
+    }
+    if (!box->Enabled) {
+      err << "brenik-compara: aviso: " << control
+          << " no se aplica con estos tipos de base de datos; se ignora.\n";
+      continue;
+    }
+    frm.checkBoxClicked(control, value == "1" ? 1 : 0);
+  }
+
+  frm.nameChanged(ui::Side::Modelo, o.names[0]);
+  frm.nameChanged(ui::Side::Actualizar, o.names[1]);
+  if (!s.cmComparar.Enabled) {
+    const std::string* names[] = {&s.cmbModelo.Text, &s.cmbAct.Text};
+    const std::string* kinds[] = {&s.cmbTipoBDMod.Text, &s.cmbTipoBDAct.Text};
+    for (int i = 0; i < 2; ++i) {
+      if (names[i]->empty())
+        err << "brenik-compara: falta el nombre de la base de datos " << lados[i].name << ".\n";
+      else if (*kinds[i] == "Access" && !ui::opensForReading(*names[i]))
+        err << "brenik-compara: no se puede abrir el fichero '" << *names[i] << "' ("
+            << lados[i].name << ").\n";
+    }
+    return kNoRealizada;
+  }
+
+  dialogs.reset();
+  frm.compararPressed();
+
+  int status = kNoRealizada;
+  if (dialogs.declined())
+    status = kDetenida;
+  else if (dialogs.finished())
+    status = s.txtDif.Text == kIdentityText ? kIdenticas : kDiferencias;
+
+  // What a failed run managed to write is shown too: repairs may already have been made.
+  if (status != kDetenida) writeBlock(out, s.txtDif.Text, o.crlf);
+  if (o.errores) {
+    logFile << lineEnds(s.txtErr.Text, o.crlf);
+    if (!logFile.flush()) {
+      err << "brenik-compara: no se pudo escribir el fichero de errores '" << *o.errores
+          << "'; el registro sigue aquí:\n";
+      writeBlock(err, s.txtErr.Text, o.crlf);
+      if (status != kDetenida) status = kNoRealizada;
+    }
+  } else {
+    writeBlock(err, s.txtErr.Text, o.crlf);
+  }
+  return status;
+}
+
+}  // namespace brenik::cli

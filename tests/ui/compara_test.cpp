@@ -1,0 +1,257 @@
+#include "app/Compara.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "connect/Backends.h"
+#include "platform/memory/Builder.h"
+#include "platform/memory/Server.h"
+#include "ui/TempDir.h"
+
+namespace brenik::test {
+namespace {
+
+using memory::Builder;
+using memory::Dialect;
+
+constexpr long kNoProvider = 3706;  // what opening answers when no provider has the name
+
+Builder clientes() { return std::move(Builder(Dialect::Access).table("Clientes").column("Id", 3)); }
+
+Builder withVersion(Builder b, const char* version) {
+  return std::move(b.table("Constantes").text("Version", 10).row({version}));
+}
+
+// brenik-compara over in-memory databases served under the paths of two empty files, as the
+// Access sides are tested as files first.
+class Compara : public ::testing::Test {
+ protected:
+  Compara() : modelo(dir.file("modelo.mdb")), destino(dir.file("destino.mdb")) {
+    server.serve(providers);
+  }
+
+  int run(std::vector<std::string> args) {
+    out.str("");
+    err.str("");
+    cli::Environment env{[this](const std::string& name) -> std::optional<std::string> {
+                           const auto it = variables.find(name);
+                           if (it == variables.end()) return std::nullopt;
+                           return it->second;
+                         },
+                         [this](const std::string& prompt) -> std::optional<std::string> {
+                           prompts.push_back(prompt);
+                           return terminal;
+                         }};
+    return cli::compara(args, providers, out, err, env,
+                        {[this](ui::ComboBox& c) {
+                           c.Clear();
+                           for (const auto& s : servers) c.AddItem(s);
+                         },
+                         {}});
+  }
+
+  int compare(std::shared_ptr<memory::Database> m, std::shared_ptr<memory::Database> t,
+              std::vector<std::string> options = {}) {
+    server.add(modelo, std::move(m));
+    server.add(destino, t);
+    targetDb = std::move(t);
+    options.push_back(modelo);
+    options.push_back(destino);
+    return run(options);
+  }
+
+  TempDir dir;
+  std::string modelo, destino;
+  memory::Server server;
+  platform::Providers providers;
+  std::shared_ptr<memory::Database> targetDb;
+  std::ostringstream out, err;
+  std::map<std::string, std::string> variables;
+  std::optional<std::string> terminal;  // what a terminal user types; none: no terminal
+  std::vector<std::string> prompts;
+  std::vector<std::string> servers;
+};
+
+TEST_F(Compara, IdenticalDatabasesExitZero) {
+  EXPECT_EQ(compare(clientes().build(), clientes().build()), cli::kIdenticas);
+  EXPECT_EQ(out.str(), "Las bases de datos son idénticas.\n");
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(Compara, DifferencesExitOneWithLfOrCrlf) {
+  auto target = [] {
+    return clientes().table("Extra").column("x", 3).table("Otra").column("y", 3).build();
+  };
+  EXPECT_EQ(compare(clientes().build(), target()), cli::kDiferencias);
+  EXPECT_EQ(out.str(), "TABLA Eliminada: Extra   \nTABLA Eliminada: Otra   \n");
+  EXPECT_EQ(compare(clientes().build(), target(), {"--crlf"}), cli::kDiferencias);
+  EXPECT_EQ(out.str(), "TABLA Eliminada: Extra   \r\nTABLA Eliminada: Otra   \r\n");
+}
+
+TEST_F(Compara, SetTicksActionsInOrderAsClicks) {
+  auto target = clientes().table("Extra").column("x", 3).build();
+  EXPECT_EQ(
+      compare(clientes().build(), target, {"--set", "chkRepTableElim=1", "--set=chkOculta=0"}),
+      cli::kDiferencias);
+  EXPECT_EQ(out.str(), "Tabla: Clientes\n\nTABLA Eliminada: Extra   Eliminar: Ok.\n");
+  EXPECT_EQ(targetDb->find("Extra"), nullptr);
+}
+
+TEST_F(Compara, ErrorLogGoesToStandardErrorOrToTheFile) {
+  auto refusing = [] {
+    auto t = clientes().table("Extra").column("x", 3).build();
+    t->refuseChange(1, Failure(-1, "bloqueada"));
+    return t;
+  };
+  EXPECT_EQ(compare(clientes().build(), refusing(), {"--set", "chkRepTableElim=1"}),
+            cli::kDiferencias);
+  EXPECT_EQ(out.str(), "TABLA Eliminada: Extra   Eliminar: ¡¡Error!!\n");
+  EXPECT_NE(err.str().find("\nbloqueada\n\n"), std::string::npos) << err.str();
+
+  const std::string log = (dir.path() / "errores.txt").string();
+  EXPECT_EQ(
+      compare(clientes().build(), refusing(), {"--set", "chkRepTableElim=1", "--errores=" + log}),
+      cli::kDiferencias);
+  EXPECT_EQ(err.str(), "");
+  std::ifstream in(log, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(written.find("\nbloqueada\n\n"), std::string::npos) << written;
+}
+
+TEST_F(Compara, VersionQuestionStopsUnlessToldToGoOn) {
+  auto m = [] { return withVersion(clientes(), "2.0").build(); };
+  auto t = [] { return withVersion(clientes(), "1.0").build(); };
+  EXPECT_EQ(compare(m(), t()), cli::kDetenida);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_NE(err.str().find("Las bases de datos a comparar están en una versión diferente.\n"
+                           "¿Desea continuar con la comparación?\n"),
+            std::string::npos)
+      << err.str();
+  EXPECT_EQ(compare(m(), t(), {"--continuar"}), cli::kIdenticas);
+  EXPECT_EQ(out.str(), "Las bases de datos son idénticas.\n");
+}
+
+struct Refused {
+  const char* name;
+  std::vector<std::string> args;  // "@m" and "@a" stand for the two served files
+  const char* message;            // part of what standard error says
+};
+
+void PrintTo(const Refused& p, std::ostream* os) { *os << p.name; }
+
+class ComparaRefuses : public Compara, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(ComparaRefuses, WithStatusTwo) {
+  server.add(modelo, clientes().build());
+  server.add(destino, clientes().build());
+  std::vector<std::string> args;
+  for (const auto& a : GetParam().args)
+    args.push_back(a == "@m" ? modelo : a == "@a" ? destino : a);
+  EXPECT_EQ(run(args), cli::kNoRealizada);
+  EXPECT_NE(err.str().find(GetParam().message), std::string::npos) << err.str();
+  EXPECT_EQ(out.str(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, ComparaRefuses,
+    ::testing::Values(
+        Refused{"OneName", {"@m"}, "Se necesitan dos bases de datos"},
+        Refused{"UnknownOption", {"--rapido", "@m", "@a"}, "Opción desconocida: --rapido"},
+        Refused{"PasswordOnTheCommandLine", {"--pwd-modelo=x", "@m", "@a"}, "BRENIK_PWD_MODELO"},
+        Refused{"UnknownKind", {"--tipo-modelo=oracle", "@m", "@a"}, "'oracle'"},
+        Refused{"UnknownControl",
+                {"--set", "chkNada=1", "@m", "@a"},
+                "control desconocido en --set: 'chkNada'"},
+        Refused{"BadValue", {"--set", "chkMSys=2", "@m", "@a"}, "CONTROL=0 o CONTROL=1"},
+        Refused{"MissingFile",
+                {"@m", "/no/existe.mdb"},
+                "no se puede abrir el fichero '/no/existe.mdb'"},
+        Refused{
+            "UnwritableLog", {"--errores=/no/existe/log.txt", "@m", "@a"}, "fichero de errores"},
+        Refused{"SqlServerWithoutServer",
+                {"--tipo-modelo=sqlserver", "Ventas", "@a"},
+                "Indicar Servidor para SQL Server"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Compara, DatabaseThatDoesNotOpen) {
+  const std::string stranger = dir.file("ajena.mdb");  // a file, but no database
+  server.add(modelo, clientes().build());
+  EXPECT_EQ(run({modelo, stranger}), cli::kNoRealizada);
+  EXPECT_NE(err.str().find("Error abriendo la base de datos."), std::string::npos) << err.str();
+}
+
+TEST_F(Compara, SqlServerLoginPasswordsComeFromTheEnvironmentOrTheTerminal) {
+  std::vector<std::string> seen;
+  providers.add("SQLNCLI", [&](const platform::OpenRequest& r) {
+    seen.push_back(r.text.get("Server") + "|" + r.text.get("User ID") + "|" +
+                   r.text.get("Password"));
+    return memory::openSession(clientes().build());
+  });
+  servers = {"SRVLISTA"};
+  const std::vector<std::string> args = {"--tipo-modelo=sqlserver",
+                                         "--tipo-actualizar=sqlserver",
+                                         "--servidor-modelo=SRV1",
+                                         "--usuario-modelo=ana",
+                                         "--usuario-actualizar=luis",
+                                         "Ventas",
+                                         "Compras"};
+  variables["BRENIK_PWD_MODELO"] = "clave1";
+  terminal = "clave2";
+  EXPECT_EQ(run(args), cli::kIdenticas) << err.str();
+  EXPECT_EQ(seen, (std::vector<std::string>{"SRV1|ana|clave1", "SRVLISTA|luis|clave2"}));
+  EXPECT_EQ(prompts, (std::vector<std::string>{"Contraseña de luis (actualizar): "}));
+  EXPECT_EQ(out.str().find("clave"), std::string::npos);
+  EXPECT_EQ(err.str().find("clave"), std::string::npos);
+}
+
+TEST_F(Compara, HelpIsInSpanish) {
+  EXPECT_EQ(run({"--help"}), cli::kIdenticas);
+  EXPECT_EQ(out.str().rfind("Uso: brenik-compara [opciones] MODELO ACTUALIZAR\n", 0), 0u);
+  EXPECT_NE(out.str().find("BRENIK_PWD_ACTUALIZAR"), std::string::npos);
+}
+
+// Two real Access files, once the Jet provider serves them.
+class ComparaAccessFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::string(BRENIK_FIXTURES) + "/access/";
+    if (!std::ifstream(folder + "indexTestV2000.mdb"))
+      GTEST_SKIP() << "no están los ficheros de prueba en " << folder;
+    registerBackends(providers);
+    platform::Connection cn(providers);
+    try {
+      cn.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + folder + "indexTestV2000.mdb");
+    } catch (const Failure& f) {
+      // Only a missing provider skips; a reader that fails on the file is a failure here.
+      if (f.number() == kNoProvider)
+        GTEST_SKIP() << "el proveedor de Access aún no está registrado: " << f.description();
+    }
+  }
+
+  int run(std::vector<std::string> args) {
+    return cli::compara(args, providers, out, err, {}, {[](ui::ComboBox&) {}, {}});
+  }
+
+  std::string folder;
+  platform::Providers providers;
+  std::ostringstream out, err;
+};
+
+TEST_F(ComparaAccessFiles, SameFileIsIdentical) {
+  EXPECT_EQ(run({folder + "indexTestV2000.mdb", folder + "indexTestV2000.mdb"}), cli::kIdenticas)
+      << err.str();
+  EXPECT_EQ(out.str(), "Las bases de datos son idénticas.\n");
+}
+
+TEST_F(ComparaAccessFiles, TablesOnlyInTheModelAreListed) {
+  EXPECT_EQ(run({folder + "indexTestV2000.mdb", folder + "compIndexTestV2000.mdb"}),
+            cli::kDiferencias)
+      << err.str();
+  EXPECT_NE(out.str().find("TABLA NUEVA: Table2   \n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("TABLA NUEVA: Table3   \n"), std::string::npos) << out.str();
+}
+
+}  // namespace
+}  // namespace brenik::test
