@@ -2,6 +2,8 @@
 # Installs the Debian packages the build and the tests need, only when some are missing.
 set -euo pipefail
 pkgs=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev mdbtools qt6-base-dev)
+# SQL Server through ODBC with FreeTDS; the tests also go through the SQLite ODBC driver.
+pkgs+=(unixodbc-dev tdsodbc odbcinst libsqliteodbc libsqlite3-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -4,12 +4,32 @@ namespace brenik {
 
 using namespace platform;
 
+namespace {
+
+// A value as the connection-text grammar needs it: as typed when it is plain, otherwise in
+// braces with "}" doubled, so that a ";" in a password cannot end it and start another
+// attribute.
+std::string attributeValue(const std::string& v) {
+  const bool plain = v.find_first_of(";{}") == std::string::npos &&
+                     (v.empty() || (v.front() != '"' && v.front() != '\'' && v.front() != ' ' &&
+                                    v.back() != ' '));
+  if (plain) return v;
+  std::string out = "{";
+  for (char c : v) {
+    out += c;
+    if (c == '}') out += '}';
+  }
+  return out + "}";
+}
+
+}  // namespace
+
 std::string getConString(const std::string& sNombreBD, const std::string& sServerSQL,
                          const std::string& sUserSQL, const std::string& sPwdSQL) {
-  std::string text = "Provider=SQLNCLI;Server=" + sServerSQL + ";Database=" + sNombreBD +
-                     ";DataTypeCompatibility=80;";
+  std::string text = "Provider=SQLNCLI;Server=" + attributeValue(sServerSQL) +
+                     ";Database=" + attributeValue(sNombreBD) + ";DataTypeCompatibility=80;";
   if (!sUserSQL.empty())
-    text += "User ID=" + sUserSQL + ";Password=" + sPwdSQL + ";";
+    text += "User ID=" + attributeValue(sUserSQL) + ";Password=" + attributeValue(sPwdSQL) + ";";
   else
     text += "Integrated Security=SSPI;";
   return text;

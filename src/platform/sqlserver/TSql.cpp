@@ -1,0 +1,266 @@
+#include "platform/sqlserver/TSql.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/sqlserver/Types.h"
+#include "util/Failure.h"
+
+namespace brenik::sqlserver::tsql {
+
+using platform::Column;
+using platform::Index;
+using platform::Key;
+
+namespace {
+
+Failure unsafeDefault(const std::string& column) {
+  return Failure(err::kSyntax,
+                 "El valor predeterminado del campo '" + column + "' no es una expresión válida.");
+}
+
+// True when the text is one expression that stays inside the parentheses put around it:
+// quotes closed, parentheses balanced, no statement separator and no comment.
+bool closedExpression(const std::string& s) {
+  int depth = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '\'' || c == '"' || c == '[') {
+      const char close = c == '[' ? ']' : c;
+      for (++i;; ++i) {
+        if (i >= s.size()) return false;
+        if (s[i] == close) {
+          if (i + 1 < s.size() && s[i + 1] == close) {
+            ++i;
+            continue;
+          }
+          break;
+        }
+      }
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      if (--depth < 0) return false;
+    } else if (c == ';' || c == ']') {
+      return false;
+    } else if ((c == '-' || c == '/') && i + 1 < s.size() && s[i + 1] == (c == '-' ? '-' : '*')) {
+      return false;
+    }
+  }
+  return depth == 0;
+}
+
+// True when the first "(" closes at the very end: "((0))" but not "(1)+(2)".
+bool enclosed(const std::string& s) {
+  if (s.size() < 2 || s.front() != '(' || s.back() != ')') return false;
+  int depth = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '\'' || c == '"' || c == '[') {
+      const char close = c == '[' ? ']' : c;
+      for (++i; i < s.size(); ++i) {
+        if (s[i] == close) {
+          if (i + 1 < s.size() && s[i + 1] == close) {
+            ++i;
+            continue;
+          }
+          break;
+        }
+      }
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')' && --depth == 0) {
+      return i + 1 == s.size();
+    }
+  }
+  return false;
+}
+
+std::string number(double d) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.17g", d);
+  return buffer;
+}
+
+std::string dateLiteral(double ole) {
+  // OLE date to 'yyyymmdd hh:mm:ss.mmm', the form SQL Server reads in every language.
+  const double whole = std::floor(ole);
+  double fraction = std::fabs(ole - whole);
+  if (ole < 0 && ole != whole) fraction = 1 - fraction;
+  long days = static_cast<long>(whole) - 25569 + 719468;
+  const long era = (days >= 0 ? days : days - 146096) / 146097;
+  const long doe = days - era * 146097;
+  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long mp = (5 * doy + 2) / 153;
+  const long d = doy - (153 * mp + 2) / 5 + 1;
+  const long m = mp < 10 ? mp + 3 : mp - 9;
+  const long y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+  const long ms = std::lround(fraction * 86400000.0);
+  char buffer[128];
+  std::snprintf(buffer, sizeof buffer, "'%04ld%02ld%02ld %02ld:%02ld:%02ld.%03ld'", y, m, d,
+                ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+  return buffer;
+}
+
+bool isNullable(const Column& c) {
+  if (c.HasProperty(platform::prop::Nullable))
+    return c.Property(platform::prop::Nullable).boolean();
+  return (c.Attributes & platform::adColNullable) != 0;
+}
+
+bool isIdentity(const Column& c) {
+  return c.HasProperty(platform::prop::AutoIncrement) &&
+         c.Property(platform::prop::AutoIncrement).boolean();
+}
+
+std::string columnList(const platform::Collection<Column>& columns, bool related = false) {
+  std::string out;
+  for (const auto& c : columns) {
+    if (!out.empty()) out += ", ";
+    out += name(related ? c->RelatedColumn : c->Name);
+  }
+  return out;
+}
+
+const char* rule(int r) {
+  switch (r) {
+    case platform::adRICascade:
+      return "CASCADE";
+    case platform::adRISetNull:
+      return "SET NULL";
+    case platform::adRISetDefault:
+      return "SET DEFAULT";
+    default:
+      return "NO ACTION";
+  }
+}
+
+}  // namespace
+
+std::string name(const std::string& n) {
+  std::string out = "[";
+  for (char c : n) {
+    out += c;
+    if (c == ']') out += ']';
+  }
+  return out + "]";
+}
+
+std::string object(const std::string& schema, const std::string& table) {
+  return schema.empty() ? name(table) : name(schema) + "." + name(table);
+}
+
+std::string defaultExpression(const Value& value, const std::string& column) {
+  switch (value.kind()) {
+    case Value::Kind::Empty:
+    case Value::Kind::Null:
+      return {};
+    case Value::Kind::Boolean:
+      return value.boolean() ? "((1))" : "((0))";
+    case Value::Kind::Integer:
+    case Value::Kind::Double:
+      return "((" + number(value.number()) + "))";
+    case Value::Kind::Currency:
+      return "((" + number(value.number()) + "))";
+    case Value::Kind::Date:
+      return "(" + dateLiteral(value.number()) + ")";
+    case Value::Kind::Binary: {
+      static const char* digits = "0123456789ABCDEF";
+      std::string hex = "(0x";
+      for (unsigned char b : value.text()) {
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+      }
+      return hex + ")";
+    }
+    case Value::Kind::Text:
+      break;
+  }
+  const std::string text = value.text();
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos) return {};
+  if (!closedExpression(text)) throw unsafeDefault(column);
+  return enclosed(text) ? text : "(" + text + ")";
+}
+
+std::string columnDefinition(const Column& c) {
+  std::string out = name(c.Name) + " " + typeTextFor(c);
+  if (isIdentity(c)) out += " IDENTITY(1,1)";
+  out += isNullable(c) ? " NULL" : " NOT NULL";
+  if (c.HasProperty(platform::prop::Default)) {
+    const std::string d = defaultExpression(c.Property(platform::prop::Default), c.Name);
+    if (!d.empty()) out += " DEFAULT " + d;
+  }
+  return out;
+}
+
+std::vector<std::string> createTable(const platform::Table& table) {
+  const std::string target = name(table.Name);
+  std::string sql = "CREATE TABLE " + target + " (";
+  bool first = true;
+  for (const auto& c : table.Columns()) {
+    sql += (first ? "" : ", ") + columnDefinition(*c);
+    first = false;
+  }
+  const Index* primary = nullptr;
+  for (const auto& i : table.Indexes())
+    if (i->PrimaryKey && !primary) primary = i.get();
+  const Key* primaryKey = nullptr;
+  for (const auto& k : table.Keys())
+    if (k->Type == platform::adKeyPrimary && !primaryKey) primaryKey = k.get();
+  if (primary)
+    sql += ", CONSTRAINT " + name(primary->Name) + " PRIMARY KEY (" +
+           columnList(primary->Columns()) + ")";
+  else if (primaryKey)
+    sql += ", CONSTRAINT " + name(primaryKey->Name) + " PRIMARY KEY (" +
+           columnList(primaryKey->Columns()) + ")";
+  std::vector<std::string> out{sql + ")"};
+  for (const auto& i : table.Indexes())
+    if (i.get() != primary) out.push_back(createIndex(target, *i));
+  for (const auto& k : table.Keys())
+    if (k->Type != platform::adKeyPrimary) out.push_back(addKey(target, *k, name(k->RelatedTable)));
+  return out;
+}
+
+std::string addColumn(const std::string& target, const Column& column) {
+  return "ALTER TABLE " + target + " ADD " + columnDefinition(column);
+}
+
+std::string createIndex(const std::string& target, const Index& index) {
+  if (index.PrimaryKey)
+    return "ALTER TABLE " + target + " ADD CONSTRAINT " + name(index.Name) + " PRIMARY KEY (" +
+           columnList(index.Columns()) + ")";
+  return std::string(index.Unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + name(index.Name) +
+         " ON " + target + " (" + columnList(index.Columns()) + ")";
+}
+
+std::string addKey(const std::string& target, const Key& key, const std::string& related) {
+  std::string sql = "ALTER TABLE " + target + " ADD CONSTRAINT " + name(key.Name);
+  switch (key.Type) {
+    case platform::adKeyPrimary:
+      return sql + " PRIMARY KEY (" + columnList(key.Columns()) + ")";
+    case platform::adKeyUnique:
+      return sql + " UNIQUE (" + columnList(key.Columns()) + ")";
+    default:
+      return sql + " FOREIGN KEY (" + columnList(key.Columns()) + ") REFERENCES " + related + " (" +
+             columnList(key.Columns(), true) + ") ON DELETE " + rule(key.DeleteRule) +
+             " ON UPDATE " + rule(key.UpdateRule);
+  }
+}
+
+std::string dropConstraint(const std::string& target, const std::string& constraint) {
+  return "ALTER TABLE " + target + " DROP CONSTRAINT " + name(constraint);
+}
+
+std::string addDefault(const std::string& target, const std::string& column,
+                       const std::string& expression) {
+  return "ALTER TABLE " + target + " ADD DEFAULT " + expression + " FOR " + name(column);
+}
+
+std::string alterNullability(const std::string& target, const std::string& column,
+                             const std::string& type, bool nullable) {
+  return "ALTER TABLE " + target + " ALTER COLUMN " + name(column) + " " + type +
+         (nullable ? " NULL" : " NOT NULL");
+}
+
+}  // namespace brenik::sqlserver::tsql

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Catalog.h"
+#include "util/Value.h"
+
+// The T-SQL of the catalog changes. Names are bracketed with "]" doubled; values become
+// literals; a default's expression is checked so that it cannot end the statement.
+namespace brenik::sqlserver::tsql {
+
+std::string name(const std::string& n);
+// "[schema].[table]", or "[table]" when the schema is not known.
+std::string object(const std::string& schema, const std::string& table);
+
+// The DEFAULT expression for a property value, in parentheses; empty for no default.
+// Text is an SQL expression (as the catalog reports defaults); one that could reach past its
+// parentheses (";", comments, unbalanced quotes or parentheses) is refused.
+std::string defaultExpression(const Value& value, const std::string& column);
+
+// "[c] type [IDENTITY(1,1)] NULL|NOT NULL [DEFAULT (...)]".
+std::string columnDefinition(const platform::Column& column);
+
+// A new table with its columns and primary key; its other indexes and keys follow as
+// statements of their own. Names of the new table are left to the default schema.
+std::vector<std::string> createTable(const platform::Table& table);
+
+std::string addColumn(const std::string& target, const platform::Column& column);
+std::string createIndex(const std::string& target, const platform::Index& index);
+// Primary, unique or foreign key; `related` is the referenced table as a statement names it.
+std::string addKey(const std::string& target, const platform::Key& key, const std::string& related);
+std::string dropConstraint(const std::string& target, const std::string& constraint);
+std::string addDefault(const std::string& target, const std::string& column,
+                       const std::string& expression);
+std::string alterNullability(const std::string& target, const std::string& column,
+                             const std::string& type, bool nullable);
+
+}  // namespace brenik::sqlserver::tsql

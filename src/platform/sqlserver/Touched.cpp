@@ -1,0 +1,194 @@
+#include "platform/sqlserver/Touched.h"
+
+#include <cctype>
+#include <optional>
+#include <vector>
+
+#include "util/Text.h"
+
+namespace brenik::sqlserver {
+
+namespace {
+
+struct Token {
+  bool name;  // a word or a quoted name; otherwise a symbol
+  bool quoted;
+  std::string text;
+};
+
+// Words, [names] and "names" (closing quote doubled inside), string literals and single
+// symbols; comments are skipped. Text that does not end cleanly is not looked into.
+std::optional<std::vector<Token>> tokens(const std::string& sql) {
+  std::vector<Token> out;
+  std::size_t i = 0;
+  while (i < sql.size()) {
+    const auto c = static_cast<unsigned char>(sql[i]);
+    if (std::isspace(c)) {
+      ++i;
+    } else if (c == '[' || c == '"') {
+      const char close = c == '[' ? ']' : '"';
+      std::string n;
+      for (++i;; ++i) {
+        if (i >= sql.size()) return std::nullopt;
+        if (sql[i] == close) {
+          if (i + 1 < sql.size() && sql[i + 1] == close) {
+            n += close;
+            ++i;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        n += sql[i];
+      }
+      out.push_back({true, true, n});
+    } else if (std::isalnum(c) || c == '_' || c == '#' || c == '@' || c >= 0x80) {
+      const std::size_t b = i;
+      while (i < sql.size()) {
+        const auto d = static_cast<unsigned char>(sql[i]);
+        if (!(std::isalnum(d) || d == '_' || d == '#' || d == '@' || d == '$' || d >= 0x80)) break;
+        ++i;
+      }
+      out.push_back({true, false, sql.substr(b, i - b)});
+    } else if (c == '\'') {
+      // A string literal: one symbol, whatever it holds.
+      for (++i;; ++i) {
+        if (i >= sql.size()) return std::nullopt;
+        if (sql[i] == '\'') {
+          if (i + 1 < sql.size() && sql[i + 1] == '\'') {
+            ++i;
+            continue;
+          }
+          ++i;
+          break;
+        }
+      }
+      out.push_back({false, false, "'"});
+    } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+      const auto end = sql.find('\n', i);
+      i = end == std::string::npos ? sql.size() : end + 1;
+    } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
+      const auto end = sql.find("*/", i + 2);
+      if (end == std::string::npos) return std::nullopt;
+      i = end + 2;
+    } else {
+      out.push_back({false, false, std::string(1, static_cast<char>(c))});
+      ++i;
+    }
+  }
+  return out;
+}
+
+const char* const kStatementWords[] = {
+    "CREATE",   "INSERT", "UPDATE", "DELETE",    "MERGE",   "SELECT",  "EXEC",  "EXECUTE",
+    "TRUNCATE", "GRANT",  "REVOKE", "DENY",      "DECLARE", "USE",     "BEGIN", "IF",
+    "WHILE",    "RETURN", "PRINT",  "RAISERROR", "THROW",   "WAITFOR", "DBCC",  "GO"};
+const char* const kRuleWords[] = {"UPDATE", "DELETE"};
+const char* const kVerbs[] = {"DROP", "ALTER"};
+const char* const kObjectWords[] = {"TABLE",     "INDEX",    "VIEW",    "PROC",
+                                    "PROCEDURE", "FUNCTION", "TRIGGER", "SCHEMA",
+                                    "DATABASE",  "SYNONYM",  "TYPE",    "SEQUENCE"};
+
+bool isWord(const Token& t, const char* w) {
+  return t.name && !t.quoted && equalsIgnoreCase(t.text, w);
+}
+
+template <std::size_t N>
+bool anyOf(const Token& t, const char* const (&words)[N]) {
+  for (const char* w : words)
+    if (isWord(t, w)) return true;
+  return false;
+}
+
+class Reader {
+ public:
+  explicit Reader(std::vector<Token> t) : t_(std::move(t)) {}
+
+  bool word(const char* w) {
+    if (at_ < t_.size() && t_[at_].name && !t_[at_].quoted && equalsIgnoreCase(t_[at_].text, w)) {
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+  // A name of one or more parts joined by dots.
+  std::optional<std::vector<std::string>> name() {
+    std::vector<std::string> parts;
+    for (;;) {
+      if (at_ >= t_.size() || !t_[at_].name) return std::nullopt;
+      parts.push_back(t_[at_++].text);
+      if (at_ < t_.size() && !t_[at_].name && t_[at_].text == ".") {
+        ++at_;
+        continue;
+      }
+      return parts;
+    }
+  }
+  bool nextIs(const char* symbol) const {
+    return at_ < t_.size() && !t_[at_].name && t_[at_].text == symbol;
+  }
+  // Nothing follows but the rest of this statement. T-SQL needs no ";" between statements,
+  // so a word that starts another statement also means more than one.
+  bool restIsOneStatement() const {
+    for (std::size_t i = at_; i < t_.size(); ++i) {
+      const Token& t = t_[i];
+      if (!t.name) {
+        if (t.text == ";")
+          for (std::size_t j = i + 1; j < t_.size(); ++j)
+            if (t_[j].text != ";") return false;
+        continue;
+      }
+      if (t.quoted) continue;
+      const bool afterOn = i > 0 && isWord(t_[i - 1], "ON");  // ON UPDATE / ON DELETE rules
+      if (anyOf(t, kStatementWords) && !(afterOn && anyOf(t, kRuleWords))) return false;
+      if (anyOf(t, kVerbs) && i + 1 < t_.size() && anyOf(t_[i + 1], kObjectWords)) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::vector<Token> t_;
+  std::size_t at_ = 0;
+};
+
+// The table a single-table statement changes.
+std::optional<std::string> tableOf(Reader& r) {
+  if (r.word("DROP") || r.word("ALTER") || r.word("CREATE")) {
+    // The verb is not needed to find the table; it only has to be one of these.
+  } else {
+    return std::nullopt;
+  }
+  if (r.word("TABLE")) {
+    if (r.word("IF")) return std::nullopt;  // IF EXISTS: left to a whole reload
+    auto n = r.name();
+    // DROP TABLE a, b changes more than one table.
+    if (!n || r.nextIs(",") || !r.restIsOneStatement()) return std::nullopt;
+    return n->back();
+  }
+  r.word("UNIQUE");
+  if (!r.word("CLUSTERED")) r.word("NONCLUSTERED");
+  if (!r.word("INDEX") || r.word("IF")) return std::nullopt;
+  auto first = r.name();
+  if (!first) return std::nullopt;
+  if (r.word("ON")) {
+    auto table = r.name();
+    if (!table || r.nextIs(",") || !r.restIsOneStatement()) return std::nullopt;
+    return table->back();
+  }
+  // DROP INDEX table.index (schema.table.index)
+  if (first->size() < 2 || r.nextIs(",") || !r.restIsOneStatement()) return std::nullopt;
+  return (*first)[first->size() - 2];
+}
+
+}  // namespace
+
+platform::SchemaChange touchedBy(const std::string& sql) {
+  auto t = tokens(sql);
+  if (!t) return {{}, true};
+  Reader r(std::move(*t));
+  const auto table = tableOf(r);
+  if (!table) return {{}, true};
+  return {{*table}, false};
+}
+
+}  // namespace brenik::sqlserver
