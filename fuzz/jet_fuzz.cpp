@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/access/Database.h"
+#include "platform/access/JetSession.h"
 #include "util/Failure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -23,6 +24,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     (void)db.relationships();
+  } catch (const brenik::Failure&) {
+  }
+  // The same bytes through the catalog the comparison sees.
+  try {
+    auto session = brenik::access::openBuffer(std::vector<std::uint8_t>(data, data + size));
+    for (const auto& t : session->tables()) {
+      for (const auto& c : t->Columns()) (void)c->Property("Default");
+      for (const auto& k : t->Keys()) (void)k->Columns().Count();
+      if (t->Type != "TABLE") continue;
+      auto cursor = session->open(t->Name, brenik::platform::Source::Table);
+      std::vector<brenik::Value> row;
+      while (cursor->fetch(row)) {
+      }
+    }
   } catch (const brenik::Failure&) {
   }
   return 0;

@@ -69,6 +69,9 @@ class Column {
 
   // For backends: the properties as they are stored, without going to the database.
   void storeProperty(const std::string& name, Value value);
+  void storeProperties(std::vector<std::pair<std::string, Value>> properties) {
+    properties_ = std::move(properties);
+  }
   void removeProperty(const std::string& name);
   const std::vector<std::pair<std::string, Value>>& properties() const { return properties_; }
   Attachment& attachment() { return attachment_; }

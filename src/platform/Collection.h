@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -26,18 +27,18 @@ class Collection {
     if (index < 0 || index >= Count()) throwItemNotFound();
     return *items_[static_cast<std::size_t>(index)];
   }
-  T& Item(const std::string& name) const {
+  T& Item(std::string_view name) const {
     T* found = Find(name);
     if (!found) throwItemNotFound();
     return *found;
   }
-  T* Find(const std::string& name) const {
-    const auto it = byName_.find(upper(name));
+  T* Find(std::string_view name) const {
+    const auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : items_[it->second].get();
   }
   // The item, shared so that it outlives a reload of the collection; fails when absent.
-  Ptr ItemPtr(const std::string& name) const {
-    const auto it = byName_.find(upper(name));
+  Ptr ItemPtr(std::string_view name) const {
+    const auto it = byName_.find(name);
     if (it == byName_.end()) throwItemNotFound();
     return items_[it->second];
   }
@@ -49,19 +50,19 @@ class Collection {
 
   // Adds at the end; a second item of the same name is kept but lookups find the first.
   void add(Ptr item) {
-    byName_.emplace(upper(item->Name), items_.size());
+    byName_.emplace(item->Name, items_.size());
     items_.push_back(std::move(item));
   }
-  void replace(const std::string& name, Ptr item) {
-    const auto it = byName_.find(upper(name));
+  void replace(std::string_view name, Ptr item) {
+    const auto it = byName_.find(name);
     if (it == byName_.end()) {
       add(std::move(item));
       return;
     }
     items_[it->second] = std::move(item);
   }
-  bool remove(const std::string& name) {
-    const auto it = byName_.find(upper(name));
+  bool remove(std::string_view name) {
+    const auto it = byName_.find(name);
     if (it == byName_.end()) return false;
     const std::size_t pos = it->second;
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(pos));
@@ -77,7 +78,7 @@ class Collection {
 
  private:
   std::vector<Ptr> items_;
-  std::unordered_map<std::string, std::size_t> byName_;
+  std::unordered_map<std::string, std::size_t, CaseInsensitiveHash, CaseInsensitiveEqual> byName_;
 };
 
 }  // namespace brenik::platform

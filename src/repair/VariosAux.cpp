@@ -8,7 +8,7 @@ bool existeTabla(const std::string& name, platform::Catalog& catalog,
                  const platform::Connection& connection) {
   try {
     catalog.SetActiveConnection(connection);
-    return upper(catalog.Tables().Item(name).Name) == upper(name);
+    return equalsIgnoreCase(catalog.Tables().Item(name).Name, name);
   } catch (const Failure&) {
     return false;
   }
@@ -18,7 +18,7 @@ bool existeCampo(const std::string& tabla, const std::string& campo, platform::C
                  const platform::Connection& connection) {
   try {
     catalog.SetActiveConnection(connection);
-    return upper(catalog.Tables().Item(tabla).Columns().Item(campo).Name) == upper(campo);
+    return equalsIgnoreCase(catalog.Tables().Item(tabla).Columns().Item(campo).Name, campo);
   } catch (const Failure&) {
     return false;
   }
@@ -28,7 +28,7 @@ bool existeIndice(const std::string& tabla, const std::string& indice, platform:
                   const platform::Connection& connection) {
   try {
     catalog.SetActiveConnection(connection);
-    return upper(catalog.Tables().Item(tabla).Indexes().Item(indice).Name) == upper(indice);
+    return equalsIgnoreCase(catalog.Tables().Item(tabla).Indexes().Item(indice).Name, indice);
   } catch (const Failure&) {
     return false;
   }
@@ -37,7 +37,7 @@ bool existeIndice(const std::string& tabla, const std::string& indice, platform:
 bool existeRelacion(const std::string& tabla, const std::string& relacion,
                     const platform::Catalog& catalog) {
   for (const auto& k : catalog.Tables().Item(tabla).Keys())
-    if (!k->RelatedTable.empty() && upper(k->Name) == upper(relacion)) return true;
+    if (!k->RelatedTable.empty() && equalsIgnoreCase(k->Name, relacion)) return true;
   return false;
 }
 

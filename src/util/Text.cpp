@@ -31,6 +31,7 @@ unsigned char folded(unsigned char c, unsigned char lead) {
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (a == b) return true;  // the usual case, and the cheapest test
   unsigned char leadA = 0, leadB = 0;
   for (std::size_t i = 0; i < a.size(); ++i) {
     const auto ca = static_cast<unsigned char>(a[i]);
@@ -41,6 +42,18 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     leadB = leadB == 0xC3 ? 0 : cb;
   }
   return true;
+}
+
+std::size_t CaseInsensitiveHash::operator()(std::string_view s) const {
+  // FNV-1a over the ASCII letters upper-cased; other bytes count only by their number, so names
+  // that differ in the case of an accented letter still meet in one bucket.
+  std::size_t h = 1469598103934665603ull;
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    const unsigned char f = c >= 0x80 ? 0x80 : (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+    h = (h ^ f) * 1099511628211ull;
+  }
+  return h;
 }
 
 bool startsWith(std::string_view s, std::string_view prefix) {

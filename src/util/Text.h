@@ -11,6 +11,17 @@ std::string upper(std::string_view s);
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 
+// Hash and equality that ignore letter case as upper() does, for maps keyed by names; they
+// take string views, so a lookup needs no upper-cased copy.
+struct CaseInsensitiveHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const;
+};
+struct CaseInsensitiveEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return equalsIgnoreCase(a, b); }
+};
+
 bool startsWith(std::string_view s, std::string_view prefix);
 
 // First n characters (code points) of UTF-8 text.

@@ -38,12 +38,12 @@ std::shared_ptr<Column> toColumn(const jet::Column& c, const jet::PropertySet* p
   const bool nullable = !c.autoNumber() && !(!required.isEmpty() && !required.isNull() && required.boolean());
   col->Attributes = (c.fixed() ? adColFixed : 0) | (nullable ? adColNullable : 0);
   const Value def = prop("DefaultValue");
-  col->storeProperty(prop::AutoIncrement, Value(c.autoNumber()));
-  col->storeProperty(prop::Default, def.isNull() ? Value() : def);
-  col->storeProperty(prop::Nullable, Value(nullable));
   const Value zero = prop("AllowZeroLength");
-  col->storeProperty(prop::AllowZeroLength,
-                     Value(!zero.isEmpty() && !zero.isNull() && zero.boolean()));
+  col->storeProperties({{prop::AutoIncrement, Value(c.autoNumber())},
+                        {prop::Default, def.isNull() ? Value() : def},
+                        {prop::Nullable, Value(nullable)},
+                        {prop::AllowZeroLength,
+                         Value(!zero.isEmpty() && !zero.isNull() && zero.boolean())}});
   return col;
 }
 
