@@ -46,39 +46,25 @@ const char kHelp[] =
     "     falta el servidor de un lado SQL Server)\n"
     "  3  detenida en la pregunta de versiones distintas (use --continuar)\n";
 
-// Messages go to standard error; the version question is answered from --continuar. What the
-// run showed is kept to tell how it ended.
+// Messages go to standard error; the version question is answered from --continuar.
 class CliDialogs : public ui::Dialogs {
  public:
   CliDialogs(std::ostream& err, bool answer) : err_(err), answer_(answer) {}
 
-  void attach(const ui::WindowState* window) { window_ = window; }
-
   void MsgBox(const std::string& text, ui::MsgIcon) override {
     err_ << lf(text) << '\n';
-    last_ = Event::Message;
   }
   bool AskYesNo(const std::string& text) override {
     err_ << lf(text) << '\n'
          << (answer_ ? "Sí (--continuar)" : "No (use --continuar para seguir)") << '\n';
-    last_ = Event::Question;
-    declined_ = !answer_;
     return answer_;
   }
-  void RepaintStatus() override {
-    last_ = window_ && window_->estado.empty() ? Event::StatusCleared : Event::Other;
-  }
-  void RepaintVersionLabels() override { last_ = Event::Other; }
+  void RepaintStatus() override {}
+  void RepaintVersionLabels() override {}
   std::optional<std::string> ShowOpen(const ui::OpenFileRequest&) override { return {}; }
   void ClipboardClear() override {}
   void ClipboardSetText(const std::string&) override {}
   void SetPointer(ui::Pointer) override {}
-
-  void reset() { last_ = Event::None; }
-  bool declined() const { return declined_; }
-  // A run that went to its end cleared the status panel last; a stop or a failure shows a
-  // message or asks after it.
-  bool finished() const { return last_ == Event::StatusCleared; }
 
   static std::string lf(const std::string& text) {
     std::string out;
@@ -89,12 +75,8 @@ class CliDialogs : public ui::Dialogs {
   }
 
  private:
-  enum class Event { None, Message, Question, StatusCleared, Other };
   std::ostream& err_;
   bool answer_;
-  const ui::WindowState* window_ = nullptr;
-  Event last_ = Event::None;
-  bool declined_ = false;
 };
 
 struct SideOptions {
@@ -234,7 +216,6 @@ int compara(const std::vector<std::string>& args, const platform::Providers& pro
   CliDialogs dialogs(err, o.continuar);
   ui::frmPrincipal frm(dialogs, providers, std::move(discovery));
   ui::WindowState& s = frm.state();
-  dialogs.attach(&s);
   frm.load();
 
   // Kinds as chosen in the window, model first, so the same presets follow.
@@ -298,13 +279,11 @@ int compara(const std::vector<std::string>& args, const platform::Providers& pro
     return kNoRealizada;
   }
 
-  dialogs.reset();
-  frm.compararPressed();
-
+  const std::optional<RunEnd> end = frm.compararPressed();
   int status = kNoRealizada;
-  if (dialogs.declined())
+  if (end == RunEnd::VersionDeclined)
     status = kDetenida;
-  else if (dialogs.finished())
+  else if (end == RunEnd::Completed)
     status = s.txtDif.Text == kIdentityText ? kIdenticas : kDiferencias;
 
   // What a failed run managed to write is shown too: repairs may already have been made.

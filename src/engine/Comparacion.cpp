@@ -31,14 +31,14 @@ bool Engine::hidden(const Table& t) const {
          (upper(leftChars(t.Name, 4)) == "MSYS" || upper(leftChars(t.Type, 6)) == "SYSTEM");
 }
 
-void Engine::comparaBBDD(const std::string& bdmodelo, const std::string& bdact) {
+RunEnd Engine::comparaBBDD(const std::string& bdmodelo, const std::string& bdact) {
   const bool okMod = abreConexion(frm_, db_.cnMod, bdmodelo, kLadoModelo, frm_.cmbServerMod.Text,
                                   frm_.txtUsuarioMod.Text, frm_.txtPwdMod.Text);
   const bool okAct = abreConexion(frm_, db_.cnAct, bdact, kLadoActualizar, frm_.cmbServerAct.Text,
                                   frm_.txtUsuarioAct.Text, frm_.txtPwdAct.Text);
   if (!okMod || !okAct) {
     frm_.dialogs().MsgBox("Error abriendo la base de datos.");
-    return;
+    return RunEnd::NotOpened;
   }
   try {
     step_ = "leyendo los catálogos";
@@ -54,9 +54,10 @@ void Engine::comparaBBDD(const std::string& bdmodelo, const std::string& bdact) 
       if (!frm_.dialogs().AskYesNo(
               "Las bases de datos a comparar están en una versión diferente.\r\n"
               "¿Desea continuar con la comparación?"))
-        return;
+        return RunEnd::VersionDeclined;
     }
     runPasses();
+    return RunEnd::Completed;
   } catch (const Failure& f) {
     // A failure no comparison step handles ends the run, said plainly, with both sides closed.
     setEstado("");
@@ -64,6 +65,7 @@ void Engine::comparaBBDD(const std::string& bdmodelo, const std::string& bdact) 
                           std::to_string(f.number()) + ")");
     closeQuietly(db_.cnMod);
     closeQuietly(db_.cnAct);
+    return RunEnd::Failed;
   }
 }
 

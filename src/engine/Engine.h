@@ -16,13 +16,21 @@ struct Databases {
   platform::Catalog catMod, catAct;
 };
 
+// How a comparison run ended.
+enum class RunEnd {
+  Completed,        // both passes ran and the report is complete
+  NotOpened,        // a database did not open
+  VersionDeclined,  // the user answered No to the version question
+  Failed,           // a failure no step handles ended it
+};
+
 // The comparison run: walks both catalogs, writes the difference report and applies the
 // repairs the window's actions ask for.
 class Engine {
  public:
   Engine(ui::WindowState& frm, Databases& db) : frm_(frm), db_(db) {}
 
-  void comparaBBDD(const std::string& bdmodelo, const std::string& bdact);
+  RunEnd comparaBBDD(const std::string& bdmodelo, const std::string& bdact);
   void comparaTablas(platform::Table& tdM, platform::Table& tdA);
   void setEstado(const std::string& estado);
 

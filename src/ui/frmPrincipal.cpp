@@ -81,13 +81,13 @@ void frmPrincipal::cargaBBDDPressed(Side s) {
   if (c.names.Text != before) setBoton();
 }
 
-void frmPrincipal::compararPressed() {
-  if (!pressable(state_.cmComparar)) return;
+std::optional<RunEnd> frmPrincipal::compararPressed() {
+  if (!pressable(state_.cmComparar)) return std::nullopt;
   if (!compruebaServidor()) {
     dialogs().MsgBox("Indicar Servidor para SQL Server");
-    return;
+    return std::nullopt;
   }
-  engine_.comparaBBDD(state_.cmbModelo.Text, state_.cmbAct.Text);
+  return engine_.comparaBBDD(state_.cmbModelo.Text, state_.cmbAct.Text);
 }
 
 void frmPrincipal::copiaDifPressed() {

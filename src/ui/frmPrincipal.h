@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/Engine.h"
@@ -53,7 +54,8 @@ class frmPrincipal {
   void kindChosen(Side side, int index);
   // "Carga BBDD" of a side.
   void cargaBBDDPressed(Side side);
-  void compararPressed();
+  // How the run it started ended; nothing when no run started.
+  std::optional<RunEnd> compararPressed();
   // cmCopiaDif and cmCopiarErr; both copy the report.
   void copiaDifPressed();
   void copiarErrPressed();

@@ -153,6 +153,7 @@ TEST_F(ComparisonRun, DifferentVersionsStopOnNo) {
   frm.txtDif.Text = "informe anterior";
   dialogs.answers = {false};
   run(withVersion(clientes(), "2").build(), clientes().build());
+  EXPECT_EQ(lastEnd, RunEnd::VersionDeclined);
   EXPECT_EQ(frm.txtDif.Text, "informe anterior");
   EXPECT_EQ(frm.lblVerMod.Caption, "Ver: 2");
   EXPECT_EQ(frm.lblVerAct.Caption, "Ver: No Disp.");
@@ -160,7 +161,7 @@ TEST_F(ComparisonRun, DifferentVersionsStopOnNo) {
   EXPECT_EQ(db.cnMod.State(), platform::adStateOpen);
   EXPECT_EQ(db.cnAct.State(), platform::adStateOpen);
   dialogs.answers = {true};
-  engine.comparaBBDD("modelo", "destino");
+  EXPECT_EQ(engine.comparaBBDD("modelo", "destino"), RunEnd::Completed);
   EXPECT_EQ(frm.txtDif.Text, "TABLA NUEVA: Constantes   \r\n   Version. Texto(10)  0   \r\n\r\n");
 }
 
@@ -191,6 +192,7 @@ TEST_F(ComparisonRun, OpeningFailureStopsBeforeClearing) {
   auto target = clientes().build();
   target->refuseOpen(Failure(-2147467259, "No se pudo abrir."));
   run(clientes().build(), target);
+  EXPECT_EQ(lastEnd, RunEnd::NotOpened);
   EXPECT_EQ(dialogs.messages,
             (std::vector<std::string>{"Error al abrir BD Access, No se pudo abrir. -2147467259",
                                       "Error abriendo la base de datos."}));
@@ -202,6 +204,7 @@ TEST_F(ComparisonRun, UnhandledFailureEndsTheRunWithAMessageAndClosesBoth) {
   auto model = clientes().build();
   model->refuseReads(Failure(-2147467259, "Catálogo ilegible."));
   run(model, clientes().build());
+  EXPECT_EQ(lastEnd, RunEnd::Failed);
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.messages[0],
             "Error leyendo las tablas del modelo: Catálogo ilegible. (-2147467259)");

@@ -34,7 +34,7 @@ class RunFixture : public ::testing::Test {
     server.add("destino", target);
     modelDb = std::move(model);
     targetDb = std::move(target);
-    engine.comparaBBDD("modelo", "destino");
+    lastEnd = engine.comparaBBDD("modelo", "destino");
     return frm.txtDif.Text;
   }
 
@@ -63,6 +63,7 @@ class RunFixture : public ::testing::Test {
   Databases db;
   Engine engine;
   std::shared_ptr<memory::Database> modelDb, targetDb;
+  RunEnd lastEnd = RunEnd::Completed;
 };
 
 }  // namespace brenik::test
