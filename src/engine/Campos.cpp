@@ -3,7 +3,6 @@
 #include "engine/Engine.h"
 #include "repair/Brenik.h"
 #include "repair/Outcomes.h"
-#include "repair/SqlText.h"
 #include "repair/VariosAux.h"
 #include "util/Text.h"
 
@@ -49,8 +48,8 @@ std::string Engine::dimeDefault(const std::string& Tabla, const Column& fld, con
 std::string Engine::ModifFld(const Column& fA, const Column& fM, const std::string& Tabla,
                              Connection& cnAct) {
   try {
-    std::string sql = "ALTER TABLE " + repair::sqlName(Tabla) + " ALTER COLUMN " +
-                      repair::sqlName(fA.Name) + " " + dimeTipoSQL(frm_, fM.Type);
+    std::string sql = "ALTER TABLE " + bracketName(Tabla) + " ALTER COLUMN " +
+                      bracketName(fA.Name) + " " + dimeTipoSQL(frm_, fM.Type);
     if (fM.Type == adType::VarWChar) sql += "(" + std::to_string(fM.DefinedSize) + ")";
     if (!fM.Property(prop::Nullable).boolean()) sql += " NOT NULL";
     cnAct.Execute(sql);

@@ -1,7 +1,6 @@
 #include "engine/Engine.h"
 #include "repair/Brenik.h"
 #include "repair/Outcomes.h"
-#include "repair/SqlText.h"
 #include "repair/VariosAux.h"
 #include "util/Text.h"
 
@@ -112,8 +111,8 @@ void Engine::EliminaIndex(Table& tdA, Connection& cnAct, std::string& linea, std
     std::string outcome;
     if (frm_.chkRepIdxElim.Value == 1) {
       try {
-        cnAct.Execute("Drop Index " + repair::sqlName(ia->Name) + " On " +
-                      repair::sqlName(tdA.Name));
+        cnAct.Execute("Drop Index " + bracketName(ia->Name) + " On " +
+                      bracketName(tdA.Name));
         outcome = repair::kEliminarOk;
       } catch (const Failure& f) {
         outcome = repair::kEliminarError;

@@ -2,7 +2,7 @@
 
 #include "repair/Brenik.h"
 #include "repair/Outcomes.h"
-#include "repair/SqlText.h"
+#include "util/Text.h"
 
 namespace brenik {
 
@@ -62,13 +62,13 @@ std::string creaIndiceSQL(ui::WindowState& frm, Connection& connection, const st
   try {
     std::string fields;
     for (int i = 0; i < im.Columns().Count(); ++i)
-      fields += (i ? "," : "") + repair::sqlName(im.Columns().Item(i).Name);
+      fields += (i ? "," : "") + bracketName(im.Columns().Item(i).Name);
     if (im.PrimaryKey)
-      connection.Execute("ALTER TABLE " + repair::sqlName(table) + " ADD CONSTRAINT " +
-                         repair::sqlName("PK_" + im.Name) + " PRIMARY KEY (" + fields + ");");
+      connection.Execute("ALTER TABLE " + bracketName(table) + " ADD CONSTRAINT " +
+                         bracketName("PK_" + im.Name) + " PRIMARY KEY (" + fields + ");");
     else
       connection.Execute(std::string(im.Unique ? "CREATE UNIQUE " : "CREATE ") + "INDEX " +
-                         repair::sqlName("IDX_" + im.Name) + " ON " + repair::sqlName(table) +
+                         bracketName("IDX_" + im.Name) + " ON " + bracketName(table) +
                          "(" + fields + ")");
     return repair::kCrearOk;
   } catch (const Failure& f) {
@@ -86,14 +86,14 @@ std::string modificaIndice(ui::WindowState& frm, Table& table, const Index& im,
 std::string modificaIndiceAccess(ui::WindowState& frm, Table& table, const Index& im,
                                  Connection& connection) {
   return recreate(frm, table.Name, im, connection,
-                  "Drop Index " + repair::sqlName(im.Name) + " On " + repair::sqlName(table.Name),
+                  "Drop Index " + bracketName(im.Name) + " On " + bracketName(table.Name),
                   [&] { return creaIndiceAccess(frm, table, im); });
 }
 
 std::string modificaIndiceSQL(ui::WindowState& frm, Table& table, const Index& im,
                               Connection& connection) {
   return recreate(frm, table.Name, im, connection,
-                  "Drop Index " + repair::sqlName(table.Name) + "." + repair::sqlName(im.Name),
+                  "Drop Index " + bracketName(table.Name) + "." + bracketName(im.Name),
                   [&] { return creaIndiceSQL(frm, connection, table.Name, im); });
 }
 

@@ -1,6 +1,6 @@
 #include "repair/Brenik.h"
 #include "repair/Outcomes.h"
-#include "repair/SqlText.h"
+#include "util/Text.h"
 
 namespace brenik {
 
@@ -8,7 +8,7 @@ using namespace platform;
 
 std::string eliminaTabla(ui::WindowState& frm, const std::string& name, Connection& connection) {
   try {
-    connection.Execute("DROP TABLE " + repair::sqlName(name));
+    connection.Execute("DROP TABLE " + bracketName(name));
     return repair::kEliminarOk;
   } catch (const Failure& f) {
     frm.appendError("Error eliminando tabla '" + name + "'", f.description());
@@ -19,8 +19,8 @@ std::string eliminaTabla(ui::WindowState& frm, const std::string& name, Connecti
 std::string eliminaCampo(ui::WindowState& frm, const std::string& tabla, const std::string& campo,
                          Connection& connection) {
   try {
-    connection.Execute("ALTER TABLE " + repair::sqlName(tabla) + " DROP COLUMN " +
-                       repair::sqlName(campo));
+    connection.Execute("ALTER TABLE " + bracketName(tabla) + " DROP COLUMN " +
+                       bracketName(campo));
     return repair::kEliminarOk;
   } catch (const Failure& f) {
     frm.appendError("Error eliminando campo '" + campo + "' en tabla '" + tabla + "'",

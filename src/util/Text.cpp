@@ -60,6 +60,15 @@ bool startsWith(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
 
+std::string bracketName(std::string_view name) {
+  std::string out = "[";
+  for (char c : name) {
+    out += c;
+    if (c == ']') out += ']';
+  }
+  return out + "]";
+}
+
 std::string leftChars(std::string_view s, std::size_t n) {
   std::size_t i = 0;
   for (; i < s.size() && n > 0; --n) {

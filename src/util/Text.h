@@ -24,6 +24,10 @@ struct CaseInsensitiveEqual {
 
 bool startsWith(std::string_view s, std::string_view prefix);
 
+// An object name for a statement: in brackets, with "]" doubled, so that blanks, quotes or
+// brackets in a name cannot change the statement.
+std::string bracketName(std::string_view name);
+
 // First n characters (code points) of UTF-8 text.
 std::string leftChars(std::string_view s, std::size_t n);
 

@@ -2,7 +2,6 @@
 
 #include "engine/Engine.h"
 #include "repair/Brenik.h"
-#include "repair/SqlText.h"
 #include "support/ScriptedDialogs.h"
 
 namespace brenik {
@@ -66,13 +65,6 @@ TEST(DimeTexto, NullLengthAndCharacters) {
   EXPECT_EQ(dimeTexto(Value("año nuevo"), -1), "año nuevo");
   EXPECT_EQ(dimeTexto(Value("año nuevo"), 3), "año");
   EXPECT_EQ(dimeTexto(Value(12), 1), "1");
-}
-
-TEST(SqlName, BracketsWithClosingBracketDoubled) {
-  EXPECT_EQ(repair::sqlName("Clientes"), "[Clientes]");
-  EXPECT_EQ(repair::sqlName("Mis Datos"), "[Mis Datos]");
-  EXPECT_EQ(repair::sqlName("a]b"), "[a]]b]");
-  EXPECT_EQ(repair::sqlName("x]; DROP TABLE y; --"), "[x]]; DROP TABLE y; --]");
 }
 
 }  // namespace

@@ -26,5 +26,12 @@ TEST(Text, LeftCountsCharactersNotBytes) {
   EXPECT_EQ(leftChars("ñ", 0), "");
 }
 
+TEST(Text, BracketNameDoublesTheClosingBracket) {
+  EXPECT_EQ(bracketName("Clientes"), "[Clientes]");
+  EXPECT_EQ(bracketName("Mis Datos"), "[Mis Datos]");
+  EXPECT_EQ(bracketName("a]b"), "[a]]b]");
+  EXPECT_EQ(bracketName("x]; DROP TABLE y; --"), "[x]]; DROP TABLE y; --]");
+}
+
 }  // namespace
 }  // namespace brenik

@@ -5,6 +5,7 @@
 
 #include "platform/sqlserver/Types.h"
 #include "util/Failure.h"
+#include "util/Text.h"
 
 namespace brenik::sqlserver::tsql {
 
@@ -138,14 +139,7 @@ const char* rule(int r) {
 
 }  // namespace
 
-std::string name(const std::string& n) {
-  std::string out = "[";
-  for (char c : n) {
-    out += c;
-    if (c == ']') out += ']';
-  }
-  return out + "]";
-}
+std::string name(const std::string& n) { return bracketName(n); }
 
 std::string object(const std::string& schema, const std::string& table) {
   return schema.empty() ? name(table) : name(schema) + "." + name(table);
