@@ -35,7 +35,7 @@ std::shared_ptr<Column> toColumn(const jet::Column& c, const jet::PropertySet* p
     return p ? p->value : Value();
   };
   const Value required = prop("Required");
-  const bool nullable = !c.autoNumber() && !(!required.isEmpty() && !required.isNull() && required.boolean());
+  const bool nullable = required.isEmpty() || required.isNull() || !required.boolean();
   col->Attributes = (c.fixed() ? adColFixed : 0) | (nullable ? adColNullable : 0);
   const Value def = prop("DefaultValue");
   const Value zero = prop("AllowZeroLength");
@@ -225,6 +225,8 @@ class JetSession : public Session {
     for (const auto& c : def.columns)
       t->columns().add(toColumn(c, o.properties.forTarget(c.name), jet4));
     for (const auto& i : def.indexes) {
+      // Jet's own index on the referenced side of a relation (".rB") is not shown.
+      if (i.foreignKey() && startsWith(i.name, ".")) continue;
       t->indexes().add(toIndex(i));
       if (i.primaryKey() || (i.unique() && !i.foreignKey())) {
         auto key = std::make_shared<Key>();
