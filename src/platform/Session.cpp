@@ -6,16 +6,26 @@ namespace brenik::platform {
 
 const Collection<Table>& Session::tables() {
   requireOpen();
-  if (!model_) {
-    Collection<Table> model;
-    auto self = shared_from_this();
-    for (auto& t : loadTables()) {
-      t->attachTo(self);
-      model.add(std::move(t));
-    }
-    model_ = std::move(model);
-  }
+  if (!model_) install(loadTables());
   return *model_;
+}
+
+void Session::install(std::vector<std::shared_ptr<Table>> tables) {
+  Collection<Table> model;
+  auto self = shared_from_this();
+  for (auto& t : tables) {
+    t->attachTo(self);
+    model.add(std::move(t));
+  }
+  model_ = std::move(model);
+}
+
+void Session::prefetchTables() {
+  pending_ = std::async(std::launch::async, [this] { return loadTables(); });
+}
+
+void Session::waitForPrefetch() noexcept {
+  if (pending_.valid()) pending_.wait();
 }
 
 void Session::execute(const std::string& sql) {
@@ -68,13 +78,18 @@ void Session::dropKey(const std::string& table, const std::string& name) {
 
 void Session::close() {
   if (!open_) return;
+  waitForPrefetch();
+  pending_ = {};
   open_ = false;
   model_.reset();
   doClose();
 }
 
-void Session::requireOpen() const {
+void Session::requireOpen() {
   if (!open_) throw objectClosed();
+  // Nothing else may use the database while the catalog is being read; a failed reading
+  // fails here.
+  if (pending_.valid()) install(pending_.get());
 }
 
 void Session::reload(const SchemaChange& change) {

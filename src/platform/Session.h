@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,12 @@ class Session : public std::enable_shared_from_this<Session> {
   bool isOpen() const { return open_; }
 
  protected:
+  // A backend whose database nothing else changes may start reading its catalog at once on
+  // another thread, so that the two sides of a run load side by side. Every other call waits
+  // for that reading first; a derived destructor must call waitForPrefetch().
+  void prefetchTables();
+  void waitForPrefetch() noexcept;
+
   virtual std::vector<std::shared_ptr<Table>> loadTables() = 0;
   // One table as it is now; nullptr when the database no longer has it.
   virtual std::shared_ptr<Table> loadTable(const std::string& name) = 0;
@@ -72,11 +79,14 @@ class Session : public std::enable_shared_from_this<Session> {
   virtual void doClose() {}
 
  private:
-  void requireOpen() const;
+  void requireOpen();
   void reload(const SchemaChange& change);
   void reloadTable(const std::string& name);
 
+  void install(std::vector<std::shared_ptr<Table>> tables);
+
   std::optional<Collection<Table>> model_;
+  std::future<std::vector<std::shared_ptr<Table>>> pending_;
   bool open_ = true;
 };
 

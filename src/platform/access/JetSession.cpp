@@ -126,7 +126,8 @@ bool parseSelect(const std::string& sql, std::vector<std::string>& fields, std::
 
 class JetSession : public Session {
  public:
-  explicit JetSession(jet::Database db) : db_(std::move(db)) {}
+  explicit JetSession(jet::Database db) : db_(std::move(db)) { prefetchTables(); }
+  ~JetSession() override { waitForPrefetch(); }
 
   std::vector<std::pair<std::string, Value>> columnProperties() const override {
     return {{prop::AutoIncrement, Value(false)},
