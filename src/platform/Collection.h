@@ -14,7 +14,8 @@ namespace brenik::platform {
 [[noreturn]] void throwItemNotFound();
 
 // An ordered collection of named objects, looked up by name ignoring letter case.
-// Items are shared so that a caller may keep one while the collection changes.
+// Items are shared so that a caller may keep one while the collection changes. The lookup keys
+// are views of the items' own names: an item keeps its name while it is in a collection.
 template <class T>
 class Collection {
  public:
@@ -59,14 +60,21 @@ class Collection {
       add(std::move(item));
       return;
     }
-    items_[it->second] = std::move(item);
+    const std::size_t pos = it->second;
+    byName_.erase(it);
+    items_[pos] = std::move(item);
+    byName_.emplace(items_[pos]->Name, pos);
+  }
+  void reserve(std::size_t n) {
+    items_.reserve(n);
+    byName_.reserve(n);
   }
   bool remove(std::string_view name) {
     const auto it = byName_.find(name);
     if (it == byName_.end()) return false;
     const std::size_t pos = it->second;
+    byName_.erase(it);  // before the item, whose name the key views
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(pos));
-    byName_.erase(it);
     for (auto& entry : byName_)
       if (entry.second > pos) --entry.second;
     return true;
@@ -78,7 +86,8 @@ class Collection {
 
  private:
   std::vector<Ptr> items_;
-  std::unordered_map<std::string, std::size_t, CaseInsensitiveHash, CaseInsensitiveEqual> byName_;
+  std::unordered_map<std::string_view, std::size_t, CaseInsensitiveHash, CaseInsensitiveEqual>
+      byName_;
 };
 
 }  // namespace brenik::platform

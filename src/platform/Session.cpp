@@ -12,6 +12,7 @@ const Collection<Table>& Session::tables() {
 
 void Session::install(std::vector<std::shared_ptr<Table>> tables) {
   Collection<Table> model;
+  model.reserve(tables.size());
   auto self = shared_from_this();
   for (auto& t : tables) {
     t->attachTo(self);
@@ -81,7 +82,8 @@ void Session::close() {
   waitForPrefetch();
   pending_ = {};
   open_ = false;
-  model_.reset();
+  // The schema model goes with the session, not here: freeing it would only delay the end of
+  // a run, and nothing can read it once the session is closed.
   doClose();
 }
 

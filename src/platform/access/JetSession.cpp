@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "platform/access/Database.h"
 #include "util/Text.h"
@@ -126,7 +127,7 @@ bool parseSelect(const std::string& sql, std::vector<std::string>& fields, std::
 
 class JetSession : public Session {
  public:
-  explicit JetSession(jet::Database db) : db_(std::move(db)) { prefetchTables(); }
+  explicit JetSession(jet::Database db) : file_(std::move(db)), db_(*file_) { prefetchTables(); }
   ~JetSession() override { waitForPrefetch(); }
 
   std::vector<std::pair<std::string, Value>> columnProperties() const override {
@@ -183,6 +184,9 @@ class JetSession : public Session {
     return std::make_unique<RowCursor>(db_, std::move(def), std::move(picked));
   }
 
+  // Closing lets the file go at once.
+  void doClose() override { file_.reset(); }
+
   void doCreateTable(const Table&) override { throw readOnly(); }
   void doAddColumn(const std::string&, const Column&) override { throw readOnly(); }
   void doSetColumnProperty(const std::string&, const std::string&, const std::string&,
@@ -223,6 +227,7 @@ class JetSession : public Session {
     if (!o.isTable()) return t;
     const jet::TableDef def = db_.tableDef(o.tablePage());
     const bool jet4 = db_.format().version == jet::Version::Jet4;
+    t->columns().reserve(def.columns.size());
     for (const auto& c : def.columns)
       t->columns().add(toColumn(c, o.properties.forTarget(c.name), jet4));
     for (const auto& i : def.indexes) {
@@ -242,7 +247,8 @@ class JetSession : public Session {
     return t;
   }
 
-  jet::Database db_;
+  std::optional<jet::Database> file_;
+  jet::Database& db_;  // the open file; no call reaches it once the session is closed
 };
 
 }  // namespace

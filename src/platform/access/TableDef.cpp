@@ -104,8 +104,9 @@ TableDef readTableDef(Pager& pager, std::uint32_t page) {
   }
   for (Column& c : t.columns) c.name = readName(b, f, pos);
   // Stored in definition order already in practice; sorting makes it a guarantee.
-  std::stable_sort(t.columns.begin(), t.columns.end(),
-                   [](const Column& x, const Column& y) { return x.number < y.number; });
+  const auto byNumber = [](const Column& x, const Column& y) { return x.number < y.number; };
+  if (!std::is_sorted(t.columns.begin(), t.columns.end(), byNumber))
+    std::stable_sort(t.columns.begin(), t.columns.end(), byNumber);
   for (std::size_t i = 1; i < t.columns.size(); ++i)
     if (t.columns[i].number == t.columns[i - 1].number)
       b.fail("dos columnas con el número " + std::to_string(t.columns[i].number));

@@ -27,6 +27,10 @@ class Utf16Sink {
  public:
   explicit Utf16Sink(std::string& out) : out_(out) {}
   void put(std::uint16_t u) {
+    if (u < 0x80 && high_ == 0) {  // names are mostly ASCII
+      out_ += static_cast<char>(u);
+      return;
+    }
     if (high_ != 0) {
       if (u >= 0xDC00 && u <= 0xDFFF) {
         appendUtf8(out_, 0x10000 + ((std::uint32_t{high_} - 0xD800) << 10) + (u - 0xDC00u));
