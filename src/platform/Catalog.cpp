@@ -41,15 +41,32 @@ std::shared_ptr<Session> Attachment::live() const {
   return s;
 }
 
-bool Column::HasProperty(const std::string& name) const {
-  for (const auto& [n, v] : properties_)
-    if (equalsIgnoreCase(n, name)) return true;
-  return false;
+namespace {
+
+// The names of the column's property slots, in slot order.
+const std::string* const kSlotNames[] = {&prop::Default, &prop::Nullable, &prop::AutoIncrement,
+                                         &prop::AllowZeroLength};
+
+}  // namespace
+
+int Column::slotOf(std::string_view name) {
+  for (int i = 0; i < kSlots; ++i)
+    if (equalsIgnoreCase(*kSlotNames[i], name)) return i;
+  return -1;
 }
 
+const Value* Column::find(const std::string& name) const {
+  if (const int slot = slotOf(name); slot >= 0)
+    return (present_ >> slot) & 1 ? &slots_[static_cast<std::size_t>(slot)] : nullptr;
+  for (const auto& [n, v] : others_)
+    if (equalsIgnoreCase(n, name)) return &v;
+  return nullptr;
+}
+
+bool Column::HasProperty(const std::string& name) const { return find(name) != nullptr; }
+
 const Value& Column::Property(const std::string& name) const {
-  for (const auto& [n, v] : properties_)
-    if (equalsIgnoreCase(n, name)) return v;
+  if (const Value* v = find(name)) return *v;
   throw itemNotFound();
 }
 
@@ -62,21 +79,46 @@ void Column::SetProperty(const std::string& name, const Value& value) {
 
 void Column::SetParentCatalog(const Catalog& catalog) {
   for (auto& [n, v] : catalog.session()->columnProperties())
-    if (!HasProperty(n)) properties_.emplace_back(n, v);
+    if (!HasProperty(n)) storeProperty(n, v);
 }
 
 void Column::storeProperty(const std::string& name, Value value) {
-  for (auto& [n, v] : properties_) {
+  if (const int slot = slotOf(name); slot >= 0) {
+    slots_[static_cast<std::size_t>(slot)] = std::move(value);
+    present_ = static_cast<std::uint8_t>(present_ | (1u << slot));
+    return;
+  }
+  for (auto& [n, v] : others_) {
     if (equalsIgnoreCase(n, name)) {
       v = std::move(value);
       return;
     }
   }
-  properties_.emplace_back(name, std::move(value));
+  others_.emplace_back(name, std::move(value));
+}
+
+void Column::storeProperties(std::vector<std::pair<std::string, Value>> properties) {
+  present_ = 0;
+  slots_ = {};
+  others_.clear();
+  for (auto& [n, v] : properties) storeProperty(n, std::move(v));
 }
 
 void Column::removeProperty(const std::string& name) {
-  std::erase_if(properties_, [&](const auto& p) { return equalsIgnoreCase(p.first, name); });
+  if (const int slot = slotOf(name); slot >= 0) {
+    present_ = static_cast<std::uint8_t>(present_ & ~(1u << slot));
+    slots_[static_cast<std::size_t>(slot)] = Value();
+    return;
+  }
+  std::erase_if(others_, [&](const auto& p) { return equalsIgnoreCase(p.first, name); });
+}
+
+std::vector<std::pair<std::string, Value>> Column::properties() const {
+  std::vector<std::pair<std::string, Value>> out;
+  for (int i = 0; i < kSlots; ++i)
+    if ((present_ >> i) & 1) out.emplace_back(*kSlotNames[i], slots_[static_cast<std::size_t>(i)]);
+  out.insert(out.end(), others_.begin(), others_.end());
+  return out;
 }
 
 Column& Index::AppendColumn(const std::string& name) {

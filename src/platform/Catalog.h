@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -69,15 +72,21 @@ class Column {
 
   // For backends: the properties as they are stored, without going to the database.
   void storeProperty(const std::string& name, Value value);
-  void storeProperties(std::vector<std::pair<std::string, Value>> properties) {
-    properties_ = std::move(properties);
-  }
+  void storeProperties(std::vector<std::pair<std::string, Value>> properties);
   void removeProperty(const std::string& name);
-  const std::vector<std::pair<std::string, Value>>& properties() const { return properties_; }
+  std::vector<std::pair<std::string, Value>> properties() const;
   Attachment& attachment() { return attachment_; }
 
  private:
-  std::vector<std::pair<std::string, Value>> properties_;
+  // The four properties every backend gives live in slots, so that a catalog of many columns
+  // spends no allocation on their names; any other property goes to the list.
+  enum Slot { kDefault, kNullable, kAutoIncrement, kAllowZeroLength, kSlots };
+  static int slotOf(std::string_view name);
+  const Value* find(const std::string& name) const;
+
+  std::array<Value, kSlots> slots_;
+  std::uint8_t present_ = 0;  // a bit per slot
+  std::vector<std::pair<std::string, Value>> others_;
   Attachment attachment_;
 };
 
