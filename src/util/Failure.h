@@ -24,7 +24,6 @@ namespace err {
 constexpr long kTypeMismatch = 13;        // conversion of a value that does not convert
 constexpr long kInvalidUseOfNull = 94;    // a null where a text or number is needed
 constexpr long kItemNotFound = 3265;      // collection lookup by a name or position that is absent
-constexpr long kOperationNotAllowed = 3219;
 constexpr long kNoCurrentRecord = 3021;
 constexpr long kSyntax = -2147217900;     // statement the database does not understand
 constexpr long kRefused = -2147467259;    // the database refuses a change

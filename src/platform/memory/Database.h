@@ -59,8 +59,6 @@ class Database {
 
   // Every statement received, in order, as sent.
   const std::vector<std::string>& statements() const { return statements_; }
-  // Number of changes made so far.
-  int changes() const { return changes_; }
 
   // Fault injection: the n-th change from now on (1 the next one) fails with this failure.
   void refuseChange(int nth, Failure failure);
