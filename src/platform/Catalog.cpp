@@ -50,8 +50,9 @@ const std::string* const kSlotNames[] = {&prop::Default, &prop::Nullable, &prop:
 }  // namespace
 
 int Column::slotOf(std::string_view name) {
+  // The four names have four lengths.
   for (int i = 0; i < kSlots; ++i)
-    if (equalsIgnoreCase(*kSlotNames[i], name)) return i;
+    if (kSlotNames[i]->size() == name.size()) return equalsIgnoreCase(*kSlotNames[i], name) ? i : -1;
   return -1;
 }
 

@@ -1,5 +1,8 @@
 #include "Text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace brenik {
 
 std::string upper(std::string_view s) {
@@ -45,15 +48,23 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
 }
 
 std::size_t CaseInsensitiveHash::operator()(std::string_view s) const {
-  // FNV-1a over the ASCII letters upper-cased; other bytes count only by their number, so names
-  // that differ in the case of an accented letter still meet in one bucket.
-  std::size_t h = 1469598103934665603ull;
-  for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    const unsigned char f = c >= 0x80 ? 0x80 : (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
-    h = (h ^ f) * 1099511628211ull;
+  // Letters that upper() folds differ from their capitals only in bit 0x20 (in UTF-8 too, for
+  // the Latin-1 letters), so hashing with that bit cleared treats them alike; the few other
+  // bytes it merges only share a bucket. Eight bytes at a time.
+  constexpr std::uint64_t kMask = 0xDFDFDFDFDFDFDFDFull;
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    h = (h ^ (w & kMask)) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
   }
-  return h;
+  std::uint64_t tail = 0;
+  for (std::size_t k = 0; i + k < s.size(); ++k)
+    tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(s[i + k]) & 0xDF) << (8 * k);
+  h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+  return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
 bool startsWith(std::string_view s, std::string_view prefix) {

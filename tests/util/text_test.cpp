@@ -17,7 +17,12 @@ TEST(Text, CaseFoldingCoversSpanishLetters) {
   for (const auto& c : cases) {
     EXPECT_EQ(equalsIgnoreCase(c.a, c.b), c.equal) << c.a << " " << c.b;
     EXPECT_EQ(equalsIgnoreCase(c.a, c.b), upper(c.a) == upper(c.b)) << c.a << " " << c.b;
+    if (c.equal) EXPECT_EQ(CaseInsensitiveHash{}(c.a), CaseInsensitiveHash{}(c.b)) << c.a;
   }
+  // Past eight bytes too.
+  EXPECT_EQ(CaseInsensitiveHash{}("Jet OLEDB:Allow Zero Length"),
+            CaseInsensitiveHash{}("JET OLEDB:ALLOW ZERO LENGTH"));
+  EXPECT_NE(CaseInsensitiveHash{}("Tabla00057"), CaseInsensitiveHash{}("Tabla00058"));
 }
 
 TEST(Text, LeftCountsCharactersNotBytes) {

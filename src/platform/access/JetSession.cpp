@@ -139,16 +139,15 @@ class JetSession : public Session {
 
  protected:
   std::vector<std::shared_ptr<Table>> loadTables() override {
-    std::vector<const jet::CatalogObject*> shown;
+    std::vector<std::pair<std::string, const jet::CatalogObject*>> shown;  // by upper-case name
     for (const auto& o : db_.objects())
-      if (o.isTable() || o.isLinked() || o.isSelectQuery()) shown.push_back(&o);
-    std::stable_sort(shown.begin(), shown.end(), [](const auto* a, const auto* b) {
-      return upper(a->name) < upper(b->name);
-    });
+      if (o.isTable() || o.isLinked() || o.isSelectQuery()) shown.emplace_back(upper(o.name), &o);
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     const auto relations = foreignKeys();
     std::vector<std::shared_ptr<Table>> out;
     out.reserve(shown.size());
-    for (const auto* o : shown) out.push_back(build(*o, relations));
+    for (const auto& [key, o] : shown) out.push_back(build(*o, relations));
     return out;
   }
 
