@@ -17,7 +17,9 @@ TEST(Text, CaseFoldingCoversSpanishLetters) {
   for (const auto& c : cases) {
     EXPECT_EQ(equalsIgnoreCase(c.a, c.b), c.equal) << c.a << " " << c.b;
     EXPECT_EQ(equalsIgnoreCase(c.a, c.b), upper(c.a) == upper(c.b)) << c.a << " " << c.b;
-    if (c.equal) EXPECT_EQ(CaseInsensitiveHash{}(c.a), CaseInsensitiveHash{}(c.b)) << c.a;
+    if (c.equal) {
+      EXPECT_EQ(CaseInsensitiveHash{}(c.a), CaseInsensitiveHash{}(c.b)) << c.a;
+    }
   }
   // Past eight bytes too.
   EXPECT_EQ(CaseInsensitiveHash{}("Jet OLEDB:Allow Zero Length"),
