@@ -141,5 +141,24 @@ TEST_F(AccessRun, CatalogAsTheProviderShowsIt) {
   EXPECT_THROW(session->execute("DROP TABLE [Table1]"), Failure);
 }
 
+TEST_F(AccessRun, AViewShowsTheColumnsOfItsTables) {
+  const auto session = access::openFile(fixture("queryTestV2000.mdb"));
+  const platform::Table& view = session->tables().Item("SelectQuery");
+  // SELECT DISTINCT Table1.*, Table2.col1, Table2.col2, Table3.col3 FROM ...: every name is
+  // shown by two tables, so each is qualified.
+  std::vector<std::string> names;
+  for (const auto& c : view.Columns()) names.push_back(c->Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Table1.col1", "Table1.col2", "Table1.col3",
+                                             "Table2.col1", "Table2.col2", "Table3.col3"}));
+  EXPECT_EQ(view.Columns().Item("Table2.col2").Type,
+            session->tables().Item("Table2").Columns().Item("col2").Type);
+  EXPECT_EQ(session->open("selectquery", platform::Source::Table)->fieldNames(), names);
+
+  // Only in the model, it is listed field by field.
+  const std::string report = run(fixture("queryTestV2000.mdb"), fixture("emptyV2000.mdb"));
+  EXPECT_NE(report.find("CONSULTA NUEVA: SelectQuery   \r\n   Table1.col1. "), std::string::npos)
+      << report;
+}
+
 }  // namespace
 }  // namespace brenik::test

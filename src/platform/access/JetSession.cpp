@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/access/Database.h"
+#include "platform/access/QueryColumns.h"
 #include "util/Text.h"
 
 namespace brenik::access {
@@ -103,6 +104,17 @@ class RowCursor : public Cursor {
   bool all_ = false;
 };
 
+// The fields of a view, without rows.
+class NoRows : public Cursor {
+ public:
+  explicit NoRows(std::vector<std::string> names) : names_(std::move(names)) {}
+  const std::vector<std::string>& fieldNames() const override { return names_; }
+  bool fetch(std::vector<Value>&) override { return false; }
+
+ private:
+  std::vector<std::string> names_;
+};
+
 // Splits "SELECT a, b FROM t" into its fields and table; false for anything else.
 bool parseSelect(const std::string& sql, std::vector<std::string>& fields, std::string& table) {
   std::vector<std::string> words;
@@ -145,16 +157,17 @@ class JetSession : public Session {
     std::stable_sort(shown.begin(), shown.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     const auto relations = foreignKeys();
+    const auto views = jet::queryColumns(db_);
     std::vector<std::shared_ptr<Table>> out;
     out.reserve(shown.size());
-    for (const auto& [key, o] : shown) out.push_back(build(*o, relations));
+    for (const auto& [key, o] : shown) out.push_back(build(*o, relations, views));
     return out;
   }
 
   std::shared_ptr<Table> loadTable(const std::string& name) override {
     for (const auto& o : db_.objects())
       if ((o.isTable() || o.isLinked() || o.isSelectQuery()) && equalsIgnoreCase(o.name, name))
-        return build(o, foreignKeys());
+        return build(o, foreignKeys(), jet::queryColumns(db_));
     return nullptr;
   }
 
@@ -162,6 +175,14 @@ class JetSession : public Session {
 
   std::unique_ptr<Cursor> doOpen(const std::string& source, Source kind,
                                  const std::vector<Value>&) override {
+    if (kind == Source::Table && !db_.findObject(source)) {
+      // A view opened by name shows its columns; its rows are not computed.
+      if (auto view = loadTable(source); view && view->Type != "LINK") {
+        std::vector<std::string> names;
+        for (const auto& c : view->Columns()) names.push_back(c->Name);
+        return std::make_unique<NoRows>(std::move(names));
+      }
+    }
     std::vector<std::string> fields;
     std::string table = source;
     if (kind == Source::Text && !parseSelect(source, fields, table))
@@ -219,13 +240,31 @@ class JetSession : public Session {
   }
 
   std::shared_ptr<Table> build(const jet::CatalogObject& o,
-                               const std::multimap<std::string, std::shared_ptr<Key>>& relations) {
+                               const std::multimap<std::string, std::shared_ptr<Key>>& relations,
+                               const std::map<std::int32_t, std::vector<jet::QueryColumn>>& views) {
     auto t = std::make_shared<Table>();
     t->Name = o.name;
     t->Type = typeText(o);
+    const bool jet4 = db_.format().version == jet::Version::Jet4;
+    if (o.isSelectQuery()) {
+      // A view's columns are those of the tables it shows, under the names it gives them.
+      const auto it = views.find(o.id);
+      if (it == views.end()) return t;
+      for (const auto& qc : it->second) {
+        const jet::CatalogObject* source = db_.findObject(qc.table);
+        if (!source) continue;
+        const jet::TableDef def = db_.tableDef(source->tablePage());
+        const int at = def.findColumn(qc.column);
+        if (at < 0) continue;
+        auto col = toColumn(def.columns[static_cast<std::size_t>(at)],
+                            source->properties.forTarget(qc.column), jet4);
+        col->Name = qc.name;
+        t->columns().add(col);
+      }
+      return t;
+    }
     if (!o.isTable()) return t;
     const jet::TableDef def = db_.tableDef(o.tablePage());
-    const bool jet4 = db_.format().version == jet::Version::Jet4;
     t->columns().reserve(def.columns.size());
     for (const auto& c : def.columns)
       t->columns().add(toColumn(c, o.properties.forTarget(c.name), jet4));
