@@ -20,6 +20,21 @@ Failure unsafeDefault(const std::string& column) {
                  "El valor predeterminado del campo '" + column + "' no es una expresión válida.");
 }
 
+// The position of the character that closes the quote or bracket opening at `open` (a
+// doubled closing character stands for itself); s.size() when it is never closed.
+std::size_t quotedEnd(const std::string& s, std::size_t open) {
+  const char close = s[open] == '[' ? ']' : s[open];
+  for (std::size_t i = open + 1; i < s.size(); ++i) {
+    if (s[i] != close) continue;
+    if (i + 1 < s.size() && s[i + 1] == close) {
+      ++i;
+      continue;
+    }
+    return i;
+  }
+  return s.size();
+}
+
 // True when the text is one expression that stays inside the parentheses put around it:
 // quotes closed, parentheses balanced, no statement separator and no comment.
 bool closedExpression(const std::string& s) {
@@ -27,17 +42,8 @@ bool closedExpression(const std::string& s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
     if (c == '\'' || c == '"' || c == '[') {
-      const char close = c == '[' ? ']' : c;
-      for (++i;; ++i) {
-        if (i >= s.size()) return false;
-        if (s[i] == close) {
-          if (i + 1 < s.size() && s[i + 1] == close) {
-            ++i;
-            continue;
-          }
-          break;
-        }
-      }
+      i = quotedEnd(s, i);
+      if (i >= s.size()) return false;
     } else if (c == '(') {
       ++depth;
     } else if (c == ')') {
@@ -58,16 +64,7 @@ bool enclosed(const std::string& s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     const char c = s[i];
     if (c == '\'' || c == '"' || c == '[') {
-      const char close = c == '[' ? ']' : c;
-      for (++i; i < s.size(); ++i) {
-        if (s[i] == close) {
-          if (i + 1 < s.size() && s[i + 1] == close) {
-            ++i;
-            continue;
-          }
-          break;
-        }
-      }
+      i = quotedEnd(s, i);
     } else if (c == '(') {
       ++depth;
     } else if (c == ')' && --depth == 0) {
