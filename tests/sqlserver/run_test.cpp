@@ -3,35 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "OdbcSandbox.h"
-#include "engine/Engine.h"
-#include "platform/memory/Builder.h"
-#include "platform/memory/Server.h"
 #include "platform/sqlserver/Provider.h"
-#include "support/ScriptedDialogs.h"
+#include "support/RunFixture.h"
 
 namespace brenik::test {
 namespace {
 
-namespace adType = platform::adType;
-
-class RunOnSqlServerTarget : public ::testing::Test {
+// An Access model in memory (served by the fixture) and a SQL Server target through ODBC.
+class RunOnSqlServerTarget : public RunFixture {
  protected:
-  RunOnSqlServerTarget() : frm(dialogs), db(providers), engine(frm, db) {
-    dialogs.window = &frm;
-    server.serve(providers);            // the Access model, in memory
-    sqlserver::addProvider(providers);  // the SQL Server target, through ODBC
-    frm.cmbTipoBDMod.Text = "Access";
+  RunOnSqlServerTarget() {
+    sqlserver::addProvider(providers);
     frm.cmbTipoBDAct.Text = "SQL Server";
     frm.cmbServerAct.Text = "Pruebas";
   }
   void SetUp() override { REQUIRE_SQLITE_ODBC(); }
-
-  memory::Server server;
-  platform::Providers providers;
-  ScriptedDialogs dialogs;
-  ui::WindowState frm;
-  Databases db;
-  Engine engine;
 };
 
 TEST_F(RunOnSqlServerTarget, NewFieldIsCreatedAndRemovedFieldDropped) {
