@@ -162,14 +162,44 @@ std::map<std::string, std::map<std::string, std::string>> mdbProp(const std::str
 }
 
 std::vector<std::vector<std::string>> mdbExport(const std::string& file, const std::string& table) {
+  // Quoted CSV: a text may hold commas, quotes, line breaks and any control character, so
+  // records are split by the quoting, not by a separator that a value could contain. A null
+  // is the unquoted "<NULL>".
+  const std::string text = run("mdb-export -0 '<NULL>' -T '%Y-%m-%d %H:%M:%S' -b hex " +
+                               quote(file) + " " + quote(table) + " 2>/dev/null");
   std::vector<std::vector<std::string>> out;
-  // Unit and record separators keep text with commas, quotes or line breaks intact.
-  const std::string text =
-      run("mdb-export -Q -d \"$(printf '\\037')\" -R \"$(printf '\\036')\" -0 '<NULL>' "
-          "-T '%Y-%m-%d %H:%M:%S' -b hex " +
-          quote(file) + " " + quote(table) + " 2>/dev/null");
-  for (const std::string& row : split(text, '\x1e'))
-    if (!row.empty()) out.push_back(split(row, '\x1f'));
+  std::vector<std::string> record;
+  std::string field;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c != '"') {
+        field += c;
+      } else if (i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else {
+        quoted = false;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      record.push_back(std::move(field));
+      field.clear();
+    } else if (c == '\n') {
+      record.push_back(std::move(field));
+      field.clear();
+      out.push_back(std::move(record));
+      record.clear();
+    } else {
+      field += c;
+    }
+  }
+  if (!field.empty() || !record.empty()) {
+    record.push_back(std::move(field));
+    out.push_back(std::move(record));
+  }
   return out;
 }
 

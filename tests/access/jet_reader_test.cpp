@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -215,34 +214,24 @@ TEST(JetPerformance, CatalogLoadReadsOnlyCatalogPages) {
   EXPECT_LT(db.pagesRead() * 20, db.pageCount());
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kCatalogLimitMs = 10000;  // the sanitizers slow everything down many times
-#else
-constexpr double kCatalogLimitMs = 1000;
-#endif
-
-TEST(JetPerformance, LoadsTwoThousandTableCatalogsQuickly) {
+// The generated 2,000-table pair loads whole while reading only its catalog's pages (the
+// time it takes is measured by bench/run, not here).
+TEST(JetPerformance, TwoThousandTableCatalogsReadOnlyTheirDefinitions) {
   const std::filesystem::path dir = std::filesystem::path(BRENIK_FIXTURES) / "generated";
-  std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) GTEST_SKIP() << "no está " << dir;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    if (e.path().extension() != ".mdb") continue;
-    SCOPED_TRACE(e.path().string());
-    const auto start = std::chrono::steady_clock::now();
-    Database db = Database::open(e.path().string());
+  for (const char* name : {"grande2000_modelo.mdb", "grande2000_destino.mdb"}) {
+    const std::filesystem::path file = dir / name;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) GTEST_SKIP() << "no está " << file;
+    SCOPED_TRACE(file.string());
+    Database db = Database::open(file.string());
     std::size_t tables = 0;
     for (const CatalogObject& o : db.objects())
       if (o.isTable()) {
         db.tableDef(o.tablePage());
         ++tables;
       }
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(tables, 2000u);
-    EXPECT_LT(ms, kCatalogLimitMs);
-    std::printf("[ tiempo ] %s: %zu tablas, %llu de %u páginas leídas, %.0f ms\n",
-                e.path().filename().c_str(), tables,
-                static_cast<unsigned long long>(db.pagesRead()), db.pageCount(), ms);
+    EXPECT_LT(db.pagesRead() * 4, db.pageCount());
   }
 }
 
