@@ -8,9 +8,8 @@ std::uint16_t rowCount(const Page& page, const Format& format) {
   return page.bytes.u16(format.dataRowCount);
 }
 
-RowSlot rowOf(const Page& page, const Format& format, std::uint16_t row) {
-  const Bytes& b = page.bytes;
-  const std::uint16_t count = rowCount(page, format);
+RowSpan rowSpan(const Bytes& b, const Format& format, std::uint16_t row) {
+  const std::uint16_t count = b.u16(format.dataRowCount);
   if (row >= count)
     b.fail("la fila " + std::to_string(row) + " no existe; la página tiene " +
            std::to_string(count));
@@ -24,8 +23,12 @@ RowSlot rowOf(const Page& page, const Format& format, std::uint16_t row) {
   if (start < tableEnd || start > end || end > b.size())
     b.fail("la fila " + std::to_string(row) + " ocupa [" + std::to_string(start) + ", " +
            std::to_string(end) + "), fuera del espacio de filas");
-  return RowSlot{page, b.sub(start, end - start), (raw & kRowDeleted) != 0,
-                 (raw & kRowOverflow) != 0};
+  return RowSpan{start, end, (raw & kRowDeleted) != 0, (raw & kRowOverflow) != 0};
+}
+
+RowSlot rowOf(const Page& page, const Format& format, std::uint16_t row) {
+  const RowSpan s = rowSpan(page.bytes, format, row);
+  return RowSlot{page, page.bytes.sub(s.start, s.end - s.start), s.deleted, s.overflow};
 }
 
 RowSlot rowAt(Pager& pager, std::uint32_t pointer, const char* what) {

@@ -23,6 +23,15 @@ struct RowSlot {
 
 std::uint16_t rowCount(const Page& page, const Format& format);
 
+// Where row `row` lies in its page: [start, end), with its offset flags.
+struct RowSpan {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  bool deleted = false;
+  bool overflow = false;
+};
+RowSpan rowSpan(const Bytes& page, const Format& format, std::uint16_t row);
+
 // Row `row` of the page: rows are stored from the end of the page backwards.
 RowSlot rowOf(const Page& page, const Format& format, std::uint16_t row);
 

@@ -162,6 +162,24 @@ void Database::scan(const TableDef& table, const std::function<bool(const Row&)>
   scanRows(*impl_->pager, table, visit);
 }
 
+void Database::change(const std::function<void(Transaction&)>& make) {
+  if (impl_->header.version == Version::Jet3)
+    fail("'" + impl_->name +
+         "' es una base de datos de Access 97 (Jet 3): se puede comparar, pero no modificar.");
+  // What was read of the catalog may have changed, or been read from pages that are dropped.
+  struct Forget {
+    Impl& impl;
+    ~Forget() { impl.objects.reset(); }
+  } forget{*impl_};
+  Transaction t(*impl_->pager);
+  make(t);
+  t.commit();
+}
+
+void Database::setNotice(std::function<void(const std::string&)> notice) {
+  impl_->pager->setNotice(std::move(notice));
+}
+
 std::vector<Row> Database::rows(const TableDef& table) {
   std::vector<Row> out;
   scan(table, [&](const Row& r) {

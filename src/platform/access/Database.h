@@ -11,6 +11,7 @@
 #include "platform/access/Header.h"
 #include "platform/access/Rows.h"
 #include "platform/access/TableDef.h"
+#include "platform/access/Transaction.h"
 
 namespace brenik::jet {
 
@@ -47,6 +48,14 @@ class Database {
 
   void scan(const TableDef& table, const std::function<bool(const Row&)>& visit);
   std::vector<Row> rows(const TableDef& table);
+
+  // Makes one change: `make` reads and changes pages through the transaction, and either all
+  // of what it did reaches the file or, when it fails (or the file cannot be written), none.
+  // The first change to a file checks that it can be changed and backs it up (see FileGuard).
+  // Jet 3 databases are never changed.
+  void change(const std::function<void(Transaction&)>& make);
+  // Where to say what the user should know of a change (the backup it made).
+  void setNotice(std::function<void(const std::string&)> notice);
 
  private:
   struct Impl;

@@ -14,4 +14,7 @@ constexpr long kJetFailure = -2147467259;
 // A failure that is not about one page (the file itself, a missing table).
 [[noreturn]] void fail(const std::string& description);
 
+// What an errno value means, in Spanish for the ones a user of files meets.
+std::string systemError(int error);
+
 }  // namespace brenik::jet

@@ -1,6 +1,7 @@
 #include "platform/access/Pager.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "platform/access/Errors.h"
+#include "platform/access/FileGuard.h"
 
 namespace brenik::jet {
 
@@ -15,9 +17,12 @@ namespace {
 
 class FileSource : public Source {
  public:
-  FileSource(int fd, std::uint64_t size, std::string path)
-      : fd_(fd), size_(size), path_(std::move(path)) {}
-  ~FileSource() override { ::close(fd_); }
+  FileSource(int fd, const struct stat& st, std::string path)
+      : fd_(fd), size_(static_cast<std::uint64_t>(st.st_size)), opened_(st), path_(std::move(path)) {}
+  ~FileSource() override {
+    ::close(fd_);
+    if (wfd_ >= 0) ::close(wfd_);
+  }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
 
@@ -35,10 +40,62 @@ class FileSource : public Source {
     }
   }
 
+  void write(const std::vector<PageWrite>& pages, std::uint64_t newSize) override {
+    if (wfd_ < 0) openForWriting();
+    writeJournaled(wfd_, path_, size_, pages, newSize);
+    if (newSize > size_) size_ = newSize;
+  }
+
+ private:
+  // The first change: the same file as was read, not in use, not changed since, and backed up.
+  // The lock stays until the file is closed, so that no other run changes it meanwhile.
+  void openForWriting() {
+    const auto readOnly = [&] {
+      fail("El archivo '" + path_ + "' es de sólo lectura: no se puede modificar.");
+    };
+    // Marked read-only by its owner: refused even where the system would let us write.
+    if ((opened_.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) readOnly();
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+      const int e = errno;
+      if (e == EACCES || e == EROFS || e == EPERM) readOnly();
+      fail("No se puede abrir '" + path_ + "' para modificarlo: " + systemError(e));
+    }
+    struct stat now {};
+    if (::fstat(fd, &now) != 0 || now.st_dev != opened_.st_dev || now.st_ino != opened_.st_ino ||
+        now.st_size != opened_.st_size || now.st_mtim.tv_sec != opened_.st_mtim.tv_sec ||
+        now.st_mtim.tv_nsec != opened_.st_mtim.tv_nsec) {
+      ::close(fd);
+      fail("El archivo '" + path_ +
+           "' ha cambiado desde que se abrió; vuelva a compararlo antes de modificarlo.");
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      fail("El archivo '" + path_ + "' lo está usando otro programa: no se puede modificar.");
+    }
+    try {
+      requireNotInUse(path_);
+      const std::string copy = backUp(path_);
+      if (notice_) notice_("Copia de seguridad de '" + path_ + "' antes de modificarlo: '" + copy + "'");
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+    wfd_ = fd;
+  }
+
+ public:
+  void setNotice(std::function<void(const std::string&)> notice) override {
+    notice_ = std::move(notice);
+  }
+
  private:
   int fd_;
+  int wfd_ = -1;
   std::uint64_t size_;
+  struct stat opened_;
   std::string path_;
+  std::function<void(const std::string&)> notice_;
 };
 
 class MemorySource : public Source {
@@ -49,6 +106,10 @@ class MemorySource : public Source {
     if (length > 0) std::memcpy(out, bytes_.data() + offset, length);
   }
   const std::uint8_t* direct() const override { return bytes_.data(); }
+  void write(const std::vector<PageWrite>& pages, std::uint64_t newSize) override {
+    if (newSize > bytes_.size()) bytes_.resize(newSize);
+    for (const PageWrite& p : pages) std::memcpy(bytes_.data() + p.offset, p.data, p.size);
+  }
 
  private:
   std::vector<std::uint8_t> bytes_;
@@ -58,6 +119,7 @@ class MemorySource : public Source {
 
 std::unique_ptr<Source> fileSource(const std::string& path) {
   if (path.empty()) fail("No se ha indicado el archivo de la base de datos");
+  recoverJournal(path);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     const int e = errno;
@@ -72,7 +134,7 @@ std::unique_ptr<Source> fileSource(const std::string& path) {
     fail(dir ? "'" + path + "' es una carpeta, no un archivo de base de datos"
              : "'" + path + "' no es un archivo normal");
   }
-  return std::make_unique<FileSource>(fd, static_cast<std::uint64_t>(st.st_size), path);
+  return std::make_unique<FileSource>(fd, st, path);
 }
 
 std::unique_ptr<Source> memorySource(std::vector<std::uint8_t> bytes) {
@@ -83,6 +145,7 @@ Pager::Pager(std::unique_ptr<Source> source, const Format& format)
     : source_(std::move(source)), format_(&format) {
   const std::uint64_t pages = source_->size() / format.pageSize;
   pageCount_ = pages > 0xFFFFFFu ? 0xFFFFFFu : static_cast<std::uint32_t>(pages);
+  committedPages_ = pageCount_;
 }
 
 Page Pager::page(std::uint32_t number, const char* what) {
@@ -91,6 +154,10 @@ Page Pager::page(std::uint32_t number, const char* what) {
         number, what,
         "la página está fuera del archivo, que tiene " + std::to_string(pageCount_) + " páginas");
   const std::size_t size = format_->pageSize;
+  if (!staged_.empty()) {
+    if (const auto it = staged_.find(number); it != staged_.end())
+      return Page{it->second, Bytes(it->second->data(), size, number, what)};
+  }
   if (const std::uint8_t* all = source_->direct()) {
     ++pagesRead_;
     return Page{nullptr, Bytes(all + std::uint64_t{number} * size, size, number, what)};
@@ -103,6 +170,46 @@ Page Pager::page(std::uint32_t number, const char* what) {
     slot = Slot{number, std::move(data)};
   }
   return Page{slot.data, Bytes(slot.data->data(), size, number, what)};
+}
+
+}  // namespace brenik::jet
+
+namespace brenik::jet {
+
+std::uint8_t* Pager::stage(std::uint32_t number) {
+  if (const auto it = staged_.find(number); it != staged_.end()) return it->second->data();
+  const Page current = page(number, "página");
+  auto copy = std::make_shared<std::vector<std::uint8_t>>(current.bytes.data(),
+                                                          current.bytes.data() + current.bytes.size());
+  std::uint8_t* out = copy->data();
+  staged_.emplace(number, std::move(copy));
+  return out;
+}
+
+std::uint32_t Pager::stageNew() {
+  if (pageCount_ >= 0xFFFFFFu) fail("La base de datos no puede crecer más: tiene el máximo de páginas");
+  const std::uint32_t number = pageCount_++;
+  staged_.emplace(number, std::make_shared<std::vector<std::uint8_t>>(format_->pageSize, 0));
+  return number;
+}
+
+void Pager::commit() {
+  if (staged_.empty()) return;
+  std::vector<PageWrite> writes;
+  writes.reserve(staged_.size());
+  const std::uint64_t size = format_->pageSize;
+  for (const auto& [number, data] : staged_) writes.push_back({number * size, data->data(), size});
+  source_->write(writes, std::uint64_t{pageCount_} * size);
+  committedPages_ = pageCount_;
+  // The cache may hold the old bytes of the pages just written.
+  for (Slot& slot : cache_)
+    if (slot.data && staged_.count(slot.number)) slot = Slot{};
+  staged_.clear();
+}
+
+void Pager::discard() {
+  staged_.clear();
+  pageCount_ = committedPages_;
 }
 
 }  // namespace brenik::jet

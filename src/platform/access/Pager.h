@@ -2,12 +2,15 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/access/Bytes.h"
 #include "platform/access/Format.h"
+#include "platform/access/Journal.h"
 
 namespace brenik::jet {
 
@@ -20,9 +23,15 @@ class Source {
   virtual void read(std::uint64_t offset, std::uint8_t* out, std::size_t length) = 0;
   // The bytes in place when the source holds them all (memory), else null.
   virtual const std::uint8_t* direct() const { return nullptr; }
+  // Writes the pages so that either all of them reach the source or none does; the source
+  // grows to newSize when that is larger.
+  virtual void write(const std::vector<PageWrite>& pages, std::uint64_t newSize) = 0;
+  // Where to say things the user should know of, such as the backup a first change makes.
+  virtual void setNotice(std::function<void(const std::string&)>) {}
 };
 
-// Opens a file for page reads; failures describe the path in Spanish.
+// Opens a file for page reads (writing opens it again when the first change comes). A change
+// that a crash left half made is undone first. Failures describe the path in Spanish.
 std::unique_ptr<Source> fileSource(const std::string& path);
 std::unique_ptr<Source> memorySource(std::vector<std::uint8_t> bytes);
 
@@ -45,6 +54,17 @@ class Pager {
   // `what` names the structure expected there, for the failure description.
   Page page(std::uint32_t number, const char* what);
 
+  // Pages changed but not yet written; page() shows them. commit() writes them all or none,
+  // discard() forgets them.
+  std::uint8_t* stage(std::uint32_t number);
+  std::uint32_t stageNew();  // a zero page after the last one
+  bool staging() const { return !staged_.empty(); }
+  void setNotice(std::function<void(const std::string&)> notice) {
+    source_->setNotice(std::move(notice));
+  }
+  void commit();
+  void discard();
+
  private:
   std::unique_ptr<Source> source_;
   const Format* format_;
@@ -55,6 +75,8 @@ class Pager {
     std::shared_ptr<std::vector<std::uint8_t>> data;
   };
   std::array<Slot, 64> cache_{};
+  std::map<std::uint32_t, std::shared_ptr<std::vector<std::uint8_t>>> staged_;
+  std::uint32_t committedPages_ = 0;
 };
 
 }  // namespace brenik::jet
