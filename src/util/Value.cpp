@@ -154,6 +154,15 @@ double Value::number() const {
   throw Failure(err::kTypeMismatch, "No coinciden los tipos");
 }
 
+const std::int64_t* Value::scaledCurrency() const {
+  const auto* c = std::get_if<CurrencyTag>(&data_);
+  return c ? &c->scaled : nullptr;
+}
+
+const std::vector<std::uint8_t>* Value::bytes() const {
+  return std::get_if<std::vector<std::uint8_t>>(&data_);
+}
+
 bool Value::operator==(const Value& other) const {
   const auto numeric = [](Kind k) {
     return k == Kind::Boolean || k == Kind::Integer || k == Kind::Double || k == Kind::Currency;

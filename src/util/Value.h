@@ -38,6 +38,10 @@ class Value {
   // The value as a number (VB's CDbl); fails on null and on text that is not a number.
   double number() const;
   bool boolean() const { return number() != 0; }
+  // The exact contents of a currency (units of 1/10000) or of a binary; null when the value is
+  // of another kind.
+  const std::int64_t* scaledCurrency() const;
+  const std::vector<std::uint8_t>* bytes() const;
 
   // Same kind and same content (an integer 1 and a double 1 are equal as numbers).
   bool operator==(const Value& other) const;

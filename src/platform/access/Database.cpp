@@ -162,7 +162,7 @@ void Database::scan(const TableDef& table, const std::function<bool(const Row&)>
   scanRows(*impl_->pager, table, visit);
 }
 
-void Database::change(const std::function<void(Transaction&)>& make) {
+void Database::change(const std::function<void(Transaction&)>& make, bool keep) {
   if (impl_->header.version == Version::Jet3)
     fail("'" + impl_->name +
          "' es una base de datos de Access 97 (Jet 3): se puede comparar, pero no modificar.");
@@ -173,7 +173,7 @@ void Database::change(const std::function<void(Transaction&)>& make) {
   } forget{*impl_};
   Transaction t(*impl_->pager);
   make(t);
-  t.commit();
+  if (keep) t.commit();
 }
 
 void Database::setNotice(std::function<void(const std::string&)> notice) {

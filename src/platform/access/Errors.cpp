@@ -16,6 +16,8 @@ void damaged(std::uint32_t page, const char* what, const std::string& detail) {
 
 void fail(const std::string& description) { throw Failure(kJetFailure, description); }
 
+void refuse(long number, const std::string& description) { throw Failure(number, description); }
+
 std::string systemError(int error) {
   switch (error) {
     case ENOSPC:

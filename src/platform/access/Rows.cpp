@@ -52,24 +52,46 @@ std::vector<std::size_t> varOffsets(const Bytes& row, const Format& f, std::size
 
 }  // namespace
 
+StoredRow::StoredRow(const Format& f, const TableDef& table, const Bytes& row)
+    : format_(f), table_(table), row_(row) {
+  columns_ = f.rowCountBytes == 1 ? row.u8(0) : row.u16(0);
+  const std::size_t maskSize = (columns_ + 7) / 8;
+  if (row.size() < f.rowCountBytes + maskSize)
+    row.fail("la fila es más corta que su máscara de nulos");
+  mask_ = row.sub(row.size() - maskSize, maskSize);
+  if (table.varColumns > 0) var_ = varOffsets(row, f, maskSize);
+  fixedEnd_ = var_.empty() ? row.size() - maskSize : var_.front();
+}
+
+bool StoredRow::present(std::size_t i) const {
+  const Column& c = table_.columns[i];
+  const bool bit = c.number < columns_ && (mask_.u8(c.number / 8) & (1u << (c.number % 8)));
+  // A row written before a variable column existed has no slot for it: null.
+  if (!bit || c.kind() == ColumnType::Boolean || c.fixed()) return bit;
+  return c.varIndex + 1u < var_.size();
+}
+
+Bytes StoredRow::data(std::size_t i) const {
+  const Column& c = table_.columns[i];
+  if (c.fixed()) {
+    const std::size_t start = format_.rowCountBytes + std::size_t{c.fixedOffset};
+    if (start + c.length > fixedEnd_)
+      row_.fail("la columna '" + c.name + "' pasa del final de la parte fija");
+    return row_.sub(start, c.length);
+  }
+  const std::size_t start = var_[c.varIndex];
+  return row_.sub(start, var_[c.varIndex + 1u] - start);
+}
+
 Row decodeRow(Pager& pager, const TableDef& table, const Bytes& row,
               const std::vector<bool>& wanted) {
   const Format& f = pager.format();
-  const std::size_t columns = f.rowCountBytes == 1 ? row.u8(0) : row.u16(0);
-  const std::size_t maskSize = (columns + 7) / 8;
-  if (row.size() < f.rowCountBytes + maskSize)
-    row.fail("la fila es más corta que su máscara de nulos");
-  const Bytes mask = row.sub(row.size() - maskSize, maskSize);
-  std::vector<std::size_t> var;
-  if (table.varColumns > 0) var = varOffsets(row, f, maskSize);
-  const std::size_t fixedEnd = var.empty() ? row.size() - maskSize : var.front();
-
+  const StoredRow stored(f, table, row);
   Row out(table.columns.size());
   for (std::size_t i = 0; i < table.columns.size(); ++i) {
     if (!wanted.empty() && (i >= wanted.size() || !wanted[i])) continue;
     const Column& c = table.columns[i];
-    // Columns added after the row was written are beyond its mask: null.
-    const bool present = c.number < columns && (mask.u8(c.number / 8) & (1u << (c.number % 8)));
+    const bool present = stored.present(i);
     if (c.kind() == ColumnType::Boolean) {
       out[i] = Value(present);
       continue;
@@ -78,20 +100,7 @@ Row decodeRow(Pager& pager, const TableDef& table, const Bytes& row,
       out[i] = Value::null();
       continue;
     }
-    Bytes data;
-    if (c.fixed()) {
-      const std::size_t start = f.rowCountBytes + std::size_t{c.fixedOffset};
-      if (start + c.length > fixedEnd)
-        row.fail("la columna '" + c.name + "' pasa del final de la parte fija");
-      data = row.sub(start, c.length);
-    } else {
-      if (c.varIndex + 1u >= var.size()) {
-        out[i] = Value::null();
-        continue;
-      }
-      const std::size_t start = var[c.varIndex];
-      data = row.sub(start, var[c.varIndex + 1u] - start);
-    }
+    const Bytes data = stored.data(i);
     if (c.isLongValue() && data.size() == 0) {
       out[i] = c.kind() == ColumnType::Memo ? Value(std::string()) : Value::binary({});
       continue;

@@ -11,6 +11,28 @@ namespace brenik::jet {
 // A row's values in TableDef::columns order.
 using Row = std::vector<Value>;
 
+// Where each column's bytes lie in one stored row.
+class StoredRow {
+ public:
+  StoredRow(const Format& format, const TableDef& table, const Bytes& row);
+
+  // The row's own column count (columns added later are beyond it).
+  std::size_t columnCount() const { return columns_; }
+  // Whether column `i` (of TableDef::columns) holds a value; for a boolean, its value.
+  bool present(std::size_t i) const;
+  // The stored bytes of a present, non-boolean column.
+  Bytes data(std::size_t i) const;
+
+ private:
+  const Format& format_;
+  const TableDef& table_;
+  Bytes row_;
+  Bytes mask_;
+  std::size_t columns_ = 0;
+  std::vector<std::size_t> var_;
+  std::size_t fixedEnd_ = 0;
+};
+
 // Decodes one stored row. Columns whose `wanted` entry is false come back empty (saves reading
 // their long values); an empty `wanted` means all.
 Row decodeRow(Pager& pager, const TableDef& table, const Bytes& row,

@@ -1,5 +1,9 @@
 #include "platform/access/Text.h"
 
+#include <algorithm>
+
+#include "platform/access/Errors.h"
+
 namespace brenik::jet {
 
 namespace {
@@ -113,5 +117,77 @@ std::string decodeCodePage(const std::uint8_t* data, std::size_t size) {
   }
   return out;
 }
+
+namespace {
+
+// Code points of valid UTF-8; fails on anything else.
+std::vector<std::uint32_t> codePoints(const std::string& utf8) {
+  std::vector<std::uint32_t> out;
+  out.reserve(utf8.size());
+  const auto bad = [] { fail("El texto no es UTF-8 válido."); };
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    std::size_t n = 0;
+    std::uint32_t c = 0;
+    if (b < 0x80) {
+      c = b;
+    } else if ((b & 0xE0) == 0xC0) {
+      n = 1;
+      c = b & 0x1Fu;
+    } else if ((b & 0xF0) == 0xE0) {
+      n = 2;
+      c = b & 0x0Fu;
+    } else if ((b & 0xF8) == 0xF0) {
+      n = 3;
+      c = b & 0x07u;
+    } else {
+      bad();
+    }
+    if (i + n >= utf8.size()) bad();
+    for (std::size_t k = 1; k <= n; ++k) {
+      const auto cont = static_cast<unsigned char>(utf8[i + k]);
+      if ((cont & 0xC0) != 0x80) bad();
+      c = (c << 6) | (cont & 0x3Fu);
+    }
+    static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (c < kMin[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) bad();
+    out.push_back(c);
+    i += n + 1;
+  }
+  return out;
+}
+
+void putUnit(std::vector<std::uint8_t>& out, std::uint32_t u) {
+  out.push_back(static_cast<std::uint8_t>(u));
+  out.push_back(static_cast<std::uint8_t>(u >> 8));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encodeUnicode(const std::string& utf8) {
+  std::vector<std::uint8_t> out;
+  for (const std::uint32_t c : codePoints(utf8)) {
+    if (c < 0x10000) {
+      putUnit(out, c);
+    } else {
+      putUnit(out, 0xD800 + ((c - 0x10000) >> 10));
+      putUnit(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> encodeColumnText(const std::string& utf8, bool compress) {
+  const std::vector<std::uint32_t> points = codePoints(utf8);
+  const bool narrow = points.size() >= 3 && std::all_of(points.begin(), points.end(), [](std::uint32_t c) {
+    return c >= 0x01 && c <= 0xFF;
+  });
+  if (!compress || !narrow) return encodeUnicode(utf8);
+  std::vector<std::uint8_t> out{0xFF, 0xFE};
+  for (const std::uint32_t c : points) out.push_back(static_cast<std::uint8_t>(c));
+  return out;
+}
+
+std::size_t utf16Length(const std::string& utf8) { return encodeUnicode(utf8).size() / 2; }
 
 }  // namespace brenik::jet
