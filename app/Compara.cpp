@@ -217,6 +217,11 @@ int compara(const std::vector<std::string>& args, const platform::Providers& pro
   ui::frmPrincipal frm(dialogs, providers, std::move(discovery));
   ui::WindowState& s = frm.state();
   frm.load();
+  // The backup an Access target gets before its first change is said on standard error, even
+  // when the log goes to a file.
+  frm.databases().cnAct.Notice = [&err](const std::string& text) {
+    err << "brenik-compara: " << text << "\n";
+  };
 
   // Kinds as chosen in the window, model first, so the same presets follow.
   struct Lado {

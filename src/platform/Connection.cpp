@@ -75,7 +75,7 @@ void Connection::Open(const std::string& text, const std::string&, const std::st
   if (!text.empty()) ConnectionString = text;
   session_ = providers_->open(
       OpenRequest{ConnectionText(ConnectionString), IsolationLevel, CursorLocation,
-                  ConnectionTimeout});
+                  ConnectionTimeout, Notice});
 }
 
 int Connection::State() const {

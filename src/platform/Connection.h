@@ -34,6 +34,7 @@ struct OpenRequest {
   long isolationLevel;
   int cursorLocation;
   int timeoutSeconds;
+  std::function<void(const std::string&)> notice;
 };
 
 using ProviderFactory = std::function<std::shared_ptr<Session>(const OpenRequest&)>;
@@ -56,6 +57,9 @@ class Connection {
   long IsolationLevel = adXactReadCommitted;
   int CursorLocation = adUseServer;
   int ConnectionTimeout = 15;
+  // Where the database says what the user should know of a change it made (the backup copy
+  // made before the first change to an Access file).
+  std::function<void(const std::string&)> Notice;
 
   // Opens with `text`, or with ConnectionString when `text` is empty.
   void Open(const std::string& text = {}, const std::string& user = {},

@@ -42,7 +42,11 @@ Discovery Discovery::sqlServer() { return {CargaServidores, CargaBBDD}; }
 
 frmPrincipal::frmPrincipal(Dialogs& dialogs, const platform::Providers& providers,
                            Discovery discovery)
-    : state_(dialogs), db_(providers), engine_(state_, db_), discovery_(std::move(discovery)) {}
+    : state_(dialogs), db_(providers), engine_(state_, db_), discovery_(std::move(discovery)) {
+  // What the target's database says of a change it made (the backup copy before the first
+  // change to an Access file) goes into the error log, where the user looks after a run.
+  db_.cnAct.Notice = [this](const std::string& text) { state_.txtErr.Text += text + "\r\n\r\n"; };
+}
 
 frmPrincipal::SideControls frmPrincipal::side(Side s) {
   if (s == Side::Modelo)

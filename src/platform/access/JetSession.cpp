@@ -5,7 +5,9 @@
 #include <optional>
 
 #include "platform/access/Database.h"
+#include "platform/access/JetDdl.h"
 #include "platform/access/QueryColumns.h"
+#include "platform/access/SchemaChanges.h"
 #include "util/Text.h"
 
 namespace brenik::access {
@@ -137,6 +139,38 @@ bool parseSelect(const std::string& sql, std::vector<std::string>& fields, std::
   return true;
 }
 
+bool isTrue(const Value& v) { return !v.isEmpty() && !v.isNull() && v.boolean(); }
+
+// A column of the catalog (ADO type numbers) as a Jet column.
+jet::ColumnSpec columnSpec(const Column& c) {
+  using jet::ColumnType;
+  const auto size = static_cast<std::uint16_t>(std::clamp<long>(c.DefinedSize, 0, 0xFFFF));
+  switch (c.Type) {
+    case adType::SmallInt: return {ColumnType::Integer};
+    case adType::Integer: return {ColumnType::Long};
+    case adType::Single: return {ColumnType::Single};
+    case adType::Double: return {ColumnType::Double};
+    case adType::Currency: return {ColumnType::Money};
+    case adType::Date:
+    case adType::DBTimeStamp: return {ColumnType::DateTime};
+    case adType::Boolean: return {ColumnType::Boolean};
+    case adType::TinyInt: return {ColumnType::Byte};
+    case adType::Guid: return {ColumnType::Guid};
+    case adType::Binary: return {ColumnType::Binary, size, true};
+    case adType::VarBinary: return {ColumnType::Binary, size};
+    case 129:
+    case 130: return {ColumnType::Text, size, true};
+    case adType::VarChar:
+    case adType::VarWChar: return {ColumnType::Text, size};
+    case adType::LongVarChar:
+    case adType::LongVarWChar: return {ColumnType::Memo};
+    case adType::LongVarBinary: return {ColumnType::Ole};
+    default:
+      throw Failure(jet::kJetCommand, "El tipo de datos " + std::to_string(c.Type) +
+                                          " del campo '" + c.Name + "' no existe en Access.");
+  }
+}
+
 class JetSession : public Session {
  public:
   explicit JetSession(jet::Database db) : file_(std::move(db)), db_(*file_) { prefetchTables(); }
@@ -171,7 +205,15 @@ class JetSession : public Session {
     return nullptr;
   }
 
-  SchemaChange doExecute(const std::string&) override { throw readOnly(); }
+  SchemaChange doExecute(const std::string& sql) override {
+    const auto s = parseFieldStatement(sql);
+    if (!s) throw readOnly();
+    if (s->kind == FieldStatement::Kind::DropColumn)
+      jet::dropColumn(db_, s->table, s->column);
+    else
+      jet::alterColumn(db_, s->table, s->column, s->spec, s->notNull);
+    return SchemaChange{{s->table}};
+  }
 
   std::unique_ptr<Cursor> doOpen(const std::string& source, Source kind,
                                  const std::vector<Value>&) override {
@@ -208,10 +250,30 @@ class JetSession : public Session {
   void doClose() override { file_.reset(); }
 
   void doCreateTable(const Table&) override { throw readOnly(); }
-  void doAddColumn(const std::string&, const Column&) override { throw readOnly(); }
-  void doSetColumnProperty(const std::string&, const std::string&, const std::string&,
-                           const Value&) override {
-    throw readOnly();
+  void doAddColumn(const std::string& table, const Column& column) override {
+    const auto has = [&](const std::string& n) { return column.HasProperty(n); };
+    jet::ColumnSpec spec = columnSpec(column);
+    spec.autoNumber = has(prop::AutoIncrement) && isTrue(column.Property(prop::AutoIncrement));
+    jet::ColumnProperties props;
+    if (has(prop::Nullable) && column.Type != adType::Boolean)
+      props.required = !isTrue(column.Property(prop::Nullable));
+    if (has(prop::Default)) {
+      const Value& d = column.Property(prop::Default);
+      if (!d.isEmpty() && !d.isNull()) props.defaultValue = d.text();
+    }
+    jet::addColumn(db_, table, column.Name, spec, props);
+  }
+  void doSetColumnProperty(const std::string& table, const std::string& column,
+                           const std::string& name, const Value& value) override {
+    if (equalsIgnoreCase(name, prop::Default)) {
+      jet::setColumnProperty(db_, table, column, "DefaultValue", value);
+    } else if (equalsIgnoreCase(name, prop::AllowZeroLength)) {
+      jet::setColumnProperty(db_, table, column, "AllowZeroLength", Value(isTrue(value)));
+    } else if (equalsIgnoreCase(name, prop::Nullable)) {
+      jet::setColumnProperty(db_, table, column, "Required", Value(!isTrue(value)));
+    } else {
+      throw Failure(jet::kJetCommand, "La propiedad '" + name + "' no se puede cambiar en un campo que ya existe.");
+    }
   }
   void doCreateIndex(const std::string&, const Index&) override { throw readOnly(); }
   void doCreateKey(const std::string&, const Key&) override { throw readOnly(); }
@@ -291,8 +353,11 @@ class JetSession : public Session {
 
 }  // namespace
 
-std::shared_ptr<Session> openFile(const std::string& path) {
-  return std::make_shared<JetSession>(jet::Database::open(path));
+std::shared_ptr<Session> openFile(const std::string& path,
+                                  std::function<void(const std::string&)> notice) {
+  jet::Database db = jet::Database::open(path);
+  if (notice) db.setNotice(std::move(notice));
+  return std::make_shared<JetSession>(std::move(db));
 }
 
 std::shared_ptr<Session> openBuffer(std::vector<std::uint8_t> bytes) {
@@ -301,7 +366,7 @@ std::shared_ptr<Session> openBuffer(std::vector<std::uint8_t> bytes) {
 
 void registerJetProvider(Providers& providers) {
   providers.add("Microsoft.Jet.OLEDB.4.0",
-                [](const OpenRequest& r) { return openFile(r.text.get("Data Source")); });
+                [](const OpenRequest& r) { return openFile(r.text.get("Data Source"), r.notice); });
 }
 
 }  // namespace brenik::access

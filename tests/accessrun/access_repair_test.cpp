@@ -1,0 +1,106 @@
+// Field repairs on an Access target, made in the file, and a second run that finds them made.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/Engine.h"
+#include "platform/access/Database.h"
+#include "platform/access/JetSession.h"
+#include "platform/access/SchemaChanges.h"
+#include "support/ScriptedDialogs.h"
+#include "ui/TempDir.h"
+
+namespace brenik::test {
+namespace {
+
+namespace fs = std::filesystem;
+using jet::ColumnSpec;
+using jet::ColumnType;
+
+const fs::path kFolder = fs::path(BRENIK_FIXTURES) / "access";
+
+class AccessRepair : public ::testing::Test {
+ protected:
+  AccessRepair() : frm(dialogs), db(providers), engine(frm, db) {
+    dialogs.window = &frm;
+    access::registerJetProvider(providers);
+    frm.cmbTipoBDMod.Text = frm.cmbTipoBDAct.Text = "Access";
+    frm.chkCambioNombre.Value = 0;
+    frm.chkIdxSN.Value = 0;
+    frm.chkIdxCeroSN.Value = 1;
+    frm.chkIdxElim.Value = 1;
+    db.cnAct.Notice = [this](const std::string& text) { notices.push_back(text); };
+  }
+  void SetUp() override {
+    if (!fs::is_directory(kFolder)) GTEST_SKIP() << "no está la carpeta " << kFolder;
+  }
+  // A copy of a fixture in a folder of the test's own.
+  std::string copy(const std::string& name) {
+    const std::string path = (dir.path() / name).string();
+    fs::copy_file(kFolder / name, path);
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+    return path;
+  }
+  const std::string& run(const std::string& model, const std::string& target) {
+    engine.comparaBBDD(model, target);
+    return frm.txtDif.Text;
+  }
+
+  TempDir dir;
+  platform::Providers providers;
+  ScriptedDialogs dialogs;
+  ui::WindowState frm;
+  Databases db;
+  Engine engine;
+  std::vector<std::string> notices;
+};
+
+// The target differs from the model in every way the five field repairs mend: a field the
+// model has not, a field it lacks, a field of another size and one of another type, another
+// default and another zero-length rule. One run repairs them all in the file; the next one
+// finds the two databases identical.
+TEST_F(AccessRepair, FieldRepairsConvergeOnAnAccessFile) {
+  const std::string model = (kFolder / "testV2000.mdb").string();
+  const std::string target = copy("testV2000.mdb");
+  {
+    jet::Database t = jet::Database::open(target);
+    jet::addColumn(t, "Table1", "Sobra", ColumnSpec{ColumnType::Long}, {});
+    jet::dropColumn(t, "Table1", "E");
+    jet::alterColumn(t, "Table1", "A", ColumnSpec{ColumnType::Text, 20}, false);
+    jet::alterColumn(t, "Table1", "D", ColumnSpec{ColumnType::Text, 10}, false);
+    jet::setColumnProperty(t, "Table1", "C", "DefaultValue", Value("5"));
+    jet::setColumnProperty(t, "Table1", "B", "AllowZeroLength", Value(true));
+  }
+  frm.chkDef.Value = 1;
+  frm.chkMCeroSN.Value = 0;
+  for (const char* name :
+       {"chkRepFldNew", "chkRepFldElim", "chkRepFldModif", "chkRepDef", "chkRepCeroSN"})
+    frm.checkBox(name)->Value = 1;
+
+  const std::string first = run(model, target);
+  EXPECT_EQ(first,
+            "Tabla: Table1\r\n"
+            "   Campo Modif: 'A' Texto(50)  0   Modificar: Ok.\r\n"
+            "   Campo Modif: 'B' Texto(100)  0   Modificar: Ok.\r\n"
+            "'C'      Defaul: 0\r\n"
+            "   Campo Modif: 'D' Int   Modificar: Ok.\r\n"
+            "   Campo Nuevo: 'E' Long   Crear: Ok.\r\n"
+            "   Campo Elim: 'Sobra'   Eliminar: Ok.\r\n"
+            "\r\n");
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find(".bak.mdb"), std::string::npos) << notices[0];
+  EXPECT_EQ(frm.txtErr.Text.find("Error"), std::string::npos) << frm.txtErr.Text;
+
+  EXPECT_EQ(run(model, target), "Las bases de datos son idénticas.") << frm.txtErr.Text;
+  // The values came back with their fields' types.
+  jet::Database check = jet::Database::open(target);
+  const jet::TableDef def = check.tableDef("Table1");
+  const auto rows = check.rows(def);
+  const int d = def.findColumn("D");
+  ASSERT_GE(d, 0);
+  EXPECT_EQ(rows[0][static_cast<std::size_t>(d)], Value(222));
+  EXPECT_EQ(def.columns[static_cast<std::size_t>(d)].kind(), jet::ColumnType::Integer);
+}
+
+}  // namespace
+}  // namespace brenik::test
