@@ -55,8 +55,9 @@ TEST(JetWriterParts, DefinitionsAndPropertyListsRoundTrip) {
       }
       const TableDef catalog = readTableDef(t.pager(), 2);
       const auto lv = static_cast<std::size_t>(catalog.findColumn("LvProp"));
-      for (std::uint32_t pointer : rowPointers(t, catalog)) {
-        const Cells cells = cellsOf(t.format(), catalog, rowData(t, pointer).bytes);
+      TableRows rows(t, catalog);
+      for (std::uint32_t pointer : rows.pointers()) {
+        const Cells cells = cellsOf(t.format(), catalog, rows.data(pointer).bytes);
         if (!cells[lv].present) continue;
         const Bytes field(cells[lv].bytes.data(), cells[lv].bytes.size(), 0, "campo");
         const ByteString blob = readLongValue(t.pager(), field);
@@ -80,8 +81,9 @@ TEST(JetWriterParts, RowsBuiltFromTheirCellsReadTheSame) {
     for (const auto& [name, page] : tables) {
       const TableDef def = db.tableDef(page);
       db.change([&](Transaction& t) {
-        for (std::uint32_t pointer : rowPointers(t, def)) {
-          const Bytes stored = rowData(t, pointer).bytes;
+        TableRows rows(t, def);
+        for (std::uint32_t pointer : rows.pointers()) {
+          const Bytes stored = rows.data(pointer).bytes;
           const ByteString built = buildRow(t.format(), def, cellsOf(t.format(), def, stored));
           const Bytes again(built.data(), built.size(), 0, "fila");
           EXPECT_EQ(decodeRow(t.pager(), def, again), decodeRow(t.pager(), def, stored))

@@ -72,24 +72,6 @@ void countRows(PageSpace& space, const TableDef& table, int delta) {
   put32(p + f.tdefRowCount, rows);
 }
 
-// The table's last data page when the free-space map lists it and the row fits, else a new one.
-std::uint32_t pageWithRoom(PageSpace& space, const TableDef& table, std::size_t rowSize) {
-  const auto pages = usageMapPages(space.pager(), table.usageMap, table.page);
-  for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
-    const Page p = space.pager().page(*it, kWhat);
-    if (p.type() != kDataPage || p.bytes.u32(kOwner) != table.page) continue;
-    if (usageMapHas(space, table.freeMap, *it)) {
-      if (roomFor(space, *it, rowSize)) return *it;
-      removeFromUsageMap(space, table.freeMap, *it);
-    }
-    break;
-  }
-  const std::uint32_t fresh = newRowPage(space, table.page, false);
-  addToUsageMap(space, table.usageMap, fresh);
-  addToUsageMap(space, table.freeMap, fresh);
-  return fresh;
-}
-
 }  // namespace
 
 std::uint32_t newRowPage(PageSpace& space, std::uint32_t owner, bool longValues) {
@@ -114,19 +96,29 @@ bool roomFor(PageSpace& space, std::uint32_t page, std::size_t rowSize) {
 
 std::uint16_t addRowToPage(PageSpace& space, std::uint32_t page, const ByteString& row,
                            std::uint16_t flags) {
-  std::vector<StoredSlot> rows = slotsOf(space, page);
-  if (rows.size() >= kMaxRowsOnPage) damaged(page, kWhat, "no caben más filas");
-  rows.push_back({flags, row});
-  if (!relayPage(space, page, rows)) damaged(page, kWhat, "la fila no cabe");
-  return static_cast<std::uint16_t>(rows.size() - 1);
+  const Format& f = space.format();
+  const Page before = space.pager().page(page, kWhat);
+  const std::uint16_t count = rowCount(before, f);
+  if (count >= kMaxRowsOnPage) damaged(page, kWhat, "no caben más filas");
+  // Rows lie back to back from the end of the page: the new one ends where the last begins.
+  const std::size_t end = count == 0 ? f.pageSize : rowSpan(before.bytes, f, static_cast<std::uint16_t>(count - 1)).start;
+  const std::size_t tableEnd = f.dataRowTable + 2u * (count + 1u);
+  if (end < tableEnd || end - tableEnd < row.size()) damaged(page, kWhat, "la fila no cabe");
+  std::uint8_t* p = space.change(page);
+  const std::size_t start = end - row.size();
+  if (!row.empty()) std::memcpy(p + start, row.data(), row.size());
+  put16(p + f.dataRowTable + 2u * count, start | flags);
+  put16(p + f.dataRowCount, count + 1u);
+  put16(p + kFreeSpace, le16(p + kFreeSpace) - (row.size() + 2));
+  return count;
 }
 
-std::vector<std::uint32_t> rowPointers(PageSpace& space, const TableDef& table) {
-  const Format& f = space.format();
+std::vector<std::uint32_t> TableRows::pointers() {
+  const Format& f = space_.format();
   std::vector<std::uint32_t> out;
-  for (const std::uint32_t number : usageMapPages(space.pager(), table.usageMap, table.page)) {
-    const Page page = space.pager().page(number, kWhat);
-    if (page.type() != kDataPage || page.bytes.u32(kOwner) != table.page) continue;
+  for (const std::uint32_t number : usageMapPages(space_.pager(), table_.usageMap, table_.page)) {
+    const Page page = space_.pager().page(number, kWhat);
+    if (page.type() != kDataPage || page.bytes.u32(kOwner) != table_.page) continue;
     const std::uint16_t count = rowCount(page, f);
     for (std::uint16_t r = 0; r < count; ++r)
       if (!rowSpan(page.bytes, f, r).deleted) out.push_back(number << 8 | r);
@@ -134,58 +126,110 @@ std::vector<std::uint32_t> rowPointers(PageSpace& space, const TableDef& table) 
   return out;
 }
 
-RowSlot rowData(PageSpace& space, std::uint32_t pointer) {
-  RowSlot slot = rowAt(space.pager(), pointer, kWhat);
+RowSlot TableRows::data(std::uint32_t pointer) {
+  RowSlot slot = rowAt(space_.pager(), pointer, kWhat);
   if (slot.deleted) slot.bytes.fail("la fila está borrada");
-  if (slot.overflow) slot = rowAt(space.pager(), slot.bytes.u32(0), kWhat);
+  if (slot.overflow) slot = rowAt(space_.pager(), slot.bytes.u32(0), kWhat);
   return slot;
 }
 
-std::uint32_t insertRow(PageSpace& space, const TableDef& table, const ByteString& row) {
-  const std::uint32_t page = pageWithRoom(space, table, row.size());
-  const std::uint16_t r = addRowToPage(space, page, row, 0);
-  countRows(space, table, +1);
+// The page rows went to last while it has room; at first the table's last data page when the
+// free-space map lists it; else a new page.
+std::uint32_t TableRows::pageWithRoom(std::size_t rowSize, std::uint32_t avoid) {
+  if (current_ != 0 && current_ != avoid) {
+    if (roomFor(space_, current_, rowSize)) return current_;
+    removeFromUsageMap(space_, table_.freeMap, current_);
+  } else {
+    const auto pages = usageMapPages(space_.pager(), table_.usageMap, table_.page);
+    for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
+      const Page p = space_.pager().page(*it, kWhat);
+      if (p.type() != kDataPage || p.bytes.u32(kOwner) != table_.page) continue;
+      if (*it != avoid && usageMapHas(space_, table_.freeMap, *it)) {
+        if (roomFor(space_, *it, rowSize)) return current_ = *it;
+        removeFromUsageMap(space_, table_.freeMap, *it);
+      }
+      break;
+    }
+  }
+  current_ = newRowPage(space_, table_.page, false);
+  addToUsageMap(space_, table_.usageMap, current_);
+  addToUsageMap(space_, table_.freeMap, current_);
+  return current_;
+}
+
+std::uint32_t TableRows::insert(const ByteString& row) {
+  const std::uint32_t page = pageWithRoom(row.size());
+  const std::uint16_t r = addRowToPage(space_, page, row, 0);
+  countRows(space_, table_, +1);
   return page << 8 | r;
 }
 
-void replaceRow(PageSpace& space, const TableDef& table, std::uint32_t pointer,
-                const ByteString& row) {
+void TableRows::replace(std::uint32_t pointer, const ByteString& row) {
   const std::uint32_t headPage = pointer >> 8;
   const auto headRow = static_cast<std::uint16_t>(pointer & 0xFF);
-  std::vector<StoredSlot> head = slotsOf(space, headPage);
+  std::vector<StoredSlot> head = slotsOf(space_, headPage);
   if (headRow >= head.size() || (head[headRow].flags & kRowDeleted))
     damaged(headPage, kWhat, "la fila " + std::to_string(headRow) + " no existe");
-  const bool overflowed = head[headRow].flags & kRowOverflow;
-  if (!overflowed) {
+  if (!(head[headRow].flags & kRowOverflow)) {
     head[headRow].bytes = row;
-    if (relayPage(space, headPage, head)) return;
+    if (relayPage(space_, headPage, head)) return;
   } else {
-    // The row lives elsewhere already: try its present place first.
+    // The row lives elsewhere already: its present place first.
     const std::uint32_t target = le32(head[headRow].bytes.data());
-    std::vector<StoredSlot> there = slotsOf(space, target >> 8);
+    std::vector<StoredSlot> there = slotsOf(space_, target >> 8);
     const auto r = static_cast<std::uint16_t>(target & 0xFF);
     if (r < there.size()) {
       there[r].bytes = row;
-      if (relayPage(space, target >> 8, there)) return;
+      if (relayPage(space_, target >> 8, there)) return;
     }
   }
-  // Moved to another page; the place the pointer names keeps only the way there. The moved row
-  // is marked deleted so that a scan of the pages sees it once, through its pointer.
-  const std::uint32_t page = pageWithRoom(space, table, row.size());
-  const std::uint16_t moved = addRowToPage(space, page, row, kRowDeleted);
-  head = slotsOf(space, headPage);
-  ByteString way(std::max<std::size_t>(head[headRow].bytes.size(), kOverflowPointer), 0);
-  put32(way.data(), page << 8 | moved);
-  head[headRow] = {kRowOverflow, way};
-  if (!relayPage(space, headPage, head)) damaged(headPage, kWhat, "no cabe el puntero de la fila");
+  // Moved to another page; the place the pointer names keeps only the way there.
+  head = slotsOf(space_, headPage);
+  head[headRow] = {kRowOverflow, moveAway(row, head[headRow].bytes.size(), headPage)};
+  if (!relayPage(space_, headPage, head)) damaged(headPage, kWhat, "no cabe el puntero de la fila");
 }
 
-void deleteRow(PageSpace& space, const TableDef& table, std::uint32_t pointer) {
-  const Format& f = space.format();
-  std::uint8_t* p = space.change(pointer >> 8);
+// The moved row is marked deleted so that a scan of the pages sees it once, through the
+// pointer left in its place.
+ByteString TableRows::moveAway(const ByteString& row, std::size_t placeSize, std::uint32_t from) {
+  const std::uint32_t page = pageWithRoom(row.size(), from);
+  const std::uint16_t moved = addRowToPage(space_, page, row, kRowDeleted);
+  ByteString way(std::max<std::size_t>(placeSize, kOverflowPointer), 0);
+  put32(way.data(), page << 8 | moved);
+  return way;
+}
+
+void TableRows::replaceOnPage(std::vector<std::pair<std::uint32_t, ByteString>> rows) {
+  if (rows.empty()) return;
+  const std::uint32_t page = rows.front().first >> 8;
+  std::vector<StoredSlot> slots = slotsOf(space_, page);
+  std::vector<std::pair<std::uint16_t, ByteString>> here;
+  for (auto& [pointer, bytes] : rows) {
+    const auto r = static_cast<std::uint16_t>(pointer & 0xFF);
+    if ((pointer >> 8) != page || r >= slots.size() || (slots[r].flags & kRowDeleted))
+      damaged(page, kWhat, "la fila " + std::to_string(r) + " no existe");
+    if (slots[r].flags & kRowOverflow) {
+      replace(pointer, bytes);  // lives elsewhere already
+      continue;
+    }
+    here.emplace_back(r, std::move(bytes));
+  }
+  slots = slotsOf(space_, page);
+  std::vector<std::size_t> oldSize(slots.size());
+  for (std::size_t i = 0; i < slots.size(); ++i) oldSize[i] = slots[i].bytes.size();
+  for (const auto& [r, bytes] : here) slots[r].bytes = bytes;
+  for (auto it = here.rbegin(); !relayPage(space_, page, slots); ++it) {
+    if (it == here.rend()) damaged(page, kWhat, "las filas no caben");
+    slots[it->first] = {kRowOverflow, moveAway(it->second, oldSize[it->first], page)};
+  }
+}
+
+void TableRows::remove(std::uint32_t pointer) {
+  const Format& f = space_.format();
+  std::uint8_t* p = space_.change(pointer >> 8);
   const std::size_t at = f.dataRowTable + 2u * (pointer & 0xFF);
   put16(p + at, le16(p + at) | kRowDeleted | kRowOverflow);
-  countRows(space, table, -1);
+  countRows(space_, table_, -1);
 }
 
 }  // namespace brenik::jet

@@ -208,8 +208,9 @@ void editProperties(Transaction& t, std::int32_t id,
   const auto pc = static_cast<std::size_t>(propColumn);
   std::vector<bool> wanted(catalog.columns.size(), false);
   wanted[static_cast<std::size_t>(idColumn)] = true;
-  for (const std::uint32_t pointer : rowPointers(t, catalog)) {
-    const RowSlot slot = rowData(t, pointer);
+  TableRows rows(t, catalog);
+  for (const std::uint32_t pointer : rows.pointers()) {
+    const RowSlot slot = rows.data(pointer);
     const Row r = decodeRow(t.pager(), catalog, slot.bytes, wanted);
     const Value& rowId = r[static_cast<std::size_t>(idColumn)];
     if (rowId.isNull() || static_cast<std::int32_t>(rowId.number()) != id) continue;
@@ -233,7 +234,7 @@ void editProperties(Transaction& t, std::int32_t id,
       releaseLongValue(t, oldField);
     }
     cells[pc] = {true, std::move(field)};
-    replaceRow(t, catalog, pointer, buildRow(f, catalog, cells));
+    rows.replace(pointer, buildRow(f, catalog, cells));
     return;
   }
   damaged(kCatalogPage, "catálogo", "no está el objeto " + std::to_string(id));
@@ -250,15 +251,23 @@ void rewriteRows(Transaction& t, const TableDef& before, const TableDef& after,
   for (std::size_t i = 0; i < after.columns.size(); ++i)
     for (std::size_t j = 0; j < before.columns.size(); ++j)
       if (before.columns[j].number == after.columns[i].number) from[i] = static_cast<int>(j);
-  for (const std::uint32_t pointer : rowPointers(t, before)) {
-    const RowSlot slot = rowData(t, pointer);
+  TableRows rows(t, after);
+  std::vector<std::pair<std::uint32_t, ByteString>> page;
+  const auto flush = [&] {
+    rows.replaceOnPage(std::move(page));
+    page.clear();
+  };
+  for (const std::uint32_t pointer : rows.pointers()) {
+    if (!page.empty() && (page.front().first >> 8) != (pointer >> 8)) flush();
+    const RowSlot slot = rows.data(pointer);
     const Cells old = cellsOf(f, before, slot.bytes);
     Cells fresh(after.columns.size());
     for (std::size_t i = 0; i < fresh.size(); ++i)
       if (from[i] >= 0) fresh[i] = old[static_cast<std::size_t>(from[i])];
     fill(old, fresh);
-    replaceRow(t, after, pointer, buildRow(f, after, fresh));
+    page.emplace_back(pointer, buildRow(f, after, fresh));
   }
+  flush();
 }
 
 // The value of a default expression Access would store in each existing row, when it is a
@@ -324,7 +333,7 @@ void addColumn(Database& db, const std::string& table, const std::string& name,
       for (const Column& other : def.columns)
         if (other.autoNumber())
           refuse(kJetCommand, "La tabla '" + target.object->name + "' ya tiene el campo autonumérico '" + other.name + "'.");
-    const bool hasRows = !rowPointers(t, def).empty();
+    const bool hasRows = !TableRows(t, def).pointers().empty();
     std::optional<Value> fillWith;
     if (properties.required.value_or(false) && hasRows && !spec.autoNumber) {
       if (properties.defaultValue) fillWith = literal(*properties.defaultValue);
@@ -413,8 +422,9 @@ void alterColumn(Database& db, const std::string& table, const std::string& colu
     const Format& f = t.format();
     const auto columnAt = static_cast<std::size_t>(target.def.findColumn(old.name));
     if (notNull) {
-      for (const std::uint32_t pointer : rowPointers(t, target.def)) {
-        const StoredRow row(f, target.def, rowData(t, pointer).bytes);
+      TableRows rows(t, target.def);
+      for (const std::uint32_t pointer : rows.pointers()) {
+        const StoredRow row(f, target.def, rows.data(pointer).bytes);
         if (old.kind() != ColumnType::Boolean && !row.present(columnAt))
           refuse(kJetIntegrity, "El campo '" + old.name +
                                     "' tiene valores nulos: no se puede hacer obligatorio.");
@@ -424,8 +434,9 @@ void alterColumn(Database& db, const std::string& table, const std::string& colu
     // the values checked.
     const bool rowsStay = sameType && !c.fixed() && !c.isLongValue();
     if (rowsStay && c.length < old.length) {
-      for (const std::uint32_t pointer : rowPointers(t, target.def)) {
-        const RowSlot slot = rowData(t, pointer);
+      TableRows rows(t, target.def);
+      for (const std::uint32_t pointer : rows.pointers()) {
+        const RowSlot slot = rows.data(pointer);
         const StoredRow row(f, target.def, slot.bytes);
         if (!row.present(columnAt)) continue;
         const Bytes data = row.data(columnAt);
