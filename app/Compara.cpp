@@ -2,6 +2,9 @@
 
 #include <fstream>
 
+#include "platform/access/Checker.h"
+#include "util/Failure.h"
+
 namespace brenik::cli {
 
 namespace {
@@ -10,6 +13,7 @@ const char kIdentityText[] = "Las bases de datos son idénticas.";
 
 const char kHelp[] =
     "Uso: brenik-compara [opciones] MODELO ACTUALIZAR\n"
+    "     brenik-compara --comprobar FICHERO.mdb\n"
     "\n"
     "Compara la estructura de la base de datos MODELO con la de ACTUALIZAR y escribe el\n"
     "informe de diferencias en la salida estándar. Con las acciones activadas (--set) repara\n"
@@ -31,6 +35,10 @@ const char kHelp[] =
     "  --continuar                          responde Sí si las versiones son distintas\n"
     "  --errores=FICHERO                    escribe el registro de errores en FICHERO\n"
     "  --crlf                               mantiene los finales de línea CR LF del informe\n"
+    "  --comprobar FICHERO                  comprueba la estructura de un fichero .mdb de\n"
+    "                                       Access 2000-2003 (páginas, definiciones, filas,\n"
+    "                                       valores largos e índices): escribe un problema por\n"
+    "                                       línea y un resumen\n"
     "  --help                               muestra esta ayuda\n"
     "\n"
     "Las contraseñas nunca van en la línea de órdenes: se leen de BRENIK_PWD_MODELO y\n"
@@ -44,7 +52,9 @@ const char kHelp[] =
     "  1  el informe muestra diferencias\n"
     "  2  no se pudo comparar (argumentos, control desconocido, base de datos que no abre,\n"
     "     falta el servidor de un lado SQL Server)\n"
-    "  3  detenida en la pregunta de versiones distintas (use --continuar)\n";
+    "  3  detenida en la pregunta de versiones distintas (use --continuar)\n"
+    "Con --comprobar: 0 el fichero está bien, 1 está dañado, 2 no se pudo comprobar (no\n"
+    "abre, no es una base de datos o es de Access 97).\n";
 
 // Messages go to standard error; the version question is answered from --continuar.
 class CliDialogs : public ui::Dialogs {
@@ -89,6 +99,7 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> sets;  // control, value, in order
   bool continuar = false, crlf = false, help = false;
   std::optional<std::string> errores;
+  std::optional<std::string> comprobar;
   std::vector<std::string> names;
 };
 
@@ -151,6 +162,14 @@ Options parse(const std::vector<std::string>& args) {
       if (sep == std::string::npos || (v != "0" && v != "1"))
         throw UsageError{"Valor no válido en --set '" + setting + "': use CONTROL=0 o CONTROL=1."};
       o.sets.emplace_back(control, v);
+    } else if (key == "--comprobar") {
+      std::string file = value;
+      if (!hasValue) {
+        if (i + 1 >= args.size()) throw UsageError{"La opción --comprobar necesita un fichero .mdb."};
+        file = args[++i];
+      }
+      if (file.empty()) throw UsageError{"La opción --comprobar necesita un fichero .mdb."};
+      o.comprobar = file;
     } else if (key == "--continuar") {
       noValue();
       o.continuar = true;
@@ -171,7 +190,9 @@ Options parse(const std::vector<std::string>& args) {
                             : "")};
     }
   }
-  if (!o.help && o.names.size() != 2)
+  if (o.comprobar && !o.names.empty())
+    throw UsageError{"--comprobar comprueba un solo fichero; no se le dan MODELO ni ACTUALIZAR."};
+  if (!o.help && !o.comprobar && o.names.size() != 2)
     throw UsageError{"Se necesitan dos bases de datos, MODELO y ACTUALIZAR (se dieron " +
                      std::to_string(o.names.size()) + ")."};
   return o;
@@ -185,6 +206,31 @@ void writeBlock(std::ostream& os, const std::string& text, bool crlf) {
   if (text.empty()) return;
   os << lineEnds(text, crlf);
   if (text.back() != '\n') os << (crlf ? "\r\n" : "\n");
+}
+
+// --comprobar: the checker's findings on standard output, one a line, then a summary.
+int comprueba(const std::string& path, std::ostream& out, std::ostream& err) {
+  if (!ui::opensForReading(path)) {
+    err << "brenik-compara: no se puede abrir el fichero '" << path << "'.\n";
+    return kNoRealizada;
+  }
+  std::vector<std::string> findings;
+  try {
+    jet::Database db = jet::Database::open(path);
+    findings = jet::checkDatabase(db);
+  } catch (const Failure& f) {
+    err << "brenik-compara: no se puede comprobar el fichero '" << path << "': " << f.description()
+        << "\n";
+    return kNoRealizada;
+  }
+  for (const std::string& f : findings) out << f << '\n';
+  if (findings.empty()) {
+    out << "'" << path << "': la estructura está bien.\n";
+    return kSano;
+  }
+  out << "'" << path << "': " << findings.size()
+      << (findings.size() == 1 ? " problema" : " problemas") << " de estructura.\n";
+  return kDanado;
 }
 
 }  // namespace
@@ -202,6 +248,7 @@ int compara(const std::vector<std::string>& args, const platform::Providers& pro
     out << kHelp;
     return kIdenticas;
   }
+  if (o.comprobar) return comprueba(*o.comprobar, out, err);
 
   // A log file that cannot be written is found out before anything is changed.
   std::ofstream logFile;
