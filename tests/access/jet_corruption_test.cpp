@@ -82,7 +82,8 @@ TEST(JetDamage, WhatIsNotADatabaseFile) {
   } cases[] = {
       {"", "No se ha indicado el archivo"},
       {dir, "es una carpeta"},
-      {dir + "/no_existe.mdb", "No se encuentra el archivo"},
+      {dir + "/no_existe.mdb", "no existe"},
+      {"/dev/null", "no es un archivo normal, sino un dispositivo"},
       {text, "no es una base de datos de Access"},
   };
   for (const Case& c : cases) {
