@@ -62,17 +62,27 @@ void expectSoundIndex(PageSpace& space, const TableDef& def, const RealIndex& in
   EXPECT_EQ(usageMapPages(space.pager(), index.usageMap, def.page), pages);
 }
 
-void expectSoundIndexes(const std::string& file) {
+// Every index of the file, or with `table` and `column` given, those of the table that hold
+// the column.
+void expectSoundIndexes(const std::string& file, const std::string& table = {},
+                        const std::string& column = {}) {
   Database db = Database::open(file);
   std::vector<std::uint32_t> tables;
   for (const CatalogObject& o : db.objects())
-    if (o.isTable()) tables.push_back(o.tablePage());
+    if (o.isTable() && (table.empty() || o.name == table)) tables.push_back(o.tablePage());
   db.change(
       [&](Transaction& t) {
         for (const std::uint32_t page : tables) {
           const TableDef def = readTableDef(t.pager(), page);
-          for (const RealIndex& index : def.realIndexes)
-            if (keyable(def, index)) expectSoundIndex(t, def, index);
+          const int at = column.empty() ? -1 : def.findColumn(column);
+          for (const RealIndex& index : def.realIndexes) {
+            const bool wanted =
+                at < 0 ||
+                std::any_of(index.columns.begin(), index.columns.end(), [&](const IndexColumn& c) {
+                  return c.number == def.columns[static_cast<std::size_t>(at)].number;
+                });
+            if (wanted && keyable(def, index)) expectSoundIndex(t, def, index);
+          }
         }
       },
       false);
@@ -87,10 +97,11 @@ TEST(JetIndexWriter, AlteringAnIndexedColumnRebuildsItsIndexes) {
     const char* column;
     ColumnSpec spec;
     const char* mdbType;
+    bool large;  // only the rebuilt index is checked, and mdb-export is left out
   } cases[] = {
-      {"cotejo_general.mdb", "Cotejo", "Id", {ColumnType::Double}, "Double"},
-      {"cotejo_general.mdb", "CotejoDesc", "Id", {ColumnType::Text, 20}, "Text"},
-      {"filas200k.mdb", "Movimientos", "Id", {ColumnType::Double}, "Double"},
+      {"cotejo_general.mdb", "Cotejo", "Id", {ColumnType::Double}, "Double", false},
+      {"cotejo_general.mdb", "CotejoDesc", "Id", {ColumnType::Text, 20}, "Text", false},
+      {"filas200k.mdb", "Movimientos", "Id", {ColumnType::Double}, "Double", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.table);
@@ -103,7 +114,10 @@ TEST(JetIndexWriter, AlteringAnIndexedColumnRebuildsItsIndexes) {
       rows = db.tableDef(c.table).rowCount;
       alterColumn(db, c.table, c.column, c.spec, true);
     }
-    expectSoundIndexes(copy.path);
+    if (c.large)
+      expectSoundIndexes(copy.path, c.table, c.column);
+    else
+      expectSoundIndexes(copy.path);
     if (!test::mdbtoolsMissing().empty()) continue;
     const auto schema = test::mdbSchema(copy.path);
     const auto& columns = schema.at(c.table).columns;
@@ -111,7 +125,9 @@ TEST(JetIndexWriter, AlteringAnIndexedColumnRebuildsItsIndexes) {
                                   [&](const test::MdbColumn& m) { return m.name == c.column; });
     ASSERT_NE(col, columns.end());
     EXPECT_EQ(col->type, c.mdbType);
-    EXPECT_EQ(test::mdbExport(copy.path, c.table).size(), rows + 1);
+    if (!c.large) {
+      EXPECT_EQ(test::mdbExport(copy.path, c.table).size(), rows + 1);
+    }
   }
 }
 

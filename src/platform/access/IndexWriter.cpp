@@ -99,15 +99,19 @@ ByteString nullKey(const Format& f, const TableDef& table, const RealIndex& inde
   return key;
 }
 
+[[noreturn]] void duplicate() {
+  refuse(kJetIntegrity,
+         "Los cambios que solicitó en la tabla no se realizaron correctamente porque "
+         "crearían valores duplicados en el índice, clave principal o relación.");
+}
+
+
 void requireUnique(const Format& f, const TableDef& table, const RealIndex& index,
                    const std::vector<IndexEntry>& entries) {
   if (!(index.flags & idxflag::kUnique)) return;
   const ByteString null = nullKey(f, table, index);
   for (std::size_t i = 1; i < entries.size(); ++i)
-    if (entries[i].key == entries[i - 1].key && entries[i].key != null)
-      refuse(kJetIntegrity,
-             "Los cambios que solicitó en la tabla no se realizaron correctamente porque "
-             "crearían valores duplicados en el índice, clave principal o relación.");
+    if (entries[i].key == entries[i - 1].key && entries[i].key != null) duplicate();
 }
 
 const RealIndex& realIndex(const TableDef& table, std::size_t index) {
@@ -116,12 +120,10 @@ const RealIndex& realIndex(const TableDef& table, std::size_t index) {
   return table.realIndexes[index];
 }
 
-}  // namespace
-
-void writeIndexTree(PageSpace& space, std::uint32_t owner, const RealIndex& index,
-                    const std::vector<IndexEntry>& entries) {
+// writeIndexTree, given the pages of the tree it replaces.
+void writeTree(PageSpace& space, std::uint32_t owner, const RealIndex& index,
+               const std::vector<IndexEntry>& entries, const std::vector<std::uint32_t>& old) {
   const std::size_t room = space.format().pageSize - indexpage::kEntries;
-  const std::vector<std::uint32_t> old = readIndexTree(space.pager(), index.firstPage, owner).pages;
 
   // Plan the levels from the leaves up; each level's last entries feed the level above.
   std::vector<std::vector<Planned>> levels;
@@ -199,6 +201,14 @@ void writeIndexTree(PageSpace& space, std::uint32_t owner, const RealIndex& inde
     for (const std::uint32_t p : added) addToUsageMap(space, index.usageMap, p);
 }
 
+}  // namespace
+
+void writeIndexTree(PageSpace& space, std::uint32_t owner, const RealIndex& index,
+                    const std::vector<IndexEntry>& entries) {
+  writeTree(space, owner, index, entries,
+            readIndexTree(space.pager(), index.firstPage, owner).pages);
+}
+
 void rebuildIndex(PageSpace& space, const TableDef& table, std::size_t index) {
   const RealIndex& real = realIndex(table, index);
   const std::vector<IndexEntry> entries = indexEntries(space, table, real);
@@ -215,27 +225,79 @@ void rebuildIndexesOf(PageSpace& space, const TableDef& table, std::uint16_t col
   }
 }
 
+namespace {
+
+// The leaf where `entry` belongs, found from the root down, decoded.
+std::pair<std::uint32_t, IndexPage> leafFor(Pager& pager, const RealIndex& index,
+                                            std::uint32_t owner, const IndexEntry& entry) {
+  std::uint32_t number = index.firstPage;
+  for (std::size_t depth = 0; depth < 16; ++depth) {
+    IndexPage page = decodeIndexPage(pager.page(number, kWhat).bytes);
+    if (page.owner != owner)
+      damaged(number, kWhat, "pertenece a la tabla de la página " + std::to_string(page.owner));
+    if (page.leaf()) return {number, std::move(page)};
+    const auto at = std::lower_bound(page.entries.begin(), page.entries.end(), entry);
+    number = at == page.entries.end()
+                 ? page.tail
+                 : page.children[static_cast<std::size_t>(at - page.entries.begin())];
+  }
+  damaged(index.firstPage, kWhat, "demasiados niveles");
+}
+
+std::size_t entryBytesSize(const std::vector<IndexEntry>& entries) {
+  std::size_t used = 0;
+  for (const IndexEntry& e : entries) used += e.key.size() + kLeafTail;
+  return used;
+}
+
+// Writes a leaf again in place, when its last entry (which the pages above repeat) stays.
+void rewriteLeaf(PageSpace& space, std::uint32_t number, const IndexPage& leaf) {
+  std::vector<ByteString> bytes;
+  bytes.reserve(leaf.entries.size());
+  for (const IndexEntry& e : leaf.entries) bytes.push_back(entryBytes(e, true, 0));
+  writePage(space, number, true, leaf.owner, leaf.prev, leaf.next, 0, bytes);
+}
+
+}  // namespace
+
+// Most changes touch one leaf; one that would change a leaf's last entry, split a full leaf or
+// empty one writes the tree again.
 void insertIndexEntry(PageSpace& space, const TableDef& table, std::size_t index,
                       const IndexEntry& entry) {
   const RealIndex& real = realIndex(table, index);
-  std::vector<IndexEntry> entries =
-      readIndexTree(space.pager(), real.firstPage, table.page).entries;
-  const auto at = std::lower_bound(entries.begin(), entries.end(), entry);
-  if (at != entries.end() && *at == entry) damaged(real.firstPage, kWhat, "la entrada ya está");
-  entries.insert(at, entry);
-  requireUnique(space.format(), table, real, entries);
-  writeIndexTree(space, table.page, real, entries);
+  auto [number, leaf] = leafFor(space.pager(), real, table.page, entry);
+  const auto at = std::lower_bound(leaf.entries.begin(), leaf.entries.end(), entry);
+  if (at != leaf.entries.end() && *at == entry) damaged(number, kWhat, "la entrada ya está");
+  const std::size_t room = space.format().pageSize - indexpage::kEntries;
+  const bool inside = at != leaf.entries.begin() && at != leaf.entries.end();
+  if (inside && entryBytesSize(leaf.entries) + entry.key.size() + kLeafTail <= room) {
+    if ((real.flags & idxflag::kUnique) && (at->key == entry.key || (at - 1)->key == entry.key) &&
+        entry.key != nullKey(space.format(), table, real))
+      duplicate();
+    leaf.entries.insert(at, entry);
+    rewriteLeaf(space, number, leaf);
+    return;
+  }
+  IndexTree tree = readIndexTree(space.pager(), real.firstPage, table.page);
+  tree.entries.insert(std::lower_bound(tree.entries.begin(), tree.entries.end(), entry), entry);
+  requireUnique(space.format(), table, real, tree.entries);
+  writeTree(space, table.page, real, tree.entries, tree.pages);
 }
 
 void removeIndexEntry(PageSpace& space, const TableDef& table, std::size_t index,
                       const IndexEntry& entry) {
   const RealIndex& real = realIndex(table, index);
-  std::vector<IndexEntry> entries =
-      readIndexTree(space.pager(), real.firstPage, table.page).entries;
-  const auto at = std::lower_bound(entries.begin(), entries.end(), entry);
-  if (at == entries.end() || !(*at == entry)) damaged(real.firstPage, kWhat, "falta una entrada");
-  entries.erase(at);
-  writeIndexTree(space, table.page, real, entries);
+  auto [number, leaf] = leafFor(space.pager(), real, table.page, entry);
+  const auto at = std::lower_bound(leaf.entries.begin(), leaf.entries.end(), entry);
+  if (at == leaf.entries.end() || !(*at == entry)) damaged(number, kWhat, "falta una entrada");
+  if (at + 1 != leaf.entries.end()) {
+    leaf.entries.erase(at);
+    rewriteLeaf(space, number, leaf);
+    return;
+  }
+  IndexTree tree = readIndexTree(space.pager(), real.firstPage, table.page);
+  tree.entries.erase(std::lower_bound(tree.entries.begin(), tree.entries.end(), entry));
+  writeTree(space, table.page, real, tree.entries, tree.pages);
 }
 
 }  // namespace brenik::jet
