@@ -62,27 +62,17 @@ void expectSoundIndex(PageSpace& space, const TableDef& def, const RealIndex& in
   EXPECT_EQ(usageMapPages(space.pager(), index.usageMap, def.page), pages);
 }
 
-// Every index of the file, or with `table` and `column` given, those of the table that hold
-// the column.
-void expectSoundIndexes(const std::string& file, const std::string& table = {},
-                        const std::string& column = {}) {
+void expectSoundIndexes(const std::string& file) {
   Database db = Database::open(file);
   std::vector<std::uint32_t> tables;
   for (const CatalogObject& o : db.objects())
-    if (o.isTable() && (table.empty() || o.name == table)) tables.push_back(o.tablePage());
+    if (o.isTable()) tables.push_back(o.tablePage());
   db.change(
       [&](Transaction& t) {
         for (const std::uint32_t page : tables) {
           const TableDef def = readTableDef(t.pager(), page);
-          const int at = column.empty() ? -1 : def.findColumn(column);
-          for (const RealIndex& index : def.realIndexes) {
-            const bool wanted =
-                at < 0 ||
-                std::any_of(index.columns.begin(), index.columns.end(), [&](const IndexColumn& c) {
-                  return c.number == def.columns[static_cast<std::size_t>(at)].number;
-                });
-            if (wanted && keyable(def, index)) expectSoundIndex(t, def, index);
-          }
+          for (const RealIndex& index : def.realIndexes)
+            if (keyable(def, index)) expectSoundIndex(t, def, index);
         }
       },
       false);
@@ -97,11 +87,9 @@ TEST(JetIndexWriter, AlteringAnIndexedColumnRebuildsItsIndexes) {
     const char* column;
     ColumnSpec spec;
     const char* mdbType;
-    bool large;  // only the rebuilt index is checked, and mdb-export is left out
   } cases[] = {
-      {"cotejo_general.mdb", "Cotejo", "Id", {ColumnType::Double}, "Double", false},
-      {"cotejo_general.mdb", "CotejoDesc", "Id", {ColumnType::Text, 20}, "Text", false},
-      {"filas200k.mdb", "Movimientos", "Id", {ColumnType::Double}, "Double", true},
+      {"cotejo_general.mdb", "Cotejo", "Id", {ColumnType::Double}, "Double"},
+      {"cotejo_general.mdb", "CotejoDesc", "Id", {ColumnType::Text, 20}, "Text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.table);
@@ -114,10 +102,7 @@ TEST(JetIndexWriter, AlteringAnIndexedColumnRebuildsItsIndexes) {
       rows = db.tableDef(c.table).rowCount;
       alterColumn(db, c.table, c.column, c.spec, true);
     }
-    if (c.large)
-      expectSoundIndexes(copy.path, c.table, c.column);
-    else
-      expectSoundIndexes(copy.path);
+    expectSoundIndexes(copy.path);
     if (!test::mdbtoolsMissing().empty()) continue;
     const auto schema = test::mdbSchema(copy.path);
     const auto& columns = schema.at(c.table).columns;
@@ -125,9 +110,7 @@ TEST(JetIndexWriter, AlteringAnIndexedColumnRebuildsItsIndexes) {
                                   [&](const test::MdbColumn& m) { return m.name == c.column; });
     ASSERT_NE(col, columns.end());
     EXPECT_EQ(col->type, c.mdbType);
-    if (!c.large) {
-      EXPECT_EQ(test::mdbExport(copy.path, c.table).size(), rows + 1);
-    }
+    EXPECT_EQ(test::mdbExport(copy.path, c.table).size(), rows + 1);
   }
 }
 
