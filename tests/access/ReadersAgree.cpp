@@ -167,7 +167,11 @@ void expectColumnsAsMdbtools(Database& db, const std::string& file) {
       } else if (def.isEmpty()) {
         EXPECT_FALSE(m.defaultValue.has_value());
       } else {
-        EXPECT_EQ(def.text(), m.defaultValue.value_or("(sin valor)"));
+        // mdb-schema's access backend writes a quoted text between single quotes.
+        std::string single = def.text();
+        std::replace(single.begin(), single.end(), '"', '\'');
+        const std::string theirs = m.defaultValue.value_or("(sin valor)");
+        EXPECT_TRUE(theirs == def.text() || theirs == single) << def.text() << " / " << theirs;
       }
     }
   }
@@ -247,13 +251,13 @@ void expectReadersAgree(const std::string& path) {
   Database db = Database::open(path);
   EXPECT_EQ(lines(checkDatabase(db)), "") << "el comprobador encuentra problemas";
   if (const std::string why = mdbtoolsMissing(); !why.empty()) {
-    std::cerr << "[ OMITIDO  ] mdbtools: " << why << "\n";
+    std::cerr << "[ aviso ] sin mdbtools: " << why << "\n";
   } else {
     expectColumnsAsMdbtools(db, path);
     expectRowsAsMdbtools(db, path);
   }
   if (const std::string why = mdbReaderMissing(); !why.empty())
-    std::cerr << "[ OMITIDO  ] mdb-reader: " << why << "\n";
+    std::cerr << "[ aviso ] sin mdb-reader: " << why << "\n";
   else
     expectSameAsMdbReader(db, path);
 }

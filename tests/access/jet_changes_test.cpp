@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "Fixtures.h"
+#include "ReadersAgree.h"
 #include "platform/access/Database.h"
 #include "platform/access/SchemaChanges.h"
 #include "ui/TempDir.h"
@@ -54,6 +55,7 @@ TEST(JetChanges, AddedColumnsReadBackEverywhere) {
   const auto rows = test::mdbExport(c.path, "Table1");
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[1][9], "x");
+  test::expectReadersAgree(c.path);
 }
 
 }  // namespace
