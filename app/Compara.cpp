@@ -326,7 +326,7 @@ int compara(const std::vector<std::string>& args, const platform::Providers& pro
         err << "brenik-compara: falta el nombre de la base de datos " << lados[i].name << ".\n";
       else if (*kinds[i] == "Access" && !ui::opensForReading(*names[i]))
         err << "brenik-compara: no se puede abrir el fichero '" << *names[i] << "' ("
-            << lados[i].name << ").\n";
+            << lados[i].name << "): " << ui::whyNotReadable(*names[i]) << ".\n";
     }
     return kNoRealizada;
   }

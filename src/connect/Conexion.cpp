@@ -7,12 +7,13 @@ using namespace platform;
 namespace {
 
 // A value as the connection-text grammar needs it: as typed when it is plain, otherwise in
-// braces with "}" doubled, so that a ";" in a password cannot end it and start another
-// attribute.
+// braces with "}" doubled, so that a ";" in a password or a file name cannot end it and start
+// another attribute, and blanks at either end are kept.
 std::string attributeValue(const std::string& v) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   const bool plain = v.find_first_of(";{}") == std::string::npos &&
-                     (v.empty() || (v.front() != '"' && v.front() != '\'' && v.front() != ' ' &&
-                                    v.back() != ' '));
+                     (v.empty() || (v.front() != '"' && v.front() != '\'' && !blank(v.front()) &&
+                                    !blank(v.back())));
   if (plain) return v;
   std::string out = "{";
   for (char c : v) {
@@ -33,6 +34,10 @@ std::string getConString(const std::string& sNombreBD, const std::string& sServe
   else
     text += "Integrated Security=SSPI;";
   return text;
+}
+
+std::string getConStringAccess(const std::string& sNombreBD) {
+  return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + attributeValue(sNombreBD);
 }
 
 bool abreConexion(ui::WindowState& frm, Connection& cn, const std::string& sNombreBD, int lado,
@@ -56,7 +61,7 @@ bool abreConexion(ui::WindowState& frm, Connection& cn, const std::string& sNomb
   }
   try {
     cn.CursorLocation = adUseClient;
-    cn.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + sNombreBD, "", "", -1);
+    cn.Open(getConStringAccess(sNombreBD), "", "", -1);
     return true;
   } catch (const Failure& f) {
     frm.dialogs().MsgBox("Error al abrir BD Access, " + f.description() + " " +

@@ -21,4 +21,8 @@ bool abreConexion(ui::WindowState& frm, platform::Connection& cn, const std::str
 std::string getConString(const std::string& sNombreBD, const std::string& sServerSQL,
                          const std::string& sUserSQL, const std::string& sPwdSQL);
 
+// The Access connection text: the file name as the grammar quotes a value, so that a name
+// with ";", braces, quotes or blanks at its ends opens that file and no other.
+std::string getConStringAccess(const std::string& sNombreBD);
+
 }  // namespace brenik

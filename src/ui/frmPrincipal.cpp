@@ -1,11 +1,12 @@
 #include "ui/frmPrincipal.h"
 
+#include <unistd.h>
+
 #include <exception>
-#include <filesystem>
-#include <fstream>
 
 #include "connect/Conexion.h"
 #include "connect/vdSQLServer.h"
+#include "util/RegularFile.h"
 
 namespace brenik::ui {
 
@@ -30,12 +31,12 @@ bool pressable(const Button& b) { return b.Enabled && b.Visible; }
 
 }  // namespace
 
-bool opensForReading(const std::string& path) {
-  if (path.empty()) return false;
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return false;
-  std::ifstream file(path, std::ios::binary);
-  return file.is_open();
+std::string whyNotReadable(const std::string& path) {
+  if (path.empty()) return "falta el nombre";
+  std::string why;
+  const int fd = openRegularFile(path, why);
+  if (fd >= 0) ::close(fd);
+  return why;
 }
 
 Discovery Discovery::sqlServer() { return {CargaServidores, CargaBBDD}; }

@@ -12,9 +12,10 @@ namespace brenik::ui {
 
 enum class Side { Modelo, Actualizar };
 
-// True when `path` names a file that can be opened for reading (the test an Access name
-// passes before "Comparar" is enabled).
-bool opensForReading(const std::string& path);
+// Empty when `path` names a regular file that can be opened for reading (the test an Access
+// name passes before "Comparar" is enabled); else why not, in Spanish. Never blocks.
+std::string whyNotReadable(const std::string& path);
+inline bool opensForReading(const std::string& path) { return whyNotReadable(path).empty(); }
 
 // Where the server and database lists come from. The window uses SQL Server discovery;
 // tests put lists of their own in.

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 
 #include "Fixtures.h"
@@ -80,7 +82,8 @@ TEST(JetDamage, WhatIsNotADatabaseFile) {
   } cases[] = {
       {"", "No se ha indicado el archivo"},
       {dir, "es una carpeta"},
-      {dir + "/no_existe.mdb", "No se encuentra el archivo"},
+      {dir + "/no_existe.mdb", "no existe"},
+      {"/dev/null", "no es un archivo normal, sino un dispositivo"},
       {text, "no es una base de datos de Access"},
   };
   for (const Case& c : cases) {
@@ -161,6 +164,59 @@ TEST(JetDamage, DamagedTableDefinitionsSayWhere) {
     c.damage(bytes);
     const std::string d = failureOf(std::move(bytes));
     EXPECT_NE(d.find(c.says), std::string::npos) << d;
+  }
+}
+
+// The data pages of each table, by the table's definition page, in file order.
+std::map<std::uint32_t, std::vector<std::size_t>> dataPages(const std::vector<std::uint8_t>& b) {
+  std::map<std::uint32_t, std::vector<std::size_t>> out;
+  for (std::size_t p = 3; (p + 1) * 4096 <= b.size(); ++p) {
+    const std::uint8_t* page = &b[p * 4096];
+    if (page[0] == 0x01 && std::memcmp(page + 4, "LVAL", 4) != 0) out[le32(page + 4)].push_back(p);
+  }
+  return out;
+}
+
+// A page that a usage map lists but that is not a data page of its table is damage, said as
+// such: skipping it would make rows, or whole tables of the catalog, vanish.
+TEST(JetDamage, UsageMapPagesThatAreNotDataPagesOfTheTable) {
+  SKIP_WITHOUT_FIXTURES();
+  const std::string file = fixture("indexTestV2000.mdb");
+  const auto original = readFile(file);
+  const auto pages = dataPages(original);
+  const auto firstOf = [&](std::uint32_t owner) {
+    EXPECT_TRUE(pages.count(owner)) << "la tabla de la página " << owner << " no tiene datos";
+    return pages.count(owner) ? pages.at(owner).front() : 0;
+  };
+  const std::size_t catalog = firstOf(2);  // MSysObjects
+  const std::vector<std::size_t> others = {firstOf(tablePage(file, "Table1")),
+                                           firstOf(tablePage(file, "Table2"))};
+  const auto where = [](std::size_t page) {
+    return "página " + std::to_string(page) + ": página de datos dañada";
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> pages;  // the description names one of these
+    std::function<void(std::vector<std::uint8_t>&)> damage;
+  } cases[] = {
+      {"página del catálogo a ceros", {catalog},
+       [&](auto& b) { std::fill_n(b.begin() + static_cast<long>(catalog * 4096), 4096, 0); }},
+      {"páginas de dos tablas cambiadas", others,
+       [&](auto& b) {
+         std::swap_ranges(b.begin() + static_cast<long>(others[0] * 4096),
+                          b.begin() + static_cast<long>(others[0] * 4096 + 4096),
+                          b.begin() + static_cast<long>(others[1] * 4096));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto bytes = original;
+    c.damage(bytes);
+    const std::string d = failureOf(std::move(bytes));
+    EXPECT_TRUE(std::any_of(c.pages.begin(), c.pages.end(),
+                            [&](std::size_t p) { return d.find(where(p)) != std::string::npos; }))
+        << d;
+    EXPECT_NE(d.find("no es una página de datos de esa tabla"), std::string::npos) << d;
   }
 }
 

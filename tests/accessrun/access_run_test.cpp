@@ -1,9 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <thread>
 
+#include "connect/Conexion.h"
 #include "engine/Engine.h"
 #include "platform/access/JetSession.h"
 #include "support/ScriptedDialogs.h"
@@ -105,20 +111,66 @@ TEST_F(AccessRun, RepairsOnAnAccessTargetFailAndLeaveTheFileUntouched) {
 TEST_F(AccessRun, ADatabaseThatDoesNotOpenIsSaid) {
   const fs::path text = fs::temp_directory_path() / "brenik_no_es_mdb.mdb";
   std::ofstream(text) << "esto no es una base de datos";
+  const fs::path fifo = fs::temp_directory_path() / "brenik_tuberia.mdb";
+  fs::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Should the opening wait for a writer, a writer comes after a while and the test fails.
+  std::promise<void> finished;
+  std::thread unblock([&, done = finished.get_future()] {
+    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::ready) return;
+    ADD_FAILURE() << "la apertura de una tubería se quedó esperando";
+    ::close(::open(fifo.c_str(), O_WRONLY));
+  });
   struct Case {
     std::string path;
-  } cases[] = {{""}, {fixture("no_existe.mdb")}, {kFolder.string()}, {text.string()}};
+    std::string says;
+  } cases[] = {{"", "No se ha indicado el archivo"},
+               {fixture("no_existe.mdb"), "no existe"},
+               {kFolder.string(), "es una carpeta"},
+               {text.string(), "no es una base de datos de Access"},
+               {fifo.string(), "no es un archivo normal, sino una tubería (FIFO)"},
+               {"/dev/zero", "no es un archivo normal, sino un dispositivo"}};
   for (const auto& c : cases) {
     dialogs.messages.clear();
     frm.txtDif.Text = "anterior";
     run(fixture("testV2000.mdb"), c.path);
     ASSERT_EQ(dialogs.messages.size(), 2u) << c.path;
     EXPECT_EQ(dialogs.messages[0].rfind("Error al abrir BD Access, ", 0), 0u) << dialogs.messages[0];
-    EXPECT_GT(dialogs.messages[0].size(), std::string("Error al abrir BD Access, ").size() + 12);
+    EXPECT_NE(dialogs.messages[0].find(c.says), std::string::npos) << dialogs.messages[0];
     EXPECT_EQ(dialogs.messages[1], "Error abriendo la base de datos.");
     EXPECT_EQ(frm.txtDif.Text, "anterior");
   }
+  finished.set_value();
+  unblock.join();
   fs::remove(text);
+  fs::remove(fifo);
+}
+
+// A file name goes into the connection text quoted as its grammar quotes a value, so the file
+// opened is the one named: never the file named by the text before a ";", nor one without the
+// name's blanks.
+TEST_F(AccessRun, FileNamesWithConnectionTextCharactersOpenThatFile) {
+  const fs::path dir = fs::temp_directory_path() / "brenik_nombres";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  // What a wrongly cut name would open: another database.
+  for (const char* decoy : {"a", "blanco.mdb", "x"})
+    fs::copy_file(fixture("emptyV2000.mdb"), dir / decoy);
+  for (const std::string name : {"a;b.mdb", "{llaves}.mdb", "x}y.mdb", "comillas\".mdb",
+                                 "blanco.mdb ", "blanco.mdb\t", "x;Provider=Otro;Data Source=x"}) {
+    SCOPED_TRACE(name);
+    fs::copy_file(fixture("testV2000.mdb"), dir / name);
+    const std::string path = (dir / name).string();
+    EXPECT_EQ(run(fixture("testV2003.mdb"), path), "Las bases de datos son idénticas.");
+    EXPECT_EQ(run(path, fixture("testV2003.mdb")), "Las bases de datos son idénticas.");
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
+  }
+  // The quoted name reads back whole, and is unchanged when plain.
+  for (const std::string name : {"a;b.mdb", "{x}", " pad ", "'q'", "\"q\"", "c:\\proy\\a.mdb"})
+    EXPECT_EQ(platform::ConnectionText(getConStringAccess(name)).get("Data Source"), name);
+  EXPECT_EQ(getConStringAccess("/datos/a.mdb"),
+            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/datos/a.mdb");
+  fs::remove_all(dir);
 }
 
 TEST_F(AccessRun, CatalogAsTheProviderShowsIt) {

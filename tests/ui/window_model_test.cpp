@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 
@@ -208,7 +209,8 @@ TEST_F(WindowModel, TypedKindIsNeitherKind) {
 struct Enablement {
   const char* name;
   const char *kindMod, *kindAct;
-  const char *nameMod, *nameAct;  // "@x" is an existing file x, "@@x" a folder, else as is
+  // "@x" is an existing file x, "@@x" a folder, "|x" a FIFO, else as is
+  const char *nameMod, *nameAct;
   bool enabled;
 };
 
@@ -223,6 +225,11 @@ class CompararEnablement : public WindowModel, public ::testing::WithParamInterf
       return (dir.path() / text.substr(2)).string();
     }
     if (text.rfind('@', 0) == 0) return dir.file(text.substr(1));
+    if (text.rfind('|', 0) == 0) {
+      const std::string fifo = (dir.path() / text.substr(1)).string();
+      EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+      return fifo;
+    }
     return text;
   }
 };
@@ -244,6 +251,9 @@ INSTANTIATE_TEST_SUITE_P(
         Enablement{"TargetFileMissing", kAccess, kAccess, "@m.mdb", "falta.mdb", false},
         Enablement{"TargetNameEmpty", kAccess, kAccess, "@m.mdb", "", false},
         Enablement{"FolderIsNoFile", kAccess, kAccess, "@@carpeta", "@a.mdb", false},
+        // Refused without waiting for a writer.
+        Enablement{"FifoIsNoFile", kAccess, kAccess, "@m.mdb", "|tuberia.mdb", false},
+        Enablement{"DeviceIsNoFile", kAccess, kAccess, "/dev/zero", "@a.mdb", false},
         Enablement{"SqlServerNamesAreNotFiles", kSql, kSql, "Ventas", "Compras", true},
         Enablement{"SqlServerNameEmpty", kSql, kSql, "", "Compras", false},
         Enablement{"MixedWithMissingFile", kSql, kAccess, "Ventas", "falta.mdb", false},

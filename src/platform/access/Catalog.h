@@ -9,7 +9,9 @@
 
 namespace brenik::jet {
 
-// MSysObjects Type values (the low 15 bits).
+// MSysObjects Type values. Access's own objects (forms, reports, macros, modules, ...) are
+// stored with the top bit of the 16-bit number set, so they read as negative numbers and
+// never match these.
 namespace objtype {
 constexpr int kTable = 1;
 constexpr int kLinkedOdbc = 4;
@@ -31,21 +33,20 @@ struct CatalogObject {
   std::int32_t id = 0;
   std::int32_t parentId = 0;
   std::string name;
-  int type = 0;  // as stored; see kind()
+  int type = 0;  // as stored, a signed 16-bit number
   std::uint32_t flags = 0;
   std::string database;     // linked tables: the file
   std::string foreignName;  // linked tables: the name there
   std::string connect;      // linked tables: the connection text
   Properties properties;    // LvProp, read for tables, linked tables and queries
 
-  int kind() const { return type & 0x7FFF; }
   // For tables, the first page of the definition.
   std::uint32_t tablePage() const { return static_cast<std::uint32_t>(id) & 0x00FFFFFFu; }
-  bool isTable() const { return kind() == objtype::kTable; }
+  bool isTable() const { return type == objtype::kTable; }
   bool isLinked() const {
-    return kind() == objtype::kLinkedTable || kind() == objtype::kLinkedOdbc;
+    return type == objtype::kLinkedTable || type == objtype::kLinkedOdbc;
   }
-  bool isQuery() const { return kind() == objtype::kQuery; }
+  bool isQuery() const { return type == objtype::kQuery; }
   bool isSystem() const { return flags & (objflag::kSystem | objflag::kAccessSystem); }
   bool isHidden() const { return flags & objflag::kHidden; }
   std::uint32_t queryKind() const { return flags & objflag::kQueryKindMask; }

@@ -31,6 +31,14 @@ RowSlot rowOf(const Page& page, const Format& format, std::uint16_t row) {
   return RowSlot{page, page.bytes.sub(s.start, s.end - s.start), s.deleted, s.overflow};
 }
 
+Page tableDataPage(Pager& pager, std::uint32_t number, std::uint32_t owner) {
+  Page page = pager.page(number, "página de datos");
+  if (page.type() != kDataPage || page.bytes.u32(4) != owner)
+    page.bytes.fail("el mapa de uso de la tabla de la página " + std::to_string(owner) +
+                    " la incluye, pero no es una página de datos de esa tabla");
+  return page;
+}
+
 RowSlot rowAt(Pager& pager, std::uint32_t pointer, const char* what) {
   const Page page = pager.page(pointer >> 8, what);
   return rowOf(page, pager.format(), static_cast<std::uint16_t>(pointer & 0xFF));

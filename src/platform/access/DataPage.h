@@ -35,6 +35,11 @@ RowSpan rowSpan(const Bytes& page, const Format& format, std::uint16_t row);
 // Row `row` of the page: rows are stored from the end of the page backwards.
 RowSlot rowOf(const Page& page, const Format& format, std::uint16_t row);
 
+// Page `number`, which the usage map of the table defined at page `owner` lists: a data page of
+// that table, or the file is damaged (a listed page that is zeroed or belongs elsewhere would
+// otherwise make rows, even whole tables of the catalog, vanish without a word).
+Page tableDataPage(Pager& pager, std::uint32_t number, std::uint32_t owner);
+
 // The row a pointer (page << 8 | row) names, for long values, usage maps and overflow rows.
 RowSlot rowAt(Pager& pager, std::uint32_t pointer, const char* what);
 

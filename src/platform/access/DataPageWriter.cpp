@@ -117,8 +117,7 @@ std::vector<std::uint32_t> TableRows::pointers() {
   const Format& f = space_.format();
   std::vector<std::uint32_t> out;
   for (const std::uint32_t number : usageMapPages(space_.pager(), table_.usageMap, table_.page)) {
-    const Page page = space_.pager().page(number, kWhat);
-    if (page.type() != kDataPage || page.bytes.u32(kOwner) != table_.page) continue;
+    const Page page = tableDataPage(space_.pager(), number, table_.page);
     const std::uint16_t count = rowCount(page, f);
     for (std::uint16_t r = 0; r < count; ++r)
       if (!rowSpan(page.bytes, f, r).deleted) out.push_back(number << 8 | r);
@@ -142,8 +141,7 @@ std::uint32_t TableRows::pageWithRoom(std::size_t rowSize, std::uint32_t avoid) 
   } else {
     const auto pages = usageMapPages(space_.pager(), table_.usageMap, table_.page);
     for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
-      const Page p = space_.pager().page(*it, kWhat);
-      if (p.type() != kDataPage || p.bytes.u32(kOwner) != table_.page) continue;
+      tableDataPage(space_.pager(), *it, table_.page);
       if (*it != avoid && usageMapHas(space_, table_.freeMap, *it)) {
         if (roomFor(space_, *it, rowSize)) return current_ = *it;
         removeFromUsageMap(space_, table_.freeMap, *it);

@@ -122,7 +122,7 @@ const std::vector<CatalogObject>& Database::objects() {
 
 const CatalogObject* Database::findObject(const std::string& name, int kind) {
   for (const CatalogObject& o : objects())
-    if (o.kind() == kind && sameName(o.name, name)) return &o;
+    if (o.type == kind && sameName(o.name, name)) return &o;
   return nullptr;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/access/Errors.h"
 #include "platform/access/FileGuard.h"
+#include "util/RegularFile.h"
 
 namespace brenik::jet {
 
@@ -120,20 +121,10 @@ class MemorySource : public Source {
 std::unique_ptr<Source> fileSource(const std::string& path) {
   if (path.empty()) fail("No se ha indicado el archivo de la base de datos");
   recoverJournal(path);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    const int e = errno;
-    if (e == ENOENT) fail("No se encuentra el archivo '" + path + "'");
-    if (e == EACCES) fail("Sin permiso para leer el archivo '" + path + "'");
-    fail("No se puede abrir el archivo '" + path + "': " + std::strerror(e));
-  }
+  std::string why;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const bool dir = S_ISDIR(st.st_mode);
-    ::close(fd);
-    fail(dir ? "'" + path + "' es una carpeta, no un archivo de base de datos"
-             : "'" + path + "' no es un archivo normal");
-  }
+  const int fd = openRegularFile(path, why, &st);
+  if (fd < 0) fail("No se puede abrir el archivo '" + path + "': " + why);
   return std::make_unique<FileSource>(fd, st, path);
 }
 

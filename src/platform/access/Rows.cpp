@@ -114,9 +114,7 @@ void scanStoredRows(Pager& pager, const TableDef& table,
                     const std::function<bool(const Bytes&)>& visit) {
   const Format& f = pager.format();
   for (const std::uint32_t number : usageMapPages(pager, table.usageMap, table.page)) {
-    const Page page = pager.page(number, "página de datos");
-    // The map can list pages of other kinds (the definition itself, index pages).
-    if (page.type() != kDataPage || page.bytes.u32(4) != table.page) continue;
+    const Page page = tableDataPage(pager, number, table.page);
     const std::uint16_t count = rowCount(page, f);
     for (std::uint16_t r = 0; r < count; ++r) {
       RowSlot slot = rowOf(page, f, r);

@@ -1,0 +1,32 @@
+#pragma once
+
+// Copies of the fixture files for tests that change them; the originals are never written.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Fixtures.h"
+#include "ui/TempDir.h"
+
+namespace brenik::jet::test {
+
+inline std::vector<char> bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A writable copy of a fixture in a folder of its own.
+struct Copy {
+  brenik::test::TempDir dir;
+  std::string path;
+  explicit Copy(const std::string& name) : path((dir.path() / name).string()) {
+    std::filesystem::copy_file(fixture(name), path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+  }
+};
+
+}  // namespace brenik::jet::test
