@@ -8,6 +8,7 @@
 #include <set>
 
 #include "FileCopy.h"
+#include "ReadersAgree.h"
 #include "platform/access/Database.h"
 #include "platform/access/SchemaChanges.h"
 #include "util/Failure.h"
@@ -107,6 +108,7 @@ TEST(JetChanges, AddedColumnsReadBackEverywhere) {
   const auto rows = test::mdbExport(c.path, "Table1");
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[1][9], "x");
+  test::expectReadersAgree(c.path);
 }
 
 // Each type change converts every row as Access with Spanish regional settings would (dates and
