@@ -245,25 +245,26 @@ ByteString indexKey(const Format& format, const TableDef& table, const RealIndex
   return key;
 }
 
+bool leftOutOfIndex(const TableDef& table, const RealIndex& index, const Cells& cells) {
+  if (!(index.flags & idxflag::kIgnoreNulls)) return false;
+  for (const IndexColumn& ic : index.columns)
+    for (std::size_t i = 0; i < table.columns.size(); ++i)
+      if (table.columns[i].number == ic.number &&
+          (table.columns[i].kind() == ColumnType::Boolean || (i < cells.size() && cells[i].present)))
+        return false;
+  return true;
+}
+
 std::vector<IndexEntry> indexEntries(PageSpace& space, const TableDef& table,
                                      const RealIndex& index) {
   const Format& f = space.format();
-  std::vector<std::size_t> keyColumns;
-  for (const IndexColumn& ic : index.columns)
-    for (std::size_t i = 0; i < table.columns.size(); ++i)
-      if (table.columns[i].number == ic.number) keyColumns.push_back(i);
-  const bool ignoreNulls = index.flags & idxflag::kIgnoreNulls;
   std::vector<IndexEntry> out;
   TableRows rows(space, table);
   const std::vector<std::uint32_t> pointers = rows.pointers();
   out.reserve(pointers.size());
   for (const std::uint32_t pointer : pointers) {
     const Cells cells = cellsOf(f, table, rows.data(pointer).bytes);
-    if (ignoreNulls && std::none_of(keyColumns.begin(), keyColumns.end(), [&](std::size_t i) {
-          return table.columns[i].kind() == ColumnType::Boolean ||
-                 (i < cells.size() && cells[i].present);
-        }))
-      continue;
+    if (leftOutOfIndex(table, index, cells)) continue;
     out.push_back(IndexEntry{indexKey(f, table, index, cells), pointer});
   }
   std::sort(out.begin(), out.end());

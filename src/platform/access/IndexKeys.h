@@ -24,8 +24,11 @@ ByteString indexKey(const Format& format, const TableDef& table, const RealIndex
 void appendColumnKey(ByteString& out, const Format& format, const Column& column, const Cell& cell,
                      bool ascending);
 
-// Every row's entry in the index, in index order: what its leaves must hold. An index that
-// ignores nulls leaves out the rows whose key columns are all null.
+// Whether the index leaves the row out: it ignores nulls and every key column of the row is null.
+bool leftOutOfIndex(const TableDef& table, const RealIndex& index, const Cells& cells);
+
+// Every row's entry in the index, in index order: what its leaves must hold (see
+// leftOutOfIndex).
 std::vector<IndexEntry> indexEntries(PageSpace& space, const TableDef& table,
                                      const RealIndex& index);
 
