@@ -230,8 +230,8 @@ int comprueba(const std::string& path, std::ostream& out, std::ostream& err) {
     out << "'" << path << "': la estructura está bien.\n";
     return kSano;
   }
-  out << "'" << path << "': " << findings.size()
-      << (findings.size() == 1 ? " problema" : " problemas") << " de estructura.\n";
+  out << "'" << path << "': " << report.problems
+      << (report.problems == 1 ? " problema" : " problemas") << " de estructura.\n";
   return kDanado;
 }
 

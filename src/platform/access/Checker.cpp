@@ -74,7 +74,7 @@ CheckReport checkDatabase(Database& db) {
   }
   checkGlobalMap(ctx);
   checkUnlistedPages(ctx, tables);
-  return {ctx.findings(), ctx.notes()};
+  return {ctx.findings(), ctx.problems(), ctx.notes()};
 }
 
 }  // namespace brenik::jet

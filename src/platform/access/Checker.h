@@ -13,7 +13,8 @@ namespace brenik::jet {
 // naming the table, page or row; empty when the file is sound. A damaged file gives findings,
 // never a crash or a hang. Jet 3 files are not checked: that is a failure.
 struct CheckReport {
-  std::vector<std::string> findings;
+  std::vector<std::string> findings;  // past a thousand, a last line says how many more
+  std::size_t problems = 0;           // all of them
   // What could not be checked, though nothing is known to be wrong with it (an index key this
   // program cannot compute).
   std::vector<std::string> notes;
