@@ -39,11 +39,7 @@ std::map<std::uint32_t, std::optional<ByteString>> expectedKeys(CheckContext& ct
     try {
       RowSlot row = rowAt(ctx.pager(), pointer, "fila de datos");
       if (row.overflow) row = rowAt(ctx.pager(), row.bytes.u32(0), "fila de datos");
-      const Cells cells = cellsOf(ctx.format(), t.def, row.bytes);
-      if (leftOutOfIndex(t.def, index, cells))
-        out.emplace(pointer, std::nullopt);
-      else
-        out.emplace(pointer, indexKey(ctx.format(), t.def, index, cells));
+      out.emplace(pointer, rowIndexKey(ctx.format(), t.def, index, row.bytes));
     } catch (const Failure& f) {
       // A damaged row is reported by the row checks; a key this program cannot encode (a
       // character outside the sort order it knows) is said once.
