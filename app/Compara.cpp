@@ -214,22 +214,24 @@ int comprueba(const std::string& path, std::ostream& out, std::ostream& err) {
     err << "brenik-compara: no se puede abrir el fichero '" << path << "'.\n";
     return kNoRealizada;
   }
-  std::vector<std::string> findings;
+  jet::CheckReport report;
   try {
     jet::Database db = jet::Database::open(path);
-    findings = jet::checkDatabase(db);
+    report = jet::checkDatabase(db);
   } catch (const Failure& f) {
     err << "brenik-compara: no se puede comprobar el fichero '" << path << "': " << f.description()
         << "\n";
     return kNoRealizada;
   }
+  const std::vector<std::string>& findings = report.findings;
   for (const std::string& f : findings) out << f << '\n';
+  for (const std::string& n : report.notes) out << "aviso: " << n << '\n';
   if (findings.empty()) {
     out << "'" << path << "': la estructura está bien.\n";
     return kSano;
   }
-  out << "'" << path << "': " << findings.size()
-      << (findings.size() == 1 ? " problema" : " problemas") << " de estructura.\n";
+  out << "'" << path << "': " << report.problems
+      << (report.problems == 1 ? " problema" : " problemas") << " de estructura.\n";
   return kDanado;
 }
 

@@ -1,23 +1,20 @@
 #include <cstring>
-#include <optional>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_set>
 
 #include "platform/access/CheckMaps.h"
 #include "platform/access/CheckTable.h"
 #include "platform/access/DataPage.h"
-#include "platform/access/TableDefImage.h"
+#include "platform/access/LongValue.h"
 #include "platform/access/Rows.h"
+#include "platform/access/TableDefImage.h"
 
 namespace brenik::jet {
 
 namespace {
 
-constexpr std::size_t kFieldHeader = 12;
-constexpr std::uint32_t kInline = 0x80000000u;
-constexpr std::uint32_t kSingleRow = 0x40000000u;
-constexpr std::uint32_t kLengthMask = 0x3FFFFFFFu;
 constexpr std::size_t kNextPointer = 4;
 constexpr std::uint8_t kUserTable = 0x4E;
 
@@ -54,17 +51,17 @@ class LongValues {
 
   // The 12-byte field of a memo or OLE value.
   void check(const Bytes& field, const std::string& where) {
-    if (field.size() < kFieldHeader) {
+    if (field.size() < lvfield::kHeader) {
       ctx_.report(where + ": el valor largo mide " + std::to_string(field.size()) + " bytes, menos que su cabecera");
       return;
     }
     const std::uint32_t head = field.u32(0);
-    const std::uint32_t length = head & kLengthMask;
+    const std::uint32_t length = head & lvfield::kLengthMask;
     const std::uint32_t pointer = field.u32(4);
-    if (head & kInline) {
-      if (field.size() - kFieldHeader != length)
+    if (head & lvfield::kInline) {
+      if (field.size() - lvfield::kHeader != length)
         ctx_.report(where + ": el valor largo dice medir " + std::to_string(length) + " bytes y la fila guarda " +
-                    std::to_string(field.size() - kFieldHeader));
+                    std::to_string(field.size() - lvfield::kHeader));
       return;
     }
     std::uint64_t stored = 0;
@@ -77,7 +74,7 @@ class LongValues {
       }
       const std::optional<RowSlot> row = liveRow(next, where);
       if (!row) return;
-      if (head & kSingleRow) {
+      if (head & lvfield::kSingleRow) {
         stored = row->bytes.size();
         break;
       }
