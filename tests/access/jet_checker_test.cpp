@@ -209,6 +209,12 @@ TEST(JetChecker, FindsEachKindOfDamage) {
          for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(itself >> (8 * i));
        },
        "que no es una fila desplazada"},
+      {"fila desplazada que nadie señala", "overflowTestV2000.mdb",
+       [&](Database& db, Bytes8& b) {
+         const std::uint32_t itself = firstMovedRow(db).second;  // deleted: its row stays behind
+         b[std::size_t{itself >> 8} * page + 14 + 2 * (itself & 0xFF) + 1] |= 0xC0;
+       },
+       "ninguna fila la señala"},
       {"dos entradas de índice intercambiadas", "testV2000.mdb",
        [&](Database& db, Bytes8& b) {
          const auto [first, second] = twoEntryPointers(db);

@@ -144,7 +144,9 @@ void checkRows(CheckContext& ctx, CheckedTable& t) {
   Pager& pager = ctx.pager();
   const Format& f = ctx.format();
   LongValues longValues(ctx, t);
-  std::set<std::uint32_t> deleted;                 // rows marked deleted: where moved rows live
+  // Rows marked only 0x8000 are where moved rows live; deleted rows carry 0x4000 as well, and
+  // readers that take 0x4000 alone for "deleted" list an unclaimed 0x8000 row as a row.
+  std::set<std::uint32_t> movedHere;
   std::map<std::uint32_t, std::uint32_t> moved;    // overflow pointer -> where the row lives
   std::set<std::uint32_t> pages(t.dataPages.begin(), t.dataPages.end());
   for (const std::uint32_t number : t.dataPages) {
@@ -172,7 +174,7 @@ void checkRows(CheckContext& ctx, CheckedTable& t) {
       const Bytes bytes = page.bytes.sub(start, end - start);
       end = start;
       if (raw & kRowDeleted) {
-        deleted.insert(pointer);
+        if (!(raw & kRowOverflow)) movedHere.insert(pointer);
       } else if (raw & kRowOverflow) {
         t.rows.push_back(pointer);
         if (bytes.size() < 4)
@@ -197,7 +199,7 @@ void checkRows(CheckContext& ctx, CheckedTable& t) {
       ctx.report(where + ": la fila desplazada apunta a la " + at(to) + ", que no es de la tabla");
       continue;
     }
-    if (!deleted.count(to)) {
+    if (!movedHere.count(to)) {
       ctx.report(where + ": la fila desplazada apunta a la " + at(to) + ", que no es una fila desplazada");
       continue;
     }
@@ -210,6 +212,10 @@ void checkRows(CheckContext& ctx, CheckedTable& t) {
       checkRowData(ctx, t, longValues, slot.bytes, where + " (en la " + at(to) + ")");
     });
   }
+  for (const std::uint32_t orphan : movedHere)
+    if (!targets.count(orphan))
+      ctx.report(t.where + ", " + at(orphan) +
+                 ": está marcada como fila desplazada y ninguna fila la señala (otros lectores la ven)");
   // Access leaves the counts of its system tables behind; those of user tables it keeps.
   if (t.def.tableType == kUserTable && t.rows.size() != t.def.rowCount)
     ctx.report(t.where + ": la definición cuenta " + std::to_string(t.def.rowCount) + " filas y la tabla tiene " +
