@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "ui/Layout.h"
+
 namespace brenik::cli {
 
 namespace {
@@ -19,10 +21,12 @@ const char kHelp[] =
     "Opciones:\n"
     "  --tipo-modelo=access|sqlserver       tipo de la base de datos modelo (access)\n"
     "  --tipo-actualizar=access|sqlserver   tipo de la base de datos a actualizar (access)\n"
-    "  --servidor-modelo=S                  servidor SQL Server del modelo\n"
+    "  --servidor-modelo=S                  servidor SQL Server del modelo (obligatorio si es\n"
+    "                                       sqlserver)\n"
     "  --usuario-modelo=U                   usuario SQL Server del modelo (vacío: seguridad\n"
     "                                       integrada)\n"
     "  --servidor-actualizar=S              servidor SQL Server de la base a actualizar\n"
+    "                                       (obligatorio si es sqlserver)\n"
     "  --usuario-actualizar=U               usuario SQL Server de la base a actualizar\n"
     "  --set CONTROL=0|1                    marca (1) o desmarca (0) una casilla por su nombre\n"
     "                                       de control (chkMSys, chkRepFldNew, ...), después de\n"
@@ -32,6 +36,7 @@ const char kHelp[] =
     "  --errores=FICHERO                    escribe el registro de errores en FICHERO\n"
     "  --crlf                               mantiene los finales de línea CR LF del informe\n"
     "  --help                               muestra esta ayuda\n"
+    "  --version                            muestra la versión\n"
     "\n"
     "Las contraseñas nunca van en la línea de órdenes: se leen de BRENIK_PWD_MODELO y\n"
     "BRENIK_PWD_ACTUALIZAR o, si se indica usuario y la variable no existe, se piden sin eco\n"
@@ -43,8 +48,10 @@ const char kHelp[] =
     "  0  las bases de datos son idénticas\n"
     "  1  el informe muestra diferencias\n"
     "  2  no se pudo comparar (argumentos, control desconocido, base de datos que no abre,\n"
-    "     falta el servidor de un lado SQL Server)\n"
-    "  3  detenida en la pregunta de versiones distintas (use --continuar)\n";
+    "     falta el servidor de un lado SQL Server, catálogo ilegible)\n"
+    "  3  detenida en la pregunta de versiones distintas (use --continuar)\n"
+    "  4  el informe muestra diferencias y al menos una reparación falló (ver el registro\n"
+    "     de errores)\n";
 
 // Messages go to standard error; the version question is answered from --continuar.
 class CliDialogs : public ui::Dialogs {
@@ -87,7 +94,7 @@ struct SideOptions {
 struct Options {
   SideOptions modelo, actualizar;
   std::vector<std::pair<std::string, std::string>> sets;  // control, value, in order
-  bool continuar = false, crlf = false, help = false;
+  bool continuar = false, crlf = false, help = false, version = false;
   std::optional<std::string> errores;
   std::vector<std::string> names;
 };
@@ -121,6 +128,9 @@ Options parse(const std::vector<std::string>& args) {
     };
     if (key == "--help" || key == "-h") {
       o.help = true;
+    } else if (key == "--version") {
+      noValue();
+      o.version = true;
     } else if (key == "--tipo-modelo" || key == "--tipo-actualizar") {
       needValue();
       if (value != "access" && value != "sqlserver")
@@ -171,10 +181,16 @@ Options parse(const std::vector<std::string>& args) {
                             : "")};
     }
   }
-  if (!o.help && o.names.size() != 2)
+  if (!o.help && !o.version && o.names.size() != 2)
     throw UsageError{"Se necesitan dos bases de datos, MODELO y ACTUALIZAR (se dieron " +
                      std::to_string(o.names.size()) + ")."};
   return o;
+}
+
+// A failed repair writes its error outcome behind its line, or (copies of a field's default or
+// zero-length rule) an entry in the error log alone.
+bool repairFailed(const std::string& report, const std::string& log) {
+  return report.find("¡¡Error!!") != std::string::npos || !log.empty();
 }
 
 std::string lineEnds(const std::string& text, bool crlf) {
@@ -202,6 +218,19 @@ int compara(const std::vector<std::string>& args, const platform::Providers& pro
     out << kHelp;
     return kIdenticas;
   }
+  if (o.version) {
+    // The version the window's caption shows, its last word.
+    const std::string caption = ui::layout::kCaption;
+    out << "brenik-compara " << caption.substr(caption.rfind(' ') + 1) << "\n";
+    return kIdenticas;
+  }
+  // A SQL Server side names its server: the first one discovery finds could be any.
+  for (const auto& [side, name] : {std::pair{&o.modelo, "modelo"}, {&o.actualizar, "actualizar"}})
+    if (side->tipo == "sqlserver" && (!side->servidor || side->servidor->empty())) {
+      err << "brenik-compara: falta --servidor-" << name << "=S: la base de datos " << name
+          << " es de SQL Server y hay que indicar su servidor.\n";
+      return kNoRealizada;
+    }
 
   // A log file that cannot be written is found out before anything is changed.
   std::ofstream logFile;
@@ -289,7 +318,9 @@ int compara(const std::vector<std::string>& args, const platform::Providers& pro
   if (end == RunEnd::VersionDeclined)
     status = kDetenida;
   else if (end == RunEnd::Completed)
-    status = s.txtDif.Text == kIdentityText ? kIdenticas : kDiferencias;
+    status = s.txtDif.Text == kIdentityText                 ? kIdenticas
+             : repairFailed(s.txtDif.Text, s.txtErr.Text) ? kReparacionFallida
+                                                          : kDiferencias;
 
   // What a failed run managed to write is shown too: repairs may already have been made.
   if (status != kDetenida) writeBlock(out, s.txtDif.Text, o.crlf);

@@ -16,6 +16,7 @@ constexpr int kIdenticas = 0;
 constexpr int kDiferencias = 1;
 constexpr int kNoRealizada = 2;
 constexpr int kDetenida = 3;  // stopped at the version question
+constexpr int kReparacionFallida = 4;  // differences, and at least one repair failed
 
 // What the front end takes from the process; tests give their own.
 struct Environment {
