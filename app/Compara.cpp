@@ -2,7 +2,9 @@
 
 #include <fstream>
 
+#include "platform/access/Checker.h"
 #include "ui/Layout.h"
+#include "util/Failure.h"
 
 namespace brenik::cli {
 
@@ -12,6 +14,7 @@ const char kIdentityText[] = "Las bases de datos son idénticas.";
 
 const char kHelp[] =
     "Uso: brenik-compara [opciones] MODELO ACTUALIZAR\n"
+    "     brenik-compara --comprobar FICHERO.mdb\n"
     "\n"
     "Compara la estructura de la base de datos MODELO con la de ACTUALIZAR y escribe el\n"
     "informe de diferencias en la salida estándar. Con las acciones activadas (--set) repara\n"
@@ -35,6 +38,10 @@ const char kHelp[] =
     "  --continuar                          responde Sí si las versiones son distintas\n"
     "  --errores=FICHERO                    escribe el registro de errores en FICHERO\n"
     "  --crlf                               mantiene los finales de línea CR LF del informe\n"
+    "  --comprobar FICHERO                  comprueba la estructura de un fichero .mdb de\n"
+    "                                       Access 2000-2003 (páginas, definiciones, filas,\n"
+    "                                       valores largos e índices): escribe un problema por\n"
+    "                                       línea y un resumen\n"
     "  --help                               muestra esta ayuda\n"
     "  --version                            muestra la versión\n"
     "\n"
@@ -51,7 +58,9 @@ const char kHelp[] =
     "     falta el servidor de un lado SQL Server, catálogo ilegible)\n"
     "  3  detenida en la pregunta de versiones distintas (use --continuar)\n"
     "  4  el informe muestra diferencias y al menos una reparación falló (ver el registro\n"
-    "     de errores)\n";
+    "     de errores)\n"
+    "Con --comprobar: 0 el fichero está bien, 1 está dañado, 2 no se pudo comprobar (no\n"
+    "abre, no es una base de datos o es de Access 97).\n";
 
 // Messages go to standard error; the version question is answered from --continuar.
 class CliDialogs : public ui::Dialogs {
@@ -96,6 +105,7 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> sets;  // control, value, in order
   bool continuar = false, crlf = false, help = false, version = false;
   std::optional<std::string> errores;
+  std::optional<std::string> comprobar;
   std::vector<std::string> names;
 };
 
@@ -161,6 +171,14 @@ Options parse(const std::vector<std::string>& args) {
       if (sep == std::string::npos || (v != "0" && v != "1"))
         throw UsageError{"Valor no válido en --set '" + setting + "': use CONTROL=0 o CONTROL=1."};
       o.sets.emplace_back(control, v);
+    } else if (key == "--comprobar") {
+      std::string file = value;
+      if (!hasValue) {
+        if (i + 1 >= args.size()) throw UsageError{"La opción --comprobar necesita un fichero .mdb."};
+        file = args[++i];
+      }
+      if (file.empty()) throw UsageError{"La opción --comprobar necesita un fichero .mdb."};
+      o.comprobar = file;
     } else if (key == "--continuar") {
       noValue();
       o.continuar = true;
@@ -181,7 +199,9 @@ Options parse(const std::vector<std::string>& args) {
                             : "")};
     }
   }
-  if (!o.help && !o.version && o.names.size() != 2)
+  if (o.comprobar && !o.names.empty())
+    throw UsageError{"--comprobar comprueba un solo fichero; no se le dan MODELO ni ACTUALIZAR."};
+  if (!o.help && !o.version && !o.comprobar && o.names.size() != 2)
     throw UsageError{"Se necesitan dos bases de datos, MODELO y ACTUALIZAR (se dieron " +
                      std::to_string(o.names.size()) + ")."};
   return o;
@@ -201,6 +221,34 @@ void writeBlock(std::ostream& os, const std::string& text, bool crlf) {
   if (text.empty()) return;
   os << lineEnds(text, crlf);
   if (text.back() != '\n') os << (crlf ? "\r\n" : "\n");
+}
+
+// --comprobar: the checker's findings on standard output, one a line, then a summary.
+int comprueba(const std::string& path, std::ostream& out, std::ostream& err) {
+  if (!ui::opensForReading(path)) {
+    err << "brenik-compara: no se puede abrir el fichero '" << path
+        << "': " << ui::whyNotReadable(path) << ".\n";
+    return kNoRealizada;
+  }
+  jet::CheckReport report;
+  try {
+    jet::Database db = jet::Database::open(path);
+    report = jet::checkDatabase(db);
+  } catch (const Failure& f) {
+    err << "brenik-compara: no se puede comprobar el fichero '" << path << "': " << f.description()
+        << "\n";
+    return kNoRealizada;
+  }
+  const std::vector<std::string>& findings = report.findings;
+  for (const std::string& f : findings) out << f << '\n';
+  for (const std::string& n : report.notes) out << "aviso: " << n << '\n';
+  if (findings.empty()) {
+    out << "'" << path << "': la estructura está bien.\n";
+    return kSano;
+  }
+  out << "'" << path << "': " << report.problems
+      << (report.problems == 1 ? " problema" : " problemas") << " de estructura.\n";
+  return kDanado;
 }
 
 }  // namespace
@@ -224,6 +272,7 @@ int compara(const std::vector<std::string>& args, const platform::Providers& pro
     out << "brenik-compara " << caption.substr(caption.rfind(' ') + 1) << "\n";
     return kIdenticas;
   }
+  if (o.comprobar) return comprueba(*o.comprobar, out, err);
   // A SQL Server side names its server: the first one discovery finds could be any.
   for (const auto& [side, name] : {std::pair{&o.modelo, "modelo"}, {&o.actualizar, "actualizar"}})
     if (side->tipo == "sqlserver" && (!side->servidor || side->servidor->empty())) {

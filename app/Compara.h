@@ -17,6 +17,9 @@ constexpr int kDiferencias = 1;
 constexpr int kNoRealizada = 2;
 constexpr int kDetenida = 3;  // stopped at the version question
 constexpr int kReparacionFallida = 4;  // differences, and at least one repair failed
+// Exit statuses of --comprobar; a file that cannot be checked is kNoRealizada.
+constexpr int kSano = 0;
+constexpr int kDanado = 1;
 
 // What the front end takes from the process; tests give their own.
 struct Environment {

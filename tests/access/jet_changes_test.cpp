@@ -1,30 +1,84 @@
 // Field changes on copies of files Access made, read back by this reader and by mdbtools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <functional>
+#include <set>
 
-#include "Fixtures.h"
+#include "FileCopy.h"
+#include "ReadersAgree.h"
 #include "platform/access/Database.h"
 #include "platform/access/SchemaChanges.h"
-#include "ui/TempDir.h"
 #include "util/Failure.h"
 
 namespace brenik::jet {
 namespace {
 
 namespace fs = std::filesystem;
-using test::fixture;
+using test::bytesOf;
+using test::Copy;
+using test::mdbExport;
 
-struct Copy {
-  brenik::test::TempDir dir;
-  std::string path;
-  explicit Copy(const std::string& name) : path((dir.path() / name).string()) {
-    fs::copy_file(fixture(name), path);
-    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+constexpr std::size_t kPage = 4096;
+
+std::uint32_t le32(const char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+std::uint16_t le16(const char* p) {
+  std::uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
+// The data pages (type 1) whose rows belong to the table defined at `tdef`.
+std::set<std::uint32_t> dataPagesOf(const std::vector<char>& file, std::uint32_t tdef) {
+  std::set<std::uint32_t> out;
+  for (std::uint32_t p = 0; p * kPage < file.size(); ++p)
+    if (file[p * kPage] == 0x01 && le32(&file[p * kPage + 4]) == tdef) out.insert(p);
+  return out;
+}
+
+// Rows of those pages that are overflow pointers to rows elsewhere.
+int overflowRows(const std::vector<char>& file, std::uint32_t tdef) {
+  int n = 0;
+  for (std::uint32_t p : dataPagesOf(file, tdef)) {
+    const char* page = &file[p * kPage];
+    for (int r = 0; r < le16(page + 12); ++r) {
+      const std::uint16_t offset = le16(page + 14 + 2 * r);
+      n += (offset & 0x4000) && !(offset & 0x8000);
+    }
   }
-};
+  return n;
+}
+
+// Pages of the old file that a change of one table's rows may touch: its definition, its data
+// pages, the pages holding its usage maps, the global usage map and long-value pages.
+std::set<std::uint32_t> pagesOfTable(const std::vector<char>& file, const TableDef& def) {
+  std::set<std::uint32_t> out = dataPagesOf(file, def.page);
+  out.insert(def.pages.begin(), def.pages.end());
+  out.insert(def.usageMap >> 8);
+  out.insert(def.freeMap >> 8);
+  out.insert(1);
+  for (std::uint32_t p = 0; p * kPage < file.size(); ++p) {
+    if (file[p * kPage] == 0x01 && std::memcmp(&file[p * kPage + 4], "LVAL", 4) == 0) out.insert(p);
+  }
+  return out;
+}
+
+// Every page of `before` that differs in `after` is one of `allowed`.
+void expectOnlyPagesChanged(const std::vector<char>& before, const std::vector<char>& after,
+                            const std::set<std::uint32_t>& allowed) {
+  ASSERT_GE(after.size(), before.size());
+  for (std::uint32_t p = 0; p * kPage < before.size(); ++p) {
+    if (std::memcmp(&before[p * kPage], &after[p * kPage], kPage) != 0) {
+      EXPECT_TRUE(allowed.count(p)) << "la página " << p << " no debía cambiar";
+    }
+  }
+}
 
 // A required text column with a default is filled in on the existing rows; a memo column reads
 // null on them. mdbtools reads the new definition, rows and properties.
@@ -54,6 +108,185 @@ TEST(JetChanges, AddedColumnsReadBackEverywhere) {
   const auto rows = test::mdbExport(c.path, "Table1");
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[1][9], "x");
+  test::expectReadersAgree(c.path);
+}
+
+// Each type change converts every row as Access with Spanish regional settings would (dates and
+// decimal commas in text); the other tables' pages and rows do not
+// change by a byte.
+TEST(JetChanges, AlterConvertsEveryRow) {
+  SKIP_WITHOUT_FIXTURES();
+  struct Case {
+    const char* column;
+    ColumnSpec spec;
+    std::vector<std::string> exported;  // the column in mdb-export, both rows
+  } cases[] = {
+      {"D", {ColumnType::Long}, {"222", "0"}},
+      {"E", {ColumnType::Double}, {"333333333", "0"}},
+      {"C", {ColumnType::Text, 10}, {"2", "0"}},
+      {"A", {ColumnType::Text, 10}, {"abcdefg", "a"}},
+      {"B", {ColumnType::Text, 255}, {"hijklmnop", "b"}},
+      {"G", {ColumnType::Text, 30}, {"21/09/1974", "12/12/1981"}},
+      {"H", {ColumnType::Double}, {"3.5", "0"}},
+      {"F", {ColumnType::Text, 30}, {"444,555", "0"}},
+      {"I", {ColumnType::Integer}, {"-1", "0"}},
+  };
+  const std::string original = test::fixture("testV2000.mdb");
+  const auto rowsBefore = mdbExport(original, "Table1");
+  const auto otherTables = std::vector<std::string>{"Table2", "Table3", "Table4"};
+  std::vector<std::vector<std::vector<std::string>>> othersBefore;
+  for (const auto& t : otherTables) othersBefore.push_back(mdbExport(original, t));
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.column) + " -> " + std::to_string(int(k.spec.type)));
+    Copy c("testV2000.mdb");
+    const auto before = bytesOf(c.path);
+    TableDef old;
+    {
+      Database db = Database::open(c.path);
+      old = db.tableDef("Table1");
+      alterColumn(db, "Table1", k.column, k.spec, false);
+    }
+    Database db = Database::open(c.path);
+    const TableDef def = db.tableDef("Table1");
+    const int at = def.findColumn(k.column);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(def.columns[at].kind(), k.spec.type);
+    const auto rows = mdbExport(c.path, "Table1");
+    ASSERT_EQ(rows.size(), 3u);
+    for (std::size_t r = 1; r < rows.size(); ++r)
+      for (std::size_t i = 0; i < rows[r].size(); ++i)
+        EXPECT_EQ(rows[r][i], int(i) == at ? k.exported[r - 1] : rowsBefore[r][i]) << r << "," << i;
+    for (std::size_t t = 0; t < otherTables.size(); ++t)
+      EXPECT_EQ(mdbExport(c.path, otherTables[t]), othersBefore[t]);
+    expectOnlyPagesChanged(before, bytesOf(c.path), pagesOfTable(before, old));
+  }
+}
+
+// What the database would refuse, or what would lose data, is refused with a description and
+// leaves the file byte for byte as it was, with no backup made.
+TEST(JetChanges, RefusalsLeaveTheFileAsItWas) {
+  SKIP_WITHOUT_FIXTURES();
+  using Change = std::function<void(Database&)>;
+  struct Case {
+    const char* file;
+    Change prepare;  // a change made before the file is taken as it was
+    Change refused;
+    const char* says;
+  } cases[] = {
+      {"testV2000.mdb", nullptr,
+       [](Database& db) { alterColumn(db, "Table1", "A", {ColumnType::Text, 3}, false); },
+       "abcdefg"},
+      {"testV2000.mdb",
+       [](Database& db) {
+         addColumn(db, "Table1", "T", {ColumnType::Text, 20}, ColumnProperties{true, "\"uno\""});
+       },
+       [](Database& db) { alterColumn(db, "Table1", "T", {ColumnType::Long}, false); }, "uno"},
+      {"testV2000.mdb", nullptr,
+       [](Database& db) { alterColumn(db, "Table1", "E", {ColumnType::Integer}, false); },
+       "333333333"},
+      {"testV2000.mdb",
+       [](Database& db) { addColumn(db, "Table1", "N", {ColumnType::Long}, {}); },
+       [](Database& db) { alterColumn(db, "Table1", "N", {ColumnType::Long}, true); },
+       "nulo"},
+      {"testV2000.mdb", nullptr,
+       [](Database& db) {
+         addColumn(db, "Table1", "Obligatorio", {ColumnType::Long}, ColumnProperties{true, {}});
+       },
+       "obligatorio sin valor"},
+      {"testV2000.mdb", nullptr,
+       [](Database& db) { addColumn(db, "Table1", "a", {ColumnType::Long}, {}); }, "ya existe"},
+      {"indexTestV2000.mdb", nullptr,
+       [](Database& db) { dropColumn(db, "Table1", "otherfk1"); }, "índices o relaciones"},
+      {"indexTestV2000.mdb", nullptr, [](Database& db) { dropColumn(db, "Table2", "id"); },
+       "índices o relaciones"},
+      {"indexTestV2000.mdb", nullptr,
+       [](Database& db) { alterColumn(db, "Table1", "otherfk1", {ColumnType::Double}, false); },
+       "otherfk1"},
+      {"testV1997.mdb", nullptr,
+       [](Database& db) { addColumn(db, "Table1", "Nuevo", {ColumnType::Long}, {}); },
+       "Access 97"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.file) + ": " + k.says);
+    Copy c(k.file);
+    if (k.prepare) {
+      Database db = Database::open(c.path);
+      k.prepare(db);
+      for (const auto& e : fs::directory_iterator(c.dir.path()))
+        if (e.path() != fs::path(c.path)) fs::remove(e.path());
+    }
+    const auto before = bytesOf(c.path);
+    {
+      Database db = Database::open(c.path);
+      try {
+        k.refused(db);
+        ADD_FAILURE() << "no se rechazó";
+      } catch (const Failure& f) {
+        EXPECT_NE(f.description().find(k.says), std::string::npos) << f.description();
+      }
+    }
+    EXPECT_EQ(bytesOf(c.path), before);
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(c.dir.path())) ++files;
+    EXPECT_EQ(files, 1) << "ni copia de seguridad ni diario";
+  }
+}
+
+// Rows that grow past their page move behind overflow pointers, and every reader follows them.
+TEST(JetChanges, RowsThatNoLongerFitOverflowToOtherPages) {
+  SKIP_WITHOUT_FIXTURES();
+  Copy c("compIndexTestV2000.mdb");
+  auto before = mdbExport(c.path, "Table1");
+  const std::string filler(200, 'r');
+  std::uint32_t tdef = 0;
+  {
+    Database db = Database::open(c.path);
+    tdef = db.tableDef("Table1").page;
+    ASSERT_EQ(overflowRows(bytesOf(c.path), tdef), 0);
+    addColumn(db, "Table1", "Relleno", {ColumnType::Text, 255},
+              ColumnProperties{true, "\"" + filler + "\""});
+  }
+  EXPECT_GT(overflowRows(bytesOf(c.path), tdef), 0);
+  // mdbtools lists a moved row where it now lives: compare the rows in order.
+  auto after = mdbExport(c.path, "Table1");
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t r = 0; r < after.size(); ++r) {
+    ASSERT_EQ(after[r].size(), 4u);
+    EXPECT_EQ(after[r][3], r == 0 ? "Relleno" : filler);
+    after[r].pop_back();
+  }
+  std::sort(after.begin() + 1, after.end());
+  std::sort(before.begin() + 1, before.end());
+  EXPECT_EQ(after, before);
+  Database db = Database::open(c.path);
+  EXPECT_EQ(db.rows(db.tableDef("Table1")).size(), before.size() - 1);
+}
+
+// Values longer than a row can hold go to long-value pages and come back: text to memo and
+// back, a memo too long for the new text size refused.
+TEST(JetChanges, LongValuesMoveBetweenTextAndMemo) {
+  SKIP_WITHOUT_FIXTURES();
+  Copy c("testV2000.mdb");
+  const std::string longText(200, 'm');
+  const std::string tooLong(300, 'n');
+  {
+    Database db = Database::open(c.path);
+    addColumn(db, "Table1", "Nota", {ColumnType::Memo}, ColumnProperties{true, "\"" + longText + "\""});
+    addColumn(db, "Table1", "Larga", {ColumnType::Memo}, ColumnProperties{true, "\"" + tooLong + "\""});
+    alterColumn(db, "Table1", "Nota", {ColumnType::Text, 255}, false);
+    EXPECT_THROW(alterColumn(db, "Table1", "Larga", {ColumnType::Text, 255}, false), Failure);
+    alterColumn(db, "Table1", "Nota", {ColumnType::Memo}, false);
+  }
+  const auto rows = mdbExport(c.path, "Table1");
+  ASSERT_EQ(rows.size(), 3u);
+  for (std::size_t r = 1; r < 3; ++r) {
+    EXPECT_EQ(rows[r][9], longText);
+    EXPECT_EQ(rows[r][10], tooLong);
+  }
+  Database db = Database::open(c.path);
+  const TableDef def = db.tableDef("Table1");
+  EXPECT_EQ(def.columns[def.findColumn("Nota")].kind(), ColumnType::Memo);
+  EXPECT_EQ(def.columns[def.findColumn("Larga")].kind(), ColumnType::Memo);
 }
 
 }  // namespace

@@ -7,13 +7,15 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
-#include <iterator>
 #include <regex>
 
-#include "Fixtures.h"
+#include "FileCopy.h"
+#include "ReadersAgree.h"
 #include "platform/access/Database.h"
 #include "platform/access/Journal.h"
+#include "platform/access/SchemaChanges.h"
 #include "platform/access/UsageMapWriter.h"
 #include "ui/TempDir.h"
 #include "util/Failure.h"
@@ -22,22 +24,8 @@ namespace brenik::jet {
 namespace {
 
 namespace fs = std::filesystem;
-using test::fixture;
-
-std::vector<char> bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A copy of a fixture in a folder of its own.
-struct Copy {
-  brenik::test::TempDir dir;
-  std::string path;
-  explicit Copy(const std::string& name) : path((dir.path() / name).string()) {
-    fs::copy_file(fixture(name), path);
-    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
-  }
-};
+using test::bytesOf;
+using test::Copy;
 
 // Changes one existing page and adds two new ones.
 void smallChange(Transaction& t) {
@@ -66,6 +54,7 @@ TEST(JetTransaction, CommitWritesAllPagesAndBacksTheFileUpFirst) {
     db.change([](Transaction& t) { t.change(0)[0x7F1] ^= 0xFF; });
   }
   const auto after = bytesOf(c.path);
+  test::expectReadersAgree(c.path);
   ASSERT_EQ(after.size(), before.size() + 2 * 4096);
   EXPECT_EQ(after[before.size()], 0x01);
   EXPECT_EQ(after[0x7F0], static_cast<char>(before[0x7F0] ^ 0xFF));
@@ -104,25 +93,28 @@ TEST(JetTransaction, AChangeThatFailsOrIsNotCommittedLeavesTheFileAsItWas) {
   // The same session can go on changing the file afterwards.
   db.change(smallChange);
   EXPECT_EQ(bytesOf(c.path).size(), before.size() + 2 * 4096);
+  test::expectReadersAgree(c.path);
 }
 
 // The program killed before every disk step of a change: once the file is opened again, it is
 // exactly the old one or exactly the new one.
-TEST(JetTransaction, AKilledChangeLeavesTheOldFileOrTheNewOne) {
-  SKIP_WITHOUT_FIXTURES();
-  Copy model("emptyV2000.mdb");
+void expectOldOrNewAfterEveryKill(const std::string& file,
+                                  const std::function<void(Database&)>& change) {
+  Copy model(file);
   const auto before = bytesOf(model.path);
   {
     Database db = Database::open(model.path);
-    db.change(smallChange);
+    change(db);
   }
   const auto after = bytesOf(model.path);
   ASSERT_NE(before, after);
+  // Every copy below ends byte for byte as one of these two.
+  test::expectReadersAgree(model.path);
 
   bool sawOld = false, sawNew = false;
   for (int stopAt = 0;; ++stopAt) {
     SCOPED_TRACE("paso " + std::to_string(stopAt));
-    Copy c("emptyV2000.mdb");
+    Copy c(file);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -133,7 +125,7 @@ TEST(JetTransaction, AKilledChangeLeavesTheOldFileOrTheNewOne) {
       });
       try {
         Database db = Database::open(c.path);
-        db.change(smallChange);
+        change(db);
       } catch (...) {
         ::_exit(3);
       }
@@ -151,10 +143,23 @@ TEST(JetTransaction, AKilledChangeLeavesTheOldFileOrTheNewOne) {
     sawOld |= now == before;
     sawNew |= now == after;
     if (code == 0) break;
-    ASSERT_LT(stopAt, 100);
+    ASSERT_LT(stopAt, 200);
   }
   EXPECT_TRUE(sawOld);
   EXPECT_TRUE(sawNew);
+}
+
+TEST(JetTransaction, AKilledChangeLeavesTheOldFileOrTheNewOne) {
+  SKIP_WITHOUT_FIXTURES();
+  expectOldOrNewAfterEveryKill("emptyV2000.mdb", [](Database& db) { db.change(smallChange); });
+}
+
+// The same for a real change that rewrites rows, the definition and the usage maps.
+TEST(JetTransaction, AKilledFieldChangeLeavesTheOldFileOrTheNewOne) {
+  SKIP_WITHOUT_FIXTURES();
+  expectOldOrNewAfterEveryKill("compIndexTestV2000.mdb", [](Database& db) {
+    alterColumn(db, "Table1", "DC_AGENTE", {ColumnType::Memo}, false);
+  });
 }
 
 // A disk that fails at any step of a change: the change is refused with what happened, and the
@@ -251,6 +256,7 @@ TEST(JetTransaction, AnEmptyLockFileIsNoUser) {
       << std::string(128, '\0');
   Database db = Database::open(c.path);
   EXPECT_NO_THROW(db.change(smallChange));
+  test::expectReadersAgree(c.path);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "ReadersAgree.h"
 #include "engine/Engine.h"
 #include "platform/access/Database.h"
 #include "platform/access/JetSession.h"
@@ -90,6 +91,7 @@ TEST_F(AccessRepair, FieldRepairsConvergeOnAnAccessFile) {
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_NE(notices[0].find(".bak.mdb"), std::string::npos) << notices[0];
   EXPECT_EQ(frm.txtErr.Text.find("Error"), std::string::npos) << frm.txtErr.Text;
+  jet::test::expectReadersAgree(target);
 
   EXPECT_EQ(run(model, target), "Las bases de datos son idénticas.") << frm.txtErr.Text;
   // The values came back with their fields' types.

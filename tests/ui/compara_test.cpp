@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "connect/Backends.h"
+#include "platform/access/Database.h"
+#include "platform/access/SchemaChanges.h"
 #include "platform/memory/Builder.h"
 #include "platform/memory/Server.h"
 #include "ui/TempDir.h"
@@ -278,6 +281,32 @@ TEST_F(ComparaAccessFiles, TablesOnlyInTheModelAreListed) {
       << err.str();
   EXPECT_NE(out.str().find("TABLA NUEVA: Table2   \n"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("TABLA NUEVA: Table3   \n"), std::string::npos) << out.str();
+}
+
+// A repair on an Access target backs the file up first and says where on standard error; the
+// next run finds nothing left to do.
+TEST_F(ComparaAccessFiles, ARepairSaysTheBackupAndConverges) {
+  TempDir dir;
+  const std::string target = dir.file("destino.mdb", false);
+  std::filesystem::copy_file(folder + "testV2000.mdb", target);
+  std::filesystem::permissions(target, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  {
+    jet::Database db = jet::Database::open(target);
+    jet::dropColumn(db, "Table1", "E");
+  }
+
+  EXPECT_EQ(run({"--set", "chkRepFldNew=1", folder + "testV2000.mdb", target}), cli::kDiferencias)
+      << err.str();
+  EXPECT_NE(out.str().find("Campo Nuevo: 'E' Long   Crear: Ok."), std::string::npos) << out.str();
+  EXPECT_NE(err.str().find("brenik-compara: "), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find(dir.path().string()), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find(".bak.mdb"), std::string::npos) << err.str();
+
+  out.str("");
+  err.str("");
+  EXPECT_EQ(run({"--set", "chkRepFldNew=1", folder + "testV2000.mdb", target}), cli::kIdenticas)
+      << out.str() << err.str();
 }
 
 }  // namespace

@@ -113,6 +113,7 @@ const Header& Database::header() const { return impl_->header; }
 const Format& Database::format() const { return impl_->pager->format(); }
 std::uint32_t Database::pageCount() const { return impl_->pager->pageCount(); }
 std::uint64_t Database::pagesRead() const { return impl_->pager->pagesRead(); }
+Pager& Database::pager() { return *impl_->pager; }
 
 const std::vector<CatalogObject>& Database::objects() {
   if (!impl_->objects) impl_->loadObjects();

@@ -33,6 +33,8 @@ class Database {
   std::uint32_t pageCount() const;
   // Pages read from the source so far (cache hits not counted).
   std::uint64_t pagesRead() const;
+  // The pages themselves, for the structure checker.
+  Pager& pager();
 
   // Every MSysObjects row, tables and queries with their properties; read once.
   const std::vector<CatalogObject>& objects();

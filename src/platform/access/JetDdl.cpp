@@ -124,11 +124,15 @@ std::optional<FieldStatement> parseFieldStatement(const std::string& sql) {
     s.kind = FieldStatement::Kind::DropColumn;
   } else if (is(verb, "ALTER")) {
     s.kind = FieldStatement::Kind::AlterColumn;
+  } else if (is(verb, "ADD")) {
+    s.kind = FieldStatement::Kind::AddColumn;
   } else {
-    return std::nullopt;  // ADD, constraints: other changes
+    return std::nullopt;
   }
   if (i < t.size() && is(t[i], "COLUMN")) ++i;
-  if (i < t.size() && is(t[i], "CONSTRAINT")) return std::nullopt;
+  // Constraints and keys are not field statements.
+  for (const char* word : {"CONSTRAINT", "PRIMARY", "UNIQUE", "FOREIGN", "INDEX"})
+    if (i < t.size() && is(t[i], word)) return std::nullopt;
   s.column = name();
   if (s.kind == FieldStatement::Kind::DropColumn) {
     if (i != t.size()) syntax();

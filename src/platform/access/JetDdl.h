@@ -9,16 +9,16 @@ namespace brenik::access {
 
 // A field statement of Jet's data-definition language.
 struct FieldStatement {
-  enum class Kind { DropColumn, AlterColumn };
+  enum class Kind { AddColumn, DropColumn, AlterColumn };
   Kind kind = Kind::DropColumn;
   std::string table;
   std::string column;
-  jet::ColumnSpec spec;  // the new type, for AlterColumn
+  jet::ColumnSpec spec;  // the type, for AddColumn and AlterColumn
   bool notNull = false;
 };
 
-// "ALTER TABLE t DROP [COLUMN] c" and "ALTER TABLE t ALTER [COLUMN] c type[(n)] [NOT NULL]", with
-// names bare or in brackets; nothing for any other statement. A field statement that is not
+// "ALTER TABLE t DROP [COLUMN] c" and "ALTER TABLE t ADD|ALTER [COLUMN] c type[(n)] [NOT NULL]",
+// with names bare or in brackets; nothing for any other statement (constraints included). A field statement that is not
 // well formed, or names a type Jet has not, fails as Jet's parser does.
 std::optional<FieldStatement> parseFieldStatement(const std::string& sql);
 

@@ -208,10 +208,18 @@ class JetSession : public Session {
   SchemaChange doExecute(const std::string& sql) override {
     const auto s = parseFieldStatement(sql);
     if (!s) throw readOnly();
-    if (s->kind == FieldStatement::Kind::DropColumn)
-      jet::dropColumn(db_, s->table, s->column);
-    else
-      jet::alterColumn(db_, s->table, s->column, s->spec, s->notNull);
+    switch (s->kind) {
+      case FieldStatement::Kind::AddColumn:
+        jet::addColumn(db_, s->table, s->column, s->spec,
+                       jet::ColumnProperties{s->notNull ? std::optional<bool>(true) : std::nullopt, {}});
+        break;
+      case FieldStatement::Kind::DropColumn:
+        jet::dropColumn(db_, s->table, s->column);
+        break;
+      case FieldStatement::Kind::AlterColumn:
+        jet::alterColumn(db_, s->table, s->column, s->spec, s->notNull);
+        break;
+    }
     return SchemaChange{{s->table}};
   }
 

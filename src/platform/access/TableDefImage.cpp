@@ -62,7 +62,11 @@ void appendName(const Format& f, ByteString& out, const ByteString& name) {
 }  // namespace
 
 TableDefImage readTableDefImage(PageSpace& space, std::uint32_t first) {
-  const Format& f = space.format();
+  return readTableDefImage(space.pager(), first);
+}
+
+TableDefImage readTableDefImage(Pager& pager, std::uint32_t first) {
+  const Format& f = pager.format();
   TableDefImage img;
   img.page = first;
   ByteString all;
@@ -70,7 +74,7 @@ TableDefImage readTableDefImage(PageSpace& space, std::uint32_t first) {
   for (std::uint32_t number = first; number != 0;) {
     if (!seen.insert(number).second || img.chain.size() == kMaxChain)
       damaged(first, kWhat, "la cadena de páginas no termina");
-    const Page p = space.pager().page(number, kWhat);
+    const Page p = pager.page(number, kWhat);
     if (p.type() != kTdefPage) p.bytes.fail("la página no es de definición de tabla");
     const std::uint8_t* d = p.bytes.data();
     all.insert(all.end(), all.empty() ? d : d + kPageHeader, d + p.bytes.size());

@@ -28,6 +28,7 @@ struct TableDefImage {
 };
 
 TableDefImage readTableDefImage(PageSpace& space, std::uint32_t page);
+TableDefImage readTableDefImage(Pager& pager, std::uint32_t page);
 
 // Writes the definition back over its chain: pages are added to the chain or released from it
 // as its size needs, and the header's length, counts and free-space fields are brought up to date.

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/access/CheckContext.h"
+
+namespace brenik::jet {
+
+// A usage map as stored: the pages whose bit is set, and the ranges of pages the map can speak
+// of at all (an inline map's window, or the blocks its map pages cover).
+struct UsageBits {
+  std::vector<std::uint32_t> set;  // sorted
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> covered;  // [first, end)
+
+  bool covers(std::uint32_t page) const;
+  bool has(std::uint32_t page) const;
+};
+
+// Reads the map the row `pointer` names and claims the pages that hold it. Fails (a Failure)
+// when the map is damaged.
+UsageBits readUsageBits(CheckContext& ctx, std::uint32_t pointer);
+
+}  // namespace brenik::jet
