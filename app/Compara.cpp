@@ -384,6 +384,7 @@ int compara(const std::vector<std::string>& args, const platform::Providers& pro
   } else {
     writeBlock(err, s.txtErr.Text, o.crlf);
   }
+  if (env.finished) env.finished(status);
   return status;
 }
 

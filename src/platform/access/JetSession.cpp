@@ -28,30 +28,43 @@ std::string typeText(const jet::CatalogObject& o) {
   return "TABLE";
 }
 
-std::shared_ptr<Column> toColumn(const jet::Column& c, const jet::PropertySet* props, bool jet4) {
-  auto col = std::make_shared<Column>();
-  col->Name = c.name;
-  col->Type = jet::adoType(c);
+void fillColumn(Column& col, const jet::Column& c, const jet::PropertySet* props, bool jet4) {
+  col.Name = c.name;
+  col.Type = jet::adoType(c);
   const bool text = c.kind() == jet::ColumnType::Text;
-  col->DefinedSize = definedSizeFor(col->Type, text && jet4 ? c.length / 2 : c.length);
-  const auto prop = [&](const char* name) {
+  col.DefinedSize = definedSizeFor(col.Type, text && jet4 ? c.length / 2 : c.length);
+  const auto prop = [&](const char* name) -> const Value* {
     const jet::Property* p = props ? props->find(name) : nullptr;
-    return p ? p->value : Value();
+    return p ? &p->value : nullptr;
   };
-  const Value required = prop("Required");
-  const bool nullable = required.isEmpty() || required.isNull() || !required.boolean();
-  col->Attributes = (c.fixed() ? adColFixed : 0) | (nullable ? adColNullable : 0);
-  const Value def = prop("DefaultValue");
-  const Value zero = prop("AllowZeroLength");
-  col->storeProperties({{prop::AutoIncrement, Value(c.autoNumber())},
-                        {prop::Default, def.isNull() ? Value() : def},
-                        {prop::Nullable, Value(nullable)},
-                        {prop::AllowZeroLength,
-                         Value(!zero.isEmpty() && !zero.isNull() && zero.boolean())}});
-  return col;
+  const auto isSet = [](const Value* v) { return v && !v->isEmpty() && !v->isNull(); };
+  const Value* required = prop("Required");
+  const bool nullable = !isSet(required) || !required->boolean();
+  col.Attributes = (c.fixed() ? adColFixed : 0) | (nullable ? adColNullable : 0);
+  const Value* def = prop("DefaultValue");
+  const Value* zero = prop("AllowZeroLength");
+  col.storeProperty(prop::AutoIncrement, Value(c.autoNumber()));
+  col.storeProperty(prop::Default, def && !def->isNull() ? *def : Value());
+  col.storeProperty(prop::Nullable, Value(nullable));
+  col.storeProperty(prop::AllowZeroLength, Value(isSet(zero) && zero->boolean()));
 }
 
-std::shared_ptr<Index> toIndex(const jet::Index& i) {
+// The columns of an index or key are the table's own column objects, shared, not copies: they
+// answer the same name, and a catalog then costs no object per index column.
+void shareColumns(Collection<Column>& to, const std::vector<jet::IndexColumn>& from,
+                  const jet::TableDef& def, const std::shared_ptr<Column[]>& block) {
+  to.reserve(from.size());
+  for (const auto& ic : from) {
+    // The definition's columns are in number order, and every index column is one of them.
+    const auto at = std::lower_bound(
+        def.columns.begin(), def.columns.end(), ic.number,
+        [](const jet::Column& c, std::uint16_t number) { return c.number < number; });
+    to.add(Collection<Column>::Ptr(block, &block[static_cast<std::size_t>(at - def.columns.begin())]));
+  }
+}
+
+std::shared_ptr<Index> toIndex(const jet::Index& i, const jet::TableDef& def,
+                               const std::shared_ptr<Column[]>& columns) {
   auto index = std::make_shared<Index>();
   index->Name = i.name;
   index->PrimaryKey = i.primaryKey();
@@ -59,7 +72,7 @@ std::shared_ptr<Index> toIndex(const jet::Index& i) {
   index->IndexNulls = i.ignoreNulls() ? adIndexNullsIgnore
                       : i.required() || i.primaryKey() ? adIndexNullsDisallow
                                                        : adIndexNullsAllow;
-  for (const auto& c : i.columns) index->AppendColumn(c.name);
+  shareColumns(index->columns(), i.columns, def, columns);
   return index;
 }
 
@@ -320,33 +333,37 @@ class JetSession : public Session {
       // A view's columns are those of the tables it shows, under the names it gives them.
       const auto it = views.find(o.id);
       if (it == views.end()) return t;
+      const auto block = std::make_shared<Column[]>(it->second.size());
+      std::size_t filled = 0;
       for (const auto& qc : it->second) {
         const jet::CatalogObject* source = db_.findObject(qc.table);
         if (!source) continue;
         const jet::TableDef def = db_.tableDef(source->tablePage());
         const int at = def.findColumn(qc.column);
         if (at < 0) continue;
-        auto col = toColumn(def.columns[static_cast<std::size_t>(at)],
-                            source->properties.forTarget(qc.column), jet4);
-        col->Name = qc.name;
-        t->columns().add(col);
+        Column& col = block[filled++];
+        fillColumn(col, def.columns[static_cast<std::size_t>(at)],
+                   source->properties.forTarget(qc.column), jet4);
+        col.Name = qc.name;
       }
+      t->columns().adopt(block, filled);
       return t;
     }
     if (!o.isTable()) return t;
     const jet::TableDef def = db_.tableDef(o.tablePage());
-    t->columns().reserve(def.columns.size());
-    for (const auto& c : def.columns)
-      t->columns().add(toColumn(c, o.properties.forTarget(c.name), jet4));
+    const auto block = std::make_shared<Column[]>(def.columns.size());
+    for (std::size_t i = 0; i < def.columns.size(); ++i)
+      fillColumn(block[i], def.columns[i], o.properties.forTarget(def.columns[i].name), jet4);
+    t->columns().adopt(block, def.columns.size());
     for (const auto& i : def.indexes) {
       // Jet's own index on the referenced side of a relation (".rB") is not shown.
       if (i.foreignKey() && startsWith(i.name, ".")) continue;
-      t->indexes().add(toIndex(i));
+      t->indexes().add(toIndex(i, def, block));
       if (i.primaryKey() || (i.unique() && !i.foreignKey())) {
         auto key = std::make_shared<Key>();
         key->Name = i.name;
         key->Type = i.primaryKey() ? adKeyPrimary : adKeyUnique;
-        for (const auto& c : i.columns) key->AppendColumn(c.name);
+        shareColumns(key->columns(), i.columns, def, block);
         t->keys().add(key);
       }
     }
