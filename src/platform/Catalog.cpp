@@ -86,7 +86,7 @@ void Column::SetParentCatalog(const Catalog& catalog) {
 void Column::storeProperty(const std::string& name, Value value) {
   const int slot = slotOf(name);
   if (slot == kDefault || (slot > kDefault && value.kind() == Value::Kind::Boolean)) {
-    removeProperty(name);  // from the list, when it was there as another kind
+    if (!others_.empty()) removeProperty(name);  // when it was there as another kind
     const auto bit = static_cast<std::uint8_t>(1u << slot);
     present_ |= bit;
     if (slot == kDefault)

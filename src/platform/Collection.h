@@ -79,7 +79,7 @@ class Collection {
     n = std::max(n, items_.size());
     if (n > kLinear && slots_.size() < 2 * n) {
       std::size_t size = 16;
-      while (size < 2 * n) size *= 2;
+      for (shift_ = 60; size < 2 * n; --shift_) size *= 2;
       slots_.assign(size, 0);
       for (std::size_t i = 0; i < items_.size(); ++i) index(i);
     }
@@ -107,11 +107,17 @@ class Collection {
       return kNone;
     }
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t s = CaseInsensitiveHash{}(name) & mask;; s = (s + 1) & mask) {
+    for (std::size_t s = home(name);; s = (s + 1) & mask) {
       const std::uint32_t slot = slots_[s];
       if (slot == 0) return kNone;
       if (equalsIgnoreCase(items_[slot - 1]->Name, name)) return slot - 1;
     }
+  }
+  // The first slot to try: the top bits of the mixed hash, since names that share a prefix
+  // (Campo01, Campo02, ...) can share the low bits of the hash itself.
+  std::size_t home(std::string_view name) const {
+    return static_cast<std::size_t>(
+        (static_cast<std::uint64_t>(CaseInsensitiveHash{}(name)) * 0x9E3779B97F4A7C15ull) >> shift_);
   }
   // Enters item `i` in the table, growing it to keep it at most half full; a name already
   // there keeps its first item.
@@ -122,7 +128,7 @@ class Collection {
     }
     const std::size_t mask = slots_.size() - 1;
     const std::string_view name = items_[i]->Name;
-    for (std::size_t s = CaseInsensitiveHash{}(name) & mask;; s = (s + 1) & mask) {
+    for (std::size_t s = home(name);; s = (s + 1) & mask) {
       const std::uint32_t slot = slots_[s];
       if (slot == 0) {
         slots_[s] = static_cast<std::uint32_t>(i + 1);
@@ -138,6 +144,7 @@ class Collection {
 
   std::vector<Ptr> items_;
   std::vector<std::uint32_t> slots_;  // item position + 1; 0 is an empty slot
+  unsigned shift_ = 60;               // 64 less the bits of a slot number
 };
 
 }  // namespace brenik::platform
