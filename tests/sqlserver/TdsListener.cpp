@@ -248,15 +248,19 @@ void TdsListener::talk(int fd) {
   }
   if (first) {
     TdsLogin login;
-    if (first->first == 0x10 && first->second.size() >= 94) {
+    const bool login7 = first->first == 0x10 && first->second.size() >= 94;
+    if (login7) {
       login = decodeLogin7(first->second);
-      send(fd, loginRefused(login.user));
     } else {
       login.packetType = first->first;
       login.encryptedLogin = first->first == 0x17 || first->first == 0x16;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    logins_.push_back(login);
+    {
+      // Kept before answering: the client may look as soon as it has the answer.
+      std::lock_guard<std::mutex> lock(mutex_);
+      logins_.push_back(login);
+    }
+    if (login7) send(fd, loginRefused(login.user));
   }
   // Let the client read the answer before the line goes.
   Bytes ignored;
