@@ -249,7 +249,7 @@ void expectSameAsMdbReader(Database& db, const std::string& file) {
 void expectReadersAgree(const std::string& path) {
   SCOPED_TRACE("tres lectores de " + path);
   Database db = Database::open(path);
-  EXPECT_EQ(lines(checkDatabase(db)), "") << "el comprobador encuentra problemas";
+  EXPECT_EQ(lines(checkDatabase(db).findings), "") << "el comprobador encuentra problemas";
   if (const std::string why = mdbtoolsMissing(); !why.empty()) {
     std::cerr << "[ aviso ] sin mdbtools: " << why << "\n";
   } else {

@@ -289,5 +289,31 @@ TEST(JetChanges, LongValuesMoveBetweenTextAndMemo) {
   EXPECT_EQ(def.columns[def.findColumn("Larga")].kind(), ColumnType::Memo);
 }
 
+// A definition that outgrows its page goes on over new ones, and shrinks back when the columns
+// go; every reader follows the chain.
+TEST(JetChanges, DefinitionsGrowOverSeveralPagesAndShrinkBack) {
+  SKIP_WITHOUT_FIXTURES();
+  Copy c("testV2000.mdb");
+  const auto nameOf = [](int i) { return "Columna añadida número " + std::to_string(i) + "; 'y'"; };
+  std::size_t pagesBefore = 0;
+  {
+    Database db = Database::open(c.path);
+    pagesBefore = db.tableDef("Table1").pages.size();
+    for (int i = 0; i < 60; ++i)
+      addColumn(db, "Table1", nameOf(i), {i % 2 ? ColumnType::Long : ColumnType::Text, 30}, {});
+    EXPECT_GT(db.tableDef("Table1").pages.size(), pagesBefore);
+  }
+  test::expectReadersAgree(c.path);
+  {
+    Database db = Database::open(c.path);
+    const TableDef def = db.tableDef("Table1");
+    ASSERT_EQ(def.columns.size(), 69u);
+    EXPECT_EQ(def.columns.back().name, nameOf(59));
+    for (int i = 0; i < 60; ++i) dropColumn(db, "Table1", nameOf(i));
+    EXPECT_EQ(db.tableDef("Table1").pages.size(), pagesBefore);
+  }
+  test::expectReadersAgree(c.path);
+}
+
 }  // namespace
 }  // namespace brenik::jet

@@ -146,7 +146,7 @@ TEST(JetWriterParts, RowsAreAddedGrownAndDeleted) {
   EXPECT_EQ(ours, expected);
   EXPECT_EQ(theirs, expected);
   EXPECT_EQ(def.rowCount, expected.size());
-  EXPECT_EQ(checkDatabase(db), std::vector<std::string>{});
+  EXPECT_EQ(checkDatabase(db).findings, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -104,5 +104,29 @@ TEST_F(AccessRepair, FieldRepairsConvergeOnAnAccessFile) {
   EXPECT_EQ(def.columns[static_cast<std::size_t>(d)].kind(), jet::ColumnType::Integer);
 }
 
+// Fields of type Byte, Double, Date/Time and Currency have names in the alter statement, so
+// their repair is made, and made once.
+TEST_F(AccessRepair, ModifiedFieldsOfEveryNumericTypeAreRepaired) {
+  const std::string model = (kFolder / "testV2000.mdb").string();
+  const std::string target = copy("testV2000.mdb");
+  {
+    jet::Database t = jet::Database::open(target);
+    jet::alterColumn(t, "Table1", "C", ColumnSpec{ColumnType::Integer}, false);
+    jet::alterColumn(t, "Table1", "F", ColumnSpec{ColumnType::Money}, false);
+    jet::alterColumn(t, "Table1", "G", ColumnSpec{ColumnType::Double}, false);
+    jet::alterColumn(t, "Table1", "H", ColumnSpec{ColumnType::Double}, false);
+  }
+  frm.chkRepFldModif.Value = 1;
+  EXPECT_EQ(run(model, target),
+            "Tabla: Table1\r\n"
+            "   Campo Modif: 'C'    Modificar: Ok.\r\n"
+            "   Campo Modif: 'F' Doub   Modificar: Ok.\r\n"
+            "   Campo Modif: 'G' Fecha   Modificar: Ok.\r\n"
+            "   Campo Modif: 'H'    Modificar: Ok.\r\n"
+            "\r\n")
+      << frm.txtErr.Text;
+  EXPECT_EQ(run(model, target), "Las bases de datos son idénticas.") << frm.txtErr.Text;
+}
+
 }  // namespace
 }  // namespace brenik::test

@@ -51,7 +51,7 @@ void checkUnlistedPages(CheckContext& ctx, const std::map<std::uint32_t, std::st
 
 }  // namespace
 
-std::vector<std::string> checkDatabase(Database& db) {
+CheckReport checkDatabase(Database& db) {
   if (db.format().version == Version::Jet3) fail("No se comprueban ficheros de Access 97 (Jet 3).");
   CheckContext ctx(db.pager());
   ctx.claim(0, "la cabecera");
@@ -70,10 +70,11 @@ std::vector<std::string> checkDatabase(Database& db) {
     CheckedTable t;
     if (!checkTable(ctx, page, name, t)) continue;
     checkRows(ctx, t);
+    checkIndexes(ctx, t);
   }
   checkGlobalMap(ctx);
   checkUnlistedPages(ctx, tables);
-  return ctx.findings();
+  return {ctx.findings(), ctx.problems(), ctx.notes()};
 }
 
 }  // namespace brenik::jet

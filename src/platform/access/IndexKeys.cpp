@@ -266,31 +266,32 @@ ByteString indexKey(const Format& format, const TableDef& table, const RealIndex
   return key;
 }
 
+std::optional<ByteString> rowIndexKey(const Format& format, const TableDef& table,
+                                      const RealIndex& index, const Bytes& stored) {
+  const std::vector<std::size_t> at = keyColumns(table, index);
+  const StoredRow row(format, table, stored);
+  bool anyValue = false;
+  ByteString key;
+  for (std::size_t k = 0; k < at.size(); ++k) {
+    const Column& c = table.columns[at[k]];
+    const bool present = row.present(at[k]);
+    anyValue = anyValue || present || c.kind() == ColumnType::Boolean;
+    const bool data = present && c.kind() != ColumnType::Boolean;
+    appendKey(key, format, c, present, data ? row.data(at[k]) : Bytes(), index.columns[k].ascending);
+  }
+  if ((index.flags & idxflag::kIgnoreNulls) && !anyValue) return std::nullopt;
+  return key;
+}
+
 std::vector<IndexEntry> indexEntries(PageSpace& space, const TableDef& table,
                                      const RealIndex& index) {
-  const Format& f = space.format();
-  const std::vector<std::size_t> at = keyColumns(table, index);
-  const bool ignoreNulls = index.flags & idxflag::kIgnoreNulls;
   std::vector<IndexEntry> out;
   TableRows rows(space, table);
   const std::vector<std::uint32_t> pointers = rows.pointers();
   out.reserve(pointers.size());
-  for (const std::uint32_t pointer : pointers) {
-    const RowSlot slot = rows.data(pointer);
-    const StoredRow row(f, table, slot.bytes);
-    bool anyValue = false;
-    IndexEntry entry{{}, pointer};
-    for (std::size_t k = 0; k < at.size(); ++k) {
-      const Column& c = table.columns[at[k]];
-      const bool present = row.present(at[k]);
-      anyValue = anyValue || present || c.kind() == ColumnType::Boolean;
-      const bool stored = present && c.kind() != ColumnType::Boolean;
-      appendKey(entry.key, f, c, present, stored ? row.data(at[k]) : Bytes(),
-                index.columns[k].ascending);
-    }
-    if (ignoreNulls && !anyValue) continue;
-    out.push_back(std::move(entry));
-  }
+  for (const std::uint32_t pointer : pointers)
+    if (auto key = rowIndexKey(space.format(), table, index, rows.data(pointer).bytes))
+      out.push_back(IndexEntry{std::move(*key), pointer});
   std::sort(out.begin(), out.end());
   return out;
 }

@@ -49,6 +49,8 @@ class Database {
                          const std::string& name, const Value& value);
   void createIndex(const std::string& table, const platform::Index& index);
   void dropIndex(const std::string& table, const std::string& index);
+  // ALTER TABLE ... DROP CONSTRAINT of a primary key.
+  void dropPrimaryKey(const std::string& table, const std::string& name);
   void createKey(const std::string& table, const platform::Key& key);
   void dropKey(const std::string& table, const std::string& name);
 
