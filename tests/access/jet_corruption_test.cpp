@@ -93,10 +93,14 @@ TEST(JetDamage, WhatIsNotADatabaseFile) {
 }
 
 TEST(JetDamage, BuffersThatAreNotJet) {
-  std::vector<std::uint8_t> ace(4096 * 4, 0);
-  const char magic[] = "\x00\x01\x00\x00Standard Jet DB";
-  std::copy(magic, magic + sizeof magic, ace.begin());
-  ace[0x14] = 2;  // Access 2007 format
+  // The signature names the engine, and each engine its own releases.
+  const auto header = [](const char* engine, std::uint8_t release) {
+    std::vector<std::uint8_t> out(4096 * 4, 0);
+    const std::string magic = std::string("\x00\x01\x00\x00", 4) + engine;
+    std::copy(magic.begin(), magic.end(), out.begin());
+    out[0x14] = release;
+    return out;
+  };
   struct Case {
     const char* name;
     std::vector<std::uint8_t> bytes;
@@ -104,7 +108,10 @@ TEST(JetDamage, BuffersThatAreNotJet) {
   } cases[] = {
       {"vacío", {}, "demasiado corto"},
       {"ceros", std::vector<std::uint8_t>(4096 * 8, 0), "falta la firma"},
-      {"ACE", ace, "versión 2 del formato no admitida"},
+      {"Jet de Access 2007", header("Standard Jet DB", 2), "versión 2 del formato no admitida"},
+      {"ACE de Access 2000", header("Standard ACE DB", 1), "versión 1 del formato no admitida"},
+      {"ACE posterior a 2019", header("Standard ACE DB", 7), "versión 7 del formato no admitida"},
+      {"otro motor", header("Standard XYZ DB", 1), "falta la firma"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

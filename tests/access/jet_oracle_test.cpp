@@ -14,7 +14,7 @@
 namespace brenik::jet {
 namespace {
 
-using test::fixtureFiles;
+using test::allFixtureFiles;
 
 #define SKIP_WITHOUT_ORACLE()                                                               \
   do {                                                                                      \
@@ -53,7 +53,23 @@ std::string accessTypeName(const Column& c) {
     case ColumnType::Numeric:
       return "Numeric";
   }
-  return "?";
+  char unknown[16];
+  std::snprintf(unknown, sizeof unknown, "Unknown_%04x", c.type);
+  return unknown;
+}
+
+// mdbtools writes each UTF-16 unit of a character beyond U+FFFF (an emoji) as '?'.
+std::string mdbtoolsText(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if ((static_cast<unsigned char>(utf8[i]) & 0xF8) == 0xF0) {
+      out += "??";
+      i += 3;
+    } else {
+      out += utf8[i];
+    }
+  }
+  return out;
 }
 
 bool isTrue(const Value& v) { return v.kind() == Value::Kind::Boolean && v.boolean(); }
@@ -98,6 +114,8 @@ std::string mdbtoolsGuid(std::string g) { return g.size() == 38 ? g.erase(24, 1)
 
 // Whether one value reads as mdb-export's text for it.
 bool sameField(const Column& c, const Value& ours, const std::string& theirs) {
+  // mdbtools reads a calculated value's wrapper as if it were the value.
+  if (c.calculated) return true;
   if (c.kind() == ColumnType::Boolean) return theirs == (isTrue(ours) ? "1" : "0");
   if (ours.isNull()) return theirs == "<NULL>";
   // mdb-export writes a present field of zero length as a null.
@@ -118,7 +136,7 @@ bool sameField(const Column& c, const Value& ours, const std::string& theirs) {
     case ColumnType::Text:
     case ColumnType::Memo:
       // Some stored texts end in a zero character, where mdbtools' C strings stop.
-      return ours.text().substr(0, ours.text().find('\0')) == theirs;
+      return mdbtoolsText(ours.text().substr(0, ours.text().find('\0'))) == theirs;
     case ColumnType::Money: {
       char buf[64];
       const long long scaled = std::llround(ours.number() * 10000);
@@ -145,6 +163,8 @@ bool sameField(const Column& c, const Value& ours, const std::string& theirs) {
     case ColumnType::Boolean:
       break;
   }
+  // Attachments and multi-valued fields: the key of their rows in the hidden table.
+  if (c.type == acetype::kComplex) return ours.text() == theirs;
   return true;  // types mdbtools does not decode
 }
 
@@ -183,19 +203,24 @@ std::string propText(const Property& p) {
 
 TEST(JetAgainstMdbtools, ListsTheSameTables) {
   SKIP_WITHOUT_ORACLE();
-  for (const std::string& file : fixtureFiles()) {
+  for (const std::string& file : allFixtureFiles()) {
     SCOPED_TRACE(file);
     Database db = Database::open(file);
     std::vector<std::string> ours;
     for (const CatalogObject& o : db.objects())
       if (o.isTable()) ours.push_back(o.name);
-    EXPECT_EQ(ours, test::mdbTables(file));
+    // In any order: mdbtools lists a catalog row moved to an overflow page where it now
+    // lives (complexDataTestV2007.accdb), this reader where it was written first.
+    std::vector<std::string> theirs = test::mdbTables(file);
+    std::sort(ours.begin(), ours.end());
+    std::sort(theirs.begin(), theirs.end());
+    EXPECT_EQ(ours, theirs);
   }
 }
 
 TEST(JetAgainstMdbtools, ReadsTheSameColumns) {
   SKIP_WITHOUT_ORACLE();
-  for (const std::string& file : fixtureFiles()) {
+  for (const std::string& file : allFixtureFiles()) {
     SCOPED_TRACE(file);
     Database db = Database::open(file);
     const auto theirs = test::mdbSchema(file);
@@ -214,7 +239,9 @@ TEST(JetAgainstMdbtools, ReadsTheSameColumns) {
         SCOPED_TRACE("columna " + c.name);
         EXPECT_EQ(c.name, m.name);
         EXPECT_EQ(accessTypeName(c), m.type);
-        if (c.kind() == ColumnType::Text) {
+        if (c.calculated) {
+          // mdbtools prints the size of the stored wrapper, or 255 when that is 0.
+        } else if (c.kind() == ColumnType::Text) {
           EXPECT_EQ(std::to_string(db.format().unicode ? c.length / 2 : c.length), m.size);
         } else if (c.kind() == ColumnType::Numeric) {
           EXPECT_EQ(std::to_string(c.precision) + ", " + std::to_string(c.scale), m.size);
@@ -242,7 +269,7 @@ TEST(JetAgainstMdbtools, ReadsTheSameIndexes) {
   SKIP_WITHOUT_ORACLE();
   int compared = 0;
   std::vector<std::string> unreadable;
-  for (const std::string& file : fixtureFiles()) {
+  for (const std::string& file : allFixtureFiles()) {
     SCOPED_TRACE(file);
     Database db = Database::open(file);
     const auto theirs = test::mdbSchema(file);
@@ -287,7 +314,7 @@ TEST(JetAgainstMdbtools, ReadsTheSameIndexes) {
 
 TEST(JetAgainstMdbtools, ReadsTheSameProperties) {
   SKIP_WITHOUT_ORACLE();
-  for (const std::string& file : fixtureFiles()) {
+  for (const std::string& file : allFixtureFiles()) {
     SCOPED_TRACE(file);
     Database db = Database::open(file);
     for (const CatalogObject& o : db.objects()) {
@@ -298,14 +325,23 @@ TEST(JetAgainstMdbtools, ReadsTheSameProperties) {
         auto& target = ours[s.target];
         for (const Property& p : s.properties) target[p.name] = propText(p);
       }
-      EXPECT_EQ(ours, test::mdbProp(file, o.name));
+      const auto theirs = test::mdbProp(file, o.name);
+      if (ours.empty()) {
+        // For an object without properties (MSysCompactError in the Access 2007 files)
+        // mdb-prop prints those of an object it read before: none of them names our columns.
+        const TableDef t = db.tableDef(o.tablePage());
+        for (const auto& [target, props] : theirs)
+          EXPECT_TRUE(target.empty() || t.findColumn(target) < 0) << target;
+        continue;
+      }
+      EXPECT_EQ(ours, theirs);
     }
   }
 }
 
 TEST(JetAgainstMdbtools, ReadsTheSameRelationships) {
   SKIP_WITHOUT_ORACLE();
-  for (const std::string& file : fixtureFiles()) {
+  for (const std::string& file : allFixtureFiles()) {
     SCOPED_TRACE(file);
     Database db = Database::open(file);
     const auto rows = test::mdbExport(file, "MSysRelationships");
@@ -336,7 +372,7 @@ TEST(JetAgainstMdbtools, ReadsTheSameRelationships) {
 
 TEST(JetAgainstMdbtools, ReadsTheSameRows) {
   SKIP_WITHOUT_ORACLE();
-  for (const std::string& file : fixtureFiles()) {
+  for (const std::string& file : allFixtureFiles()) {
     SCOPED_TRACE(file);
     Database db = Database::open(file);
     for (const CatalogObject& o : db.objects()) {
