@@ -183,6 +183,10 @@ void Database::change(const std::function<void(Transaction&)>& make, bool keep) 
   if (impl_->header.version == Version::Jet3)
     fail("'" + impl_->name +
          "' es una base de datos de Access 97 (Jet 3): se puede comparar, pero no modificar.");
+  if (impl_->header.accdb())
+    fail("'" + impl_->name +
+         "' es una base de datos de Access 2007 o posterior (.accdb): se puede comparar, pero "
+         "todavía no modificar.");
   // What was read of the catalog may have changed, or been read from pages that are dropped.
   struct Forget {
     Impl& impl;
