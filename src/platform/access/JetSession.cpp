@@ -374,8 +374,11 @@ std::shared_ptr<Session> openBuffer(std::vector<std::uint8_t> bytes) {
 }
 
 void registerJetProvider(Providers& providers) {
-  providers.add("Microsoft.Jet.OLEDB.4.0",
-                [](const OpenRequest& r) { return openFile(r.text.get("Data Source"), r.notice); });
+  // The same reader for both: it knows each file's version from the file itself.
+  for (const char* name : {"Microsoft.Jet.OLEDB.4.0", "Microsoft.ACE.OLEDB.12.0"})
+    providers.add(name, [](const OpenRequest& r) {
+      return openFile(r.text.get("Data Source"), r.notice);
+    });
 }
 
 }  // namespace brenik::access
