@@ -272,10 +272,15 @@ TEST(JetDamage, RandomByteFlips) {
       {"testV2000.mdb", 1, 1},      {"testV2000.mdb", 2, 8},         {"testV2000.mdb", 3, 64},
       {"testV1997.mdb", 4, 1},      {"testV1997.mdb", 5, 8},         {"testV1997.mdb", 6, 64},
       {"indexTestV2000.mdb", 7, 4}, {"overflowTestV2000.mdb", 8, 4}, {"queryTestV2000.mdb", 9, 16},
+      // Access 2007 and 2010: calculated and complex columns, text beyond U+FFFF.
+      {"calcFieldTestV2010.accdb", 10, 4},  {"calcFieldTestV2010.accdb", 11, 32},
+      {"complexDataTestV2007.accdb", 12, 8}, {"testEmoticonsV2010.accdb", 13, 8},
   };
   int failures = 0, total = 0;
   for (const Case& c : cases) {
-    const auto original = readFile(fixture(c.file));
+    const bool accdb = std::filesystem::path(c.file).extension() == ".accdb";
+    if (accdb && test::accdbFixtures().empty()) continue;
+    const auto original = readFile(accdb ? test::accdbFixture(c.file) : fixture(c.file));
     const std::size_t pageSize = original[0x14] == 0 ? 2048 : 4096;
     std::mt19937 rng(c.seed);
     for (int round = 0; round < 40; ++round) {
