@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "connect/Guion.h"
 #include "platform/access/Checker.h"
 #include "ui/Layout.h"
 #include "util/Failure.h"
@@ -39,6 +40,11 @@ const char kHelp[] =
     "  --continuar                          responde Sí si las versiones son distintas\n"
     "  --errores=FICHERO                    escribe el registro de errores en FICHERO\n"
     "  --crlf                               mantiene los finales de línea CR LF del informe\n"
+    "  --guion=FICHERO                      ensayo: no cambia ACTUALIZAR; escribe en FICHERO,\n"
+    "                                       en el orden de la ejecución, cada cambio de las\n"
+    "                                       reparaciones activadas como instrucción de su\n"
+    "                                       lenguaje (Jet SQL o T-SQL); el informe dice Guion\n"
+    "                                       donde diría Ok.\n"
     "  --comprobar FICHERO                  comprueba la estructura de un fichero .mdb de\n"
     "                                       Access 2000-2003 (páginas, definiciones, filas,\n"
     "                                       valores largos e índices): escribe un problema por\n"
@@ -106,6 +112,7 @@ struct Options {
   std::vector<std::pair<std::string, std::string>> sets;  // control, value, in order
   bool continuar = false, crlf = false, help = false, version = false;
   std::optional<std::string> errores;
+  std::optional<std::string> guion;
   std::optional<std::string> comprobar;
   std::vector<std::string> names;
 };
@@ -186,6 +193,10 @@ Options parse(const std::vector<std::string>& args) {
     } else if (key == "--crlf") {
       noValue();
       o.crlf = true;
+    } else if (key == "--guion") {
+      needValue();
+      if (value.empty()) throw UsageError{"La opción --guion necesita un nombre de fichero."};
+      o.guion = value;
     } else if (key == "--errores") {
       needValue();
       if (value.empty()) throw UsageError{"La opción --errores necesita un nombre de fichero."};
@@ -200,6 +211,8 @@ Options parse(const std::vector<std::string>& args) {
                             : "")};
     }
   }
+  if (o.comprobar && o.guion)
+    throw UsageError{"--comprobar no cambia nada: no admite --guion."};
   if (o.comprobar && !o.names.empty())
     throw UsageError{"--comprobar comprueba un solo fichero; no se le dan MODELO ni ACTUALIZAR."};
   if (!o.help && !o.version && !o.comprobar && o.names.size() != 2)
@@ -252,6 +265,33 @@ int comprueba(const std::string& path, std::ostream& out, std::ostream& err) {
   return kDanado;
 }
 
+// The dry run's script file, opened before anything runs so that a path that cannot be
+// written is refused first.
+struct ScriptFile {
+  std::ofstream file;
+  std::optional<Guion> guion;
+};
+
+bool openScript(const Options& o, ScriptFile& script, std::ostream& err) {
+  if (!o.guion) return true;
+  script.file.open(*o.guion, std::ios::binary | std::ios::trunc);
+  if (!script.file) {
+    err << "brenik-compara: no se puede escribir el fichero del guion '" << *o.guion << "'.\n";
+    return false;
+  }
+  script.guion.emplace(o.actualizar.tipo == "sqlserver" ? "SQL Server" : "Access");
+  return true;
+}
+
+// False when the script could not be written whole.
+bool writeScript(const Options& o, ScriptFile& script, std::ostream& err) {
+  if (!script.guion) return true;
+  script.file << script.guion->text();
+  if (script.file.flush()) return true;
+  err << "brenik-compara: no se pudo escribir el fichero del guion '" << *o.guion << "'.\n";
+  return false;
+}
+
 }  // namespace
 
 int compara(const std::vector<std::string>& args, const platform::Providers& providers,
@@ -292,10 +332,14 @@ int compara(const std::vector<std::string>& args, const platform::Providers& pro
     }
   }
 
+  ScriptFile script;
+  if (!openScript(o, script, err)) return kNoRealizada;
+
   CliDialogs dialogs(err, o.continuar);
   ui::frmPrincipal frm(dialogs, providers, std::move(discovery));
   ui::WindowState& s = frm.state();
   frm.load();
+  if (script.guion) script.guion->attach(frm.databases().cnAct);
   // The backup an Access target gets before its first change is said on standard error, even
   // when the log goes to a file.
   frm.databases().cnAct.Notice = [&err](const std::string& text) {
@@ -372,6 +416,7 @@ int compara(const std::vector<std::string>& args, const platform::Providers& pro
              : repairFailed(s.txtDif.Text, s.txtErr.Text) ? kReparacionFallida
                                                           : kDiferencias;
 
+  if (status != kDetenida && !writeScript(o, script, err)) status = kNoRealizada;
   // What a failed run managed to write is shown too: repairs may already have been made.
   if (status != kDetenida) writeBlock(out, s.txtDif.Text, o.crlf);
   if (o.errores) {

@@ -116,7 +116,7 @@ void Engine::comparaCampos(Table& tdM, Table& tdA, std::string& sDif) {
       begin = "   Campo Modif: ";
     }
     if (!present || modified || defaultDiffers) {
-      sDif += begin + "'" + fM->Name + "' " + dimeDescCampo(*fM) + "   " + creation + modification;
+      sDif += begin + "'" + fM->Name + "' " + dimeDescCampo(*fM) + "   " + shown(creation) + shown(modification);
       if (defaultDiffers) sDif += "  Defaul: " + defaultM;
       sDif += "\r\n";
     }
@@ -126,7 +126,7 @@ void Engine::comparaCampos(Table& tdM, Table& tdA, std::string& sDif) {
     if (existeCampo(tdA.Name, fA->Name, db_.catMod, db_.cnMod)) continue;
     std::string outcome;
     if (frm_.chkRepFldElim.Value == 1) outcome = eliminaCampo(frm_, tdA.Name, fA->Name, db_.cnAct);
-    sDif += "   Campo Elim: '" + fA->Name + "'   " + outcome + "\r\n";
+    sDif += "   Campo Elim: '" + fA->Name + "'   " + shown(outcome) + "\r\n";
   }
 }
 

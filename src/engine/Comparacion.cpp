@@ -1,6 +1,7 @@
 #include "connect/Conexion.h"
 #include "engine/Engine.h"
 #include "repair/Brenik.h"
+#include "repair/Outcomes.h"
 #include "repair/VariosAux.h"
 #include "util/Text.h"
 
@@ -24,6 +25,10 @@ void closeQuietly(Connection& cn) {
 void Engine::setEstado(const std::string& estado) {
   frm_.estado = estado;
   frm_.dialogs().RepaintStatus();
+}
+
+std::string Engine::shown(const std::string& outcome) const {
+  return db_.cnAct.DryRun ? repair::enGuion(outcome) : outcome;
 }
 
 bool Engine::hidden(const Table& t) const {
@@ -96,7 +101,7 @@ void Engine::runPasses() {
     if (hidden(*t)) continue;
     std::string txt;
     const std::string outcome = insertaCamposIdx(txt, *t, db_.cnMod);
-    report += label + " NUEVA: " + t->Name + "   " + outcome + "\r\n";
+    report += label + " NUEVA: " + t->Name + "   " + shown(outcome) + "\r\n";
     report += txt + "\r\n";
   }
 
@@ -112,7 +117,7 @@ void Engine::runPasses() {
     if (hidden(*t2)) continue;
     std::string outcome;
     if (frm_.chkRepTableElim.Value == 1) outcome = eliminaTabla(frm_, t2->Name, db_.cnAct);
-    report += label + " Eliminada: " + t2->Name + "   " + outcome + "\r\n";
+    report += label + " Eliminada: " + t2->Name + "   " + shown(outcome) + "\r\n";
   }
 
   setEstado("");

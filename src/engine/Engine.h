@@ -34,6 +34,8 @@ class Engine {
   RunEnd comparaBBDD(const std::string& bdmodelo, const std::string& bdact);
   void comparaTablas(platform::Table& tdM, platform::Table& tdA);
   void setEstado(const std::string& estado);
+  // A repair's outcome as the report shows it: "Guion" in place of "Ok." in a dry run.
+  std::string shown(const std::string& outcome) const;
 
   void comparaCampos(platform::Table& tdM, platform::Table& tdA, std::string& sDif);
   // The column's default value as text; BD is 1 for the model side, 0 for the target.

@@ -115,7 +115,7 @@ void Engine::comparaIndices(Table& tdM, Table& tdA, std::string& sDif) {
           counterparts.insert(upper(nombreIndiceSQL(*im)));
       }
     }
-    sDif += label + "'" + im->Name + "'   " + outcome + "\r\n" + dimeIndice(*im) + "\r\n";
+    sDif += label + "'" + im->Name + "'   " + shown(outcome) + "\r\n" + dimeIndice(*im) + "\r\n";
   }
   if (frm_.chkIdxElim.Value == 1) {
     std::string linea;
@@ -145,7 +145,7 @@ void Engine::EliminaIndex(Table& tdA, Connection& cnAct, std::string& linea, std
                          f.description());
       }
     }
-    linea = "   Idx. Elim: '" + ia->Name + "'.   " + outcome;
+    linea = "   Idx. Elim: '" + ia->Name + "'.   " + shown(outcome);
     sDif += linea + "\r\n";
   }
 }

@@ -29,7 +29,7 @@ void Engine::comparaRelaciones(Table& tdM, Table& tdA, std::string& sDif) {
       label = "   Relación. Modif: ";
       if (frm_.chkRepRelModif.Value == 1) outcome = modificaRelacion(frm_, tdA, *km);
     }
-    sDif += label + "'" + km->Name + "'   " + outcome + "\r\n" + dimeRelacion(tdM, *km) + "\r\n";
+    sDif += label + "'" + km->Name + "'   " + shown(outcome) + "\r\n" + dimeRelacion(tdM, *km) + "\r\n";
   }
   if (frm_.chkRelElim.Value == 1) EliminaRelacion(tdA, sDif);
 }
@@ -49,7 +49,7 @@ void Engine::EliminaRelacion(Table& tdA, std::string& sDif) {
                          f.description());
       }
     }
-    sDif += "   Relación. Elim: '" + ka->Name + "'.   " + outcome + "\r\n" +
+    sDif += "   Relación. Elim: '" + ka->Name + "'.   " + shown(outcome) + "\r\n" +
             dimeRelacion(tdA, *ka) + "\r\n";
   }
 }

@@ -32,7 +32,7 @@ std::string Engine::insertaCamposIdx(std::string& txt, const Table& td, const Co
       outcome = creaCampo(frm_, *nueva, *column, db_.catAct);
       error = error || outcome != repair::kCrearOk;
     }
-    txt += "   " + column->Name + ". " + dimeDescCampo(*column) + "   " + outcome + "\r\n";
+    txt += "   " + column->Name + ". " + dimeDescCampo(*column) + "   " + shown(outcome) + "\r\n";
   }
 
   if (creating) {
@@ -50,7 +50,7 @@ std::string Engine::insertaCamposIdx(std::string& txt, const Table& td, const Co
       outcome = creaIndice(frm_, *nueva, *index, db_.cnAct);
       error = error || outcome != repair::kCrearOk;
     }
-    txt += "   Indice: '" + index->Name + "'   " + outcome + "\r\n" + dimeIndice(*index) + "\r\n";
+    txt += "   Indice: '" + index->Name + "'   " + shown(outcome) + "\r\n" + dimeIndice(*index) + "\r\n";
   }
 
   if (!creating) return {};

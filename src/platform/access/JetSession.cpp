@@ -212,7 +212,8 @@ class JetSession : public Session {
     switch (s->kind) {
       case FieldStatement::Kind::AddColumn:
         jet::addColumn(db_, s->table, s->column, s->spec,
-                       jet::ColumnProperties{s->notNull ? std::optional<bool>(true) : std::nullopt, {}});
+                       jet::ColumnProperties{s->notNull ? std::optional<bool>(true) : std::nullopt,
+                                              s->defaultValue});
         break;
       case FieldStatement::Kind::DropColumn:
         jet::dropColumn(db_, s->table, s->column);
