@@ -20,7 +20,8 @@ const char kHelp[] =
     "Compara la estructura de la base de datos MODELO con la de ACTUALIZAR y escribe el\n"
     "informe de diferencias en la salida estándar. Con las acciones activadas (--set) repara\n"
     "ACTUALIZAR: haga antes una copia de seguridad.\n"
-    "MODELO y ACTUALIZAR son ficheros .mdb (Access) o nombres de base de datos (SQL Server).\n"
+    "MODELO y ACTUALIZAR son ficheros .mdb o .accdb (Access) o nombres de base de datos (SQL\n"
+    "Server).\n"
     "\n"
     "Opciones:\n"
     "  --tipo-modelo=access|sqlserver       tipo de la base de datos modelo (access)\n"
@@ -66,7 +67,7 @@ const char kHelp[] =
     "  4  el informe muestra diferencias y al menos una reparación falló (ver el registro\n"
     "     de errores)\n"
     "Con --comprobar: 0 el fichero está bien, 1 está dañado, 2 no se pudo comprobar (no\n"
-    "abre, no es una base de datos o es de Access 97).\n";
+    "abre, no es una base de datos o es de Access 97 o de Access 2007 o posterior).\n";
 
 // Messages go to standard error; the version question is answered from --continuar.
 class CliDialogs : public ui::Dialogs {
