@@ -144,7 +144,9 @@ void Engine::comparaCampos(Table& tdM, Table& tdA, std::string& sDif) {
       sDif += line + "\r\n";
       if (report_.on())
         report_.add({{},
-                     !present ? "campo_nuevo" : modified ? "campo_modificado" : "campo_valor_defecto",
+                     !present   ? "campo_nuevo"
+                     : modified ? "campo_modificado"
+                                : "campo_valor_defecto",
                      fM->Name, present ? std::move(properties) : fieldProperties(fM.get(), nullptr),
                      outcome, line});
     }

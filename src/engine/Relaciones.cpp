@@ -62,7 +62,8 @@ void Engine::EliminaRelacion(Table& tdA, std::string& sDif) {
     const std::string line = "   Relación. Elim: '" + ka->Name + "'.   " + shown(outcome);
     sDif += line + "\r\n" + dimeRelacion(tdA, *ka) + "\r\n";
     if (report_.on())
-      report_.add({{}, "relacion_eliminada", ka->Name, std::move(properties), shown(outcome), line});
+      report_.add(
+          {{}, "relacion_eliminada", ka->Name, std::move(properties), shown(outcome), line});
   }
 }
 

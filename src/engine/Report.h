@@ -31,8 +31,10 @@ struct ReportEntry {
 // A property as both sides have it; a side passed as nullptr lacks the object.
 template <class T, class F>
 ReportProperty compared(std::string name, const T* modelo, const T* actualizar, F value) {
-  return {std::move(name), modelo ? ReportValue(value(*modelo)) : ReportValue(),
-          actualizar ? ReportValue(value(*actualizar)) : ReportValue(), {}};
+  return {std::move(name),
+          modelo ? ReportValue(value(*modelo)) : ReportValue(),
+          actualizar ? ReportValue(value(*actualizar)) : ReportValue(),
+          {}};
 }
 
 // Told of every entry in the order of the report's lines.

@@ -33,7 +33,8 @@ std::vector<ReportProperty> Engine::indexProperties(const Index* im, const Index
       compared("Unique", im, ia, [](const Index& i) { return i.Unique; })};
   // Nulls are compared only when asked, each side by its own kind.
   if (frm_.chkIdxCeroSN.Value == 1)
-    p.push_back({"Nulos", im ? ReportValue(dimeIdxNull(im->IndexNulls, 1)) : ReportValue(),
+    p.push_back({"Nulos",
+                 im ? ReportValue(dimeIdxNull(im->IndexNulls, 1)) : ReportValue(),
                  ia ? ReportValue(dimeIdxNull(ia->IndexNulls, 0)) : ReportValue(),
                  {}});
   p.push_back(compared("Campos", im, ia, [](const Index& i) { return columnNames(i.Columns()); }));

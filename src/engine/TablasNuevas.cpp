@@ -32,7 +32,8 @@ std::string Engine::insertaCamposIdx(std::string& txt, const Table& td, const Co
       outcome = creaCampo(frm_, *nueva, *column, db_.catAct);
       error = error || outcome != repair::kCrearOk;
     }
-    const std::string line = "   " + column->Name + ". " + dimeDescCampo(*column) + "   " + shown(outcome);
+    const std::string line =
+        "   " + column->Name + ". " + dimeDescCampo(*column) + "   " + shown(outcome);
     txt += line + "\r\n";
     if (report_.on())
       report_.add({{}, "campo_tabla_nueva", column->Name, fieldProperties(column, nullptr),
