@@ -184,10 +184,12 @@ void expectColumnsAsMdbtools(Database& db, const std::string& file) {
 }
 
 void expectRowsAsMdbtools(Database& db, const std::string& file) {
-  std::vector<std::string> ours;
+  // In any order: mdbtools lists a catalog row moved to another page where it now lives.
+  std::multiset<std::string> ours;
   for (const CatalogObject& o : db.objects())
-    if (o.isTable()) ours.push_back(o.name);
-  EXPECT_EQ(ours, mdbTables(file));
+    if (o.isTable()) ours.insert(o.name);
+  const std::vector<std::string> listed = mdbTables(file);
+  EXPECT_EQ(ours, std::multiset<std::string>(listed.begin(), listed.end()));
   for (const CatalogObject& o : db.objects()) {
     if (!o.isTable()) continue;
     SCOPED_TRACE("tabla " + o.name);
