@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/access/Checker.h"
+#include "ui/Layout.h"
 #include "util/Failure.h"
 
 namespace brenik::cli {
@@ -24,10 +25,12 @@ const char kHelp[] =
     "Opciones:\n"
     "  --tipo-modelo=access|sqlserver       tipo de la base de datos modelo (access)\n"
     "  --tipo-actualizar=access|sqlserver   tipo de la base de datos a actualizar (access)\n"
-    "  --servidor-modelo=S                  servidor SQL Server del modelo\n"
+    "  --servidor-modelo=S                  servidor SQL Server del modelo (obligatorio si es\n"
+    "                                       sqlserver)\n"
     "  --usuario-modelo=U                   usuario SQL Server del modelo (vacío: seguridad\n"
     "                                       integrada)\n"
     "  --servidor-actualizar=S              servidor SQL Server de la base a actualizar\n"
+    "                                       (obligatorio si es sqlserver)\n"
     "  --usuario-actualizar=U               usuario SQL Server de la base a actualizar\n"
     "  --set CONTROL=0|1                    marca (1) o desmarca (0) una casilla por su nombre\n"
     "                                       de control (chkMSys, chkRepFldNew, ...), después de\n"
@@ -41,6 +44,7 @@ const char kHelp[] =
     "                                       valores largos e índices): escribe un problema por\n"
     "                                       línea y un resumen\n"
     "  --help                               muestra esta ayuda\n"
+    "  --version                            muestra la versión\n"
     "\n"
     "Las contraseñas nunca van en la línea de órdenes: se leen de BRENIK_PWD_MODELO y\n"
     "BRENIK_PWD_ACTUALIZAR o, si se indica usuario y la variable no existe, se piden sin eco\n"
@@ -52,8 +56,10 @@ const char kHelp[] =
     "  0  las bases de datos son idénticas\n"
     "  1  el informe muestra diferencias\n"
     "  2  no se pudo comparar (argumentos, control desconocido, base de datos que no abre,\n"
-    "     falta el servidor de un lado SQL Server)\n"
+    "     falta el servidor de un lado SQL Server, catálogo ilegible)\n"
     "  3  detenida en la pregunta de versiones distintas (use --continuar)\n"
+    "  4  el informe muestra diferencias y al menos una reparación falló (ver el registro\n"
+    "     de errores)\n"
     "Con --comprobar: 0 el fichero está bien, 1 está dañado, 2 no se pudo comprobar (no\n"
     "abre, no es una base de datos o es de Access 97 o de Access 2007 o posterior).\n";
 
@@ -98,7 +104,7 @@ struct SideOptions {
 struct Options {
   SideOptions modelo, actualizar;
   std::vector<std::pair<std::string, std::string>> sets;  // control, value, in order
-  bool continuar = false, crlf = false, help = false;
+  bool continuar = false, crlf = false, help = false, version = false;
   std::optional<std::string> errores;
   std::optional<std::string> comprobar;
   std::vector<std::string> names;
@@ -133,6 +139,9 @@ Options parse(const std::vector<std::string>& args) {
     };
     if (key == "--help" || key == "-h") {
       o.help = true;
+    } else if (key == "--version") {
+      noValue();
+      o.version = true;
     } else if (key == "--tipo-modelo" || key == "--tipo-actualizar") {
       needValue();
       if (value != "access" && value != "sqlserver")
@@ -193,10 +202,16 @@ Options parse(const std::vector<std::string>& args) {
   }
   if (o.comprobar && !o.names.empty())
     throw UsageError{"--comprobar comprueba un solo fichero; no se le dan MODELO ni ACTUALIZAR."};
-  if (!o.help && !o.comprobar && o.names.size() != 2)
+  if (!o.help && !o.version && !o.comprobar && o.names.size() != 2)
     throw UsageError{"Se necesitan dos bases de datos, MODELO y ACTUALIZAR (se dieron " +
                      std::to_string(o.names.size()) + ")."};
   return o;
+}
+
+// A failed repair writes its error outcome behind its line, or (copies of a field's default or
+// zero-length rule) an entry in the error log alone.
+bool repairFailed(const std::string& report, const std::string& log) {
+  return report.find("¡¡Error!!") != std::string::npos || !log.empty();
 }
 
 std::string lineEnds(const std::string& text, bool crlf) {
@@ -212,25 +227,28 @@ void writeBlock(std::ostream& os, const std::string& text, bool crlf) {
 // --comprobar: the checker's findings on standard output, one a line, then a summary.
 int comprueba(const std::string& path, std::ostream& out, std::ostream& err) {
   if (!ui::opensForReading(path)) {
-    err << "brenik-compara: no se puede abrir el fichero '" << path << "'.\n";
+    err << "brenik-compara: no se puede abrir el fichero '" << path
+        << "': " << ui::whyNotReadable(path) << ".\n";
     return kNoRealizada;
   }
-  std::vector<std::string> findings;
+  jet::CheckReport report;
   try {
     jet::Database db = jet::Database::open(path);
-    findings = jet::checkDatabase(db);
+    report = jet::checkDatabase(db);
   } catch (const Failure& f) {
     err << "brenik-compara: no se puede comprobar el fichero '" << path << "': " << f.description()
         << "\n";
     return kNoRealizada;
   }
+  const std::vector<std::string>& findings = report.findings;
   for (const std::string& f : findings) out << f << '\n';
+  for (const std::string& n : report.notes) out << "aviso: " << n << '\n';
   if (findings.empty()) {
     out << "'" << path << "': la estructura está bien.\n";
     return kSano;
   }
-  out << "'" << path << "': " << findings.size()
-      << (findings.size() == 1 ? " problema" : " problemas") << " de estructura.\n";
+  out << "'" << path << "': " << report.problems
+      << (report.problems == 1 ? " problema" : " problemas") << " de estructura.\n";
   return kDanado;
 }
 
@@ -249,7 +267,20 @@ int compara(const std::vector<std::string>& args, const platform::Providers& pro
     out << kHelp;
     return kIdenticas;
   }
+  if (o.version) {
+    // The version the window's caption shows, its last word.
+    const std::string caption = ui::layout::kCaption;
+    out << "brenik-compara " << caption.substr(caption.rfind(' ') + 1) << "\n";
+    return kIdenticas;
+  }
   if (o.comprobar) return comprueba(*o.comprobar, out, err);
+  // A SQL Server side names its server: the first one discovery finds could be any.
+  for (const auto& [side, name] : {std::pair{&o.modelo, "modelo"}, {&o.actualizar, "actualizar"}})
+    if (side->tipo == "sqlserver" && (!side->servidor || side->servidor->empty())) {
+      err << "brenik-compara: falta --servidor-" << name << "=S: la base de datos " << name
+          << " es de SQL Server y hay que indicar su servidor.\n";
+      return kNoRealizada;
+    }
 
   // A log file that cannot be written is found out before anything is changed.
   std::ofstream logFile;
@@ -337,7 +368,9 @@ int compara(const std::vector<std::string>& args, const platform::Providers& pro
   if (end == RunEnd::VersionDeclined)
     status = kDetenida;
   else if (end == RunEnd::Completed)
-    status = s.txtDif.Text == kIdentityText ? kIdenticas : kDiferencias;
+    status = s.txtDif.Text == kIdentityText                 ? kIdenticas
+             : repairFailed(s.txtDif.Text, s.txtErr.Text) ? kReparacionFallida
+                                                          : kDiferencias;
 
   // What a failed run managed to write is shown too: repairs may already have been made.
   if (status != kDetenida) writeBlock(out, s.txtDif.Text, o.crlf);

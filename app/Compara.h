@@ -16,6 +16,7 @@ constexpr int kIdenticas = 0;
 constexpr int kDiferencias = 1;
 constexpr int kNoRealizada = 2;
 constexpr int kDetenida = 3;  // stopped at the version question
+constexpr int kReparacionFallida = 4;  // differences, and at least one repair failed
 // Exit statuses of --comprobar; a file that cannot be checked is kNoRealizada.
 constexpr int kSano = 0;
 constexpr int kDanado = 1;

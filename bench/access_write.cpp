@@ -1,6 +1,7 @@
 // Times the field changes on a copy of a large Access file: adding and dropping a column
-// (the table definition only), altering one (every row), and the copy the first change makes.
-//   access_write FICHERO.mdb TABLA CAMPO_A_CAMBIAR CARPETA
+// (the table definition only), altering one (every row), altering an indexed one (every row and
+// its indexes made again), and the copy the first change makes.
+//   access_write FICHERO.mdb TABLA CAMPO_A_CAMBIAR CARPETA [CAMPO_INDEXADO]
 // Prints one line per step: name and seconds.
 #include <chrono>
 #include <cstdio>
@@ -24,8 +25,8 @@ void timed(const char* name, F&& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "uso: access_write FICHERO.mdb TABLA CAMPO CARPETA\n");
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr, "uso: access_write FICHERO.mdb TABLA CAMPO CARPETA [CAMPO_INDEXADO]\n");
     return 2;
   }
   namespace fs = std::filesystem;
@@ -46,6 +47,10 @@ int main(int argc, char** argv) {
     timed("cambiar_tipo", [&] {
       jet::alterColumn(db, table, column, {jet::ColumnType::Double}, false);
     });
+    if (argc == 6)
+      timed("cambiar_tipo_indexado", [&] {
+        jet::alterColumn(db, table, argv[5], {jet::ColumnType::Double}, false);
+      });
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;

@@ -4,6 +4,9 @@ set -euo pipefail
 pkgs=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev mdbtools qt6-base-dev bc)
 # SQL Server through ODBC with FreeTDS; the tests also go through the SQLite ODBC driver.
 pkgs+=(unixodbc-dev tdsodbc odbcinst libsqliteodbc libsqlite3-dev)
+# The Access tests read what the writer writes with the npm package mdb-reader too (installed by
+# the tests into the build folder) and parse its output as JSON.
+pkgs+=(nodejs npm nlohmann-json3-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -50,7 +50,10 @@ std::string Engine::ModifFld(const Column& fA, const Column& fM, const std::stri
   try {
     std::string sql = "ALTER TABLE " + bracketName(Tabla) + " ALTER COLUMN " +
                       bracketName(fA.Name) + " " + dimeTipoSQL(frm_, fM.Type);
-    if (fM.Type == adType::VarWChar) sql += "(" + std::to_string(fM.DefinedSize) + ")";
+    // Text and binary types carry their size: without it a fixed one would be cut to one.
+    if (fM.Type == adType::VarWChar || fM.Type == adType::WChar || fM.Type == adType::Binary ||
+        fM.Type == adType::VarBinary)
+      sql += "(" + std::to_string(fM.DefinedSize) + ")";
     if (!fM.Property(prop::Nullable).boolean()) sql += " NOT NULL";
     cnAct.Execute(sql);
     return repair::kModificarOk;
@@ -65,6 +68,7 @@ void Engine::comparaCampos(Table& tdM, Table& tdA, std::string& sDif) {
   for (const auto& fM : tdM.Columns().list()) {
     const bool present = existeCampo(tdM.Name, fM->Name, db_.catAct, db_.cnAct);
     bool modified = false;
+    bool zeroLengthDiffers = false;
     bool defaultDiffers = false;
     std::string defaultM, creation, modification;
     std::shared_ptr<Column> fA;
@@ -77,7 +81,7 @@ void Engine::comparaCampos(Table& tdM, Table& tdA, std::string& sDif) {
           fM->HasProperty(prop::AllowZeroLength) && fA->HasProperty(prop::AllowZeroLength) &&
           !(fA->Property(prop::AllowZeroLength) == fM->Property(prop::AllowZeroLength))) {
         if (frm_.chkRepCeroSN.Value == 1) copyProperty(*fM, *fA, prop::AllowZeroLength, tdM.Name);
-        modified = true;
+        zeroLengthDiffers = true;
       }
 
       if (frm_.chkDef.Value == 1 && fM->Type != adType::Boolean) {
@@ -93,13 +97,22 @@ void Engine::comparaCampos(Table& tdM, Table& tdA, std::string& sDif) {
           fM->Type != adType::LongVarBinary && fM->DefinedSize != fA->DefinedSize)
         modified = true;
     }
+    const bool zeroLengthOnly = zeroLengthDiffers && !modified;
+    modified = modified || zeroLengthDiffers;
 
     std::string begin;
     if (!present) {
       begin = "   Campo Nuevo: ";
       if (frm_.chkRepFldNew.Value == 1) creation = creaCampo(frm_, tdA, *fM, db_.catAct);
     } else if (modified) {
-      if (frm_.chkRepFldModif.Value == 1) modification = ModifFld(*fA, *fM, tdM.Name, db_.cnAct);
+      // The alter statement cannot carry the zero-length attribute, so it is copied as well;
+      // a field that differs only in it is not altered (that would be refused on an indexed
+      // field).
+      if (frm_.chkRepFldModif.Value == 1) {
+        if (!zeroLengthOnly) modification = ModifFld(*fA, *fM, tdM.Name, db_.cnAct);
+        if (zeroLengthDiffers && modification != repair::kModificarError)
+          modification = copyZeroLength(*fM, *fA, tdM.Name);
+      }
       begin = "   Campo Modif: ";
     }
     if (!present || modified || defaultDiffers) {
@@ -117,15 +130,22 @@ void Engine::comparaCampos(Table& tdM, Table& tdA, std::string& sDif) {
   }
 }
 
-void Engine::copyProperty(const Column& fM, Column& fA, const std::string& name,
+bool Engine::copyProperty(const Column& fM, Column& fA, const std::string& name,
                           const std::string& tabla) {
   // A refused copy is logged, and the comparison goes on with the next field.
   try {
     fA.SetProperty(name, fM.Property(name));
+    return true;
   } catch (const Failure& f) {
     frm_.appendError("Error modificando campo '" + fM.Name + "' en tabla '" + tabla + "'",
                      f.description());
+    return false;
   }
+}
+
+std::string Engine::copyZeroLength(const Column& fM, Column& fA, const std::string& tabla) {
+  return copyProperty(fM, fA, prop::AllowZeroLength, tabla) ? repair::kModificarOk
+                                                             : repair::kModificarError;
 }
 
 }  // namespace brenik

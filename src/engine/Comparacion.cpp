@@ -41,12 +41,20 @@ RunEnd Engine::comparaBBDD(const std::string& bdmodelo, const std::string& bdact
     return RunEnd::NotOpened;
   }
   try {
-    step_ = "leyendo los catálogos";
+    // Both catalogs are read before anything else: one that cannot be read (a damaged file)
+    // ends the run here, before the report is cleared, instead of every lookup counting its
+    // tables as absent.
+    step_ = "leyendo el catálogo de la base de datos modelo";
     db_.catMod.SetActiveConnection(db_.cnMod);
+    db_.catMod.Tables();
+    step_ = "leyendo el catálogo de la base de datos a actualizar";
     db_.catAct.SetActiveConnection(db_.cnAct);
+    db_.catAct.Tables();
 
     step_ = "leyendo las versiones";
-    if (dimeVersion(frm_, db_.cnMod, db_.catMod) != dimeVersion(frm_, db_.cnAct, db_.catAct)) {
+    const std::string verMod = dimeVersion(frm_, db_.cnMod, db_.catMod);
+    const std::string verAct = dimeVersion(frm_, db_.cnAct, db_.catAct);
+    if (verMod != verAct) {
       frm_.lblVerMod.Caption = "Ver: " + dimeVersion(frm_, db_.cnMod, db_.catMod);
       frm_.dialogs().RepaintVersionLabels();
       frm_.lblVerAct.Caption = "Ver: " + dimeVersion(frm_, db_.cnAct, db_.catAct);

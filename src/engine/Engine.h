@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 
 #include "platform/Catalog.h"
 #include "platform/Connection.h"
@@ -45,9 +46,10 @@ class Engine {
   bool indicesDiferentes(const platform::Index& im, const platform::Index& ia) const;
   // The null flag of an index by its side's kind; BD is 1 for the model, 0 for the target.
   bool dimeIdxNull(long IndexNulls, int BD) const;
-  // Reports, and drops when asked, the target's indexes that the model lacks by name.
+  // Reports, and drops when asked, the target's indexes that the model lacks by name, other
+  // than the `counterparts` (upper-case names) of model indexes.
   void EliminaIndex(platform::Table& tdA, platform::Connection& cnAct, std::string& linea,
-                    std::string& sDif);
+                    std::string& sDif, const std::unordered_set<std::string>& counterparts);
   // The target index (of the target catalog, not bound anew) with the listed fields.
   std::string dimeNombreIndex(const std::string& tabla, vdLst& campos);
 
@@ -63,11 +65,16 @@ class Engine {
 
  private:
   void cargaCamposIndice(const std::string& tabla, const std::string& indice, vdLst& campos);
+  // True when `indice` is the name the SQL route gives an index of the model's table `tabla`.
+  bool createdFor(const std::string& tabla, const std::string& indice);
   void runPasses();
   bool hidden(const platform::Table& t) const;
-  // Copies one property of the model column to the target column.
-  void copyProperty(const platform::Column& fM, platform::Column& fA, const std::string& name,
+  // Copies one property of the model column to the target column; false (logged) on failure.
+  bool copyProperty(const platform::Column& fM, platform::Column& fA, const std::string& name,
                     const std::string& tabla);
+  // The repair of a field that differs only in its zero-length attribute: its outcome.
+  std::string copyZeroLength(const platform::Column& fM, platform::Column& fA,
+                             const std::string& tabla);
 
   ui::WindowState& frm_;
   Databases& db_;

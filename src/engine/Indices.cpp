@@ -1,3 +1,5 @@
+#include <unordered_set>
+
 #include "engine/Engine.h"
 #include "repair/Brenik.h"
 #include "repair/Outcomes.h"
@@ -64,6 +66,9 @@ std::string Engine::dimeNombreIndex(const std::string& tabla, vdLst& campos) {
 void Engine::comparaIndices(Table& tdM, Table& tdA, std::string& sDif) {
   vdLst campos([this](const std::string& text) { frm_.dialogs().MsgBox(text); });
   const bool byFields = frm_.cmbTipoBDMod.Text == "Access" && frm_.cmbTipoBDAct.Text != "Access";
+  const bool sqlRoute = frm_.cmbTipoBDAct.Text != "Access";
+  // The target indexes that stand for a model index: never reported as deleted nor dropped.
+  std::unordered_set<std::string> counterparts;
   for (const auto& im : tdM.Indexes().list()) {
     if (startsWith(im->Name, "{")) continue;
     if (frm_.chkIdxSN.Value == 1 && esIndiceSN(*im, tdM)) continue;
@@ -81,33 +86,53 @@ void Engine::comparaIndices(Table& tdM, Table& tdA, std::string& sDif) {
       }
       if (startsWith(counterpart, "{")) continue;
       exists = nameChange = !counterpart.empty();
+      // The index an earlier run created for it on the SQL route: its counterpart, under the
+      // name that route gives, and no change of name.
+      if (!exists && sqlRoute &&
+          existeIndice(tdM.Name, nombreIndiceSQL(*im), db_.catAct, db_.cnAct)) {
+        counterpart = db_.catAct.Tables().Item(tdM.Name).Indexes().Item(nombreIndiceSQL(*im)).Name;
+        exists = true;
+      }
     }
+    if (exists) counterparts.insert(upper(counterpart));
     if (nameChange && frm_.chkCambioNombre.Value == 0)
       sDif += "   Idx. Cambio Nombre: " + im->Name + " -> " + counterpart + "\r\n";
 
     std::string label, outcome;
     if (!exists) {
       label = "   Idx. Nuevo: ";
-      if (frm_.chkRepIdxNuevos.Value == 1) outcome = creaIndice(frm_, tdA, *im, db_.cnAct);
+      if (frm_.chkRepIdxNuevos.Value == 1) {
+        outcome = creaIndice(frm_, tdA, *im, db_.cnAct);
+        if (outcome == repair::kCrearOk && sqlRoute) counterparts.insert(upper(nombreIndiceSQL(*im)));
+      }
     } else {
       const Index& ia = db_.catAct.Tables().Item(tdM.Name).Indexes().Item(counterpart);
       if (!indicesDiferentes(*im, ia)) continue;
       label = "   Idx. Modif: ";
-      if (frm_.chkRepIdxModif.Value == 1) outcome = modificaIndice(frm_, tdA, *im, db_.cnAct);
+      if (frm_.chkRepIdxModif.Value == 1) {
+        outcome = modificaIndice(frm_, tdA, *im, ia, db_.cnAct);
+        if (outcome == repair::kModificarOk && sqlRoute)
+          counterparts.insert(upper(nombreIndiceSQL(*im)));
+      }
     }
     sDif += label + "'" + im->Name + "'   " + outcome + "\r\n" + dimeIndice(*im) + "\r\n";
   }
   if (frm_.chkIdxElim.Value == 1) {
     std::string linea;
-    EliminaIndex(tdA, db_.cnAct, linea, sDif);
+    EliminaIndex(tdA, db_.cnAct, linea, sDif, counterparts);
   }
 }
 
-void Engine::EliminaIndex(Table& tdA, Connection& cnAct, std::string& linea, std::string& sDif) {
+void Engine::EliminaIndex(Table& tdA, Connection& cnAct, std::string& linea, std::string& sDif,
+                          const std::unordered_set<std::string>& counterparts) {
+  const bool sqlRoute = frm_.cmbTipoBDAct.Text != "Access";
   for (const auto& ia : tdA.Indexes().list()) {
     if (startsWith(ia->Name, "{")) continue;
+    if (counterparts.count(upper(ia->Name))) continue;
     if (existeRelacion(tdA.Name, ia->Name, db_.catAct)) continue;
     if (existeIndice(tdA.Name, ia->Name, db_.catMod, db_.cnMod)) continue;
+    // Named as the SQL route names the index it creates for a model index: that index's.
+    if (sqlRoute && createdFor(tdA.Name, ia->Name)) continue;
     std::string outcome;
     if (frm_.chkRepIdxElim.Value == 1) {
       try {
@@ -123,6 +148,14 @@ void Engine::EliminaIndex(Table& tdA, Connection& cnAct, std::string& linea, std
     linea = "   Idx. Elim: '" + ia->Name + "'.   " + outcome;
     sDif += linea + "\r\n";
   }
+}
+
+bool Engine::createdFor(const std::string& tabla, const std::string& indice) {
+  const Table* t = db_.catMod.Tables().Find(tabla);
+  if (!t) return false;
+  for (const auto& im : t->Indexes())
+    if (equalsIgnoreCase(nombreIndiceSQL(*im), indice)) return true;
+  return false;
 }
 
 }  // namespace brenik

@@ -19,7 +19,7 @@ class Connection;
 // ADO data type numbers.
 namespace adType {
 constexpr int SmallInt = 2, Integer = 3, Single = 4, Double = 5, Currency = 6, Date = 7,
-              Boolean = 11, TinyInt = 17, Guid = 72, Binary = 128, Numeric = 131,
+              Boolean = 11, TinyInt = 17, Guid = 72, Binary = 128, WChar = 130, Numeric = 131,
               DBTimeStamp = 135, VarChar = 200, LongVarChar = 201, VarWChar = 202,
               LongVarWChar = 203, VarBinary = 204, LongVarBinary = 205;
 }

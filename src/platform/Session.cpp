@@ -6,7 +6,17 @@ namespace brenik::platform {
 
 const Collection<Table>& Session::tables() {
   requireOpen();
-  if (!model_) install(loadTables());
+  if (!model_) {
+    // A catalog that cannot be read fails every later use the same way, without reading the
+    // database again: a damaged file is read once, not once per lookup.
+    if (loadFailure_) throw *loadFailure_;
+    try {
+      install(loadTables());
+    } catch (const Failure& f) {
+      loadFailure_ = f;
+      throw;
+    }
+  }
   return *model_;
 }
 
@@ -91,7 +101,14 @@ void Session::requireOpen() {
   if (!open_) throw objectClosed();
   // Nothing else may use the database while the catalog is being read; a failed reading
   // fails here.
-  if (pending_.valid()) install(pending_.get());
+  if (pending_.valid()) {
+    try {
+      install(pending_.get());
+    } catch (const Failure& f) {
+      loadFailure_ = f;
+      throw;
+    }
+  }
 }
 
 void Session::reload(const SchemaChange& change) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Catalog.h"
+#include "util/Failure.h"
 #include "util/Value.h"
 
 namespace brenik::platform {
@@ -86,6 +87,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void install(std::vector<std::shared_ptr<Table>> tables);
 
   std::optional<Collection<Table>> model_;
+  std::optional<Failure> loadFailure_;  // why the catalog could not be read
   std::future<std::vector<std::shared_ptr<Table>>> pending_;
   bool open_ = true;
 };

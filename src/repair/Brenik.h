@@ -36,13 +36,18 @@ std::string creaIndiceAccess(ui::WindowState& frm, platform::Table& table,
                              const platform::Index& im);
 std::string creaIndiceSQL(ui::WindowState& frm, platform::Connection& connection,
                           const std::string& table, const platform::Index& im);
-// Drops the table's index that bears the model index's name and creates the model index anew.
+// The name the SQL route gives the model index it creates: "PK_" or "IDX_" and its name.
+std::string nombreIndiceSQL(const platform::Index& im);
+// Drops `ia`, the table's counterpart of the model index, and creates the model index anew;
+// when the creation fails, `ia` is put back.
 std::string modificaIndice(ui::WindowState& frm, platform::Table& table, const platform::Index& im,
-                           platform::Connection& connection);
+                           const platform::Index& ia, platform::Connection& connection);
 std::string modificaIndiceAccess(ui::WindowState& frm, platform::Table& table,
-                                 const platform::Index& im, platform::Connection& connection);
+                                 const platform::Index& im, const platform::Index& ia,
+                                 platform::Connection& connection);
 std::string modificaIndiceSQL(ui::WindowState& frm, platform::Table& table,
-                              const platform::Index& im, platform::Connection& connection);
+                              const platform::Index& im, const platform::Index& ia,
+                              platform::Connection& connection);
 // Four lines, the last without a line break.
 std::string dimeIndice(const platform::Index& index);
 // True when a field of the index is a yes/no column of the table; fails on a missing field.

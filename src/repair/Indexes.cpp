@@ -15,11 +15,27 @@ void logCreation(ui::WindowState& frm, const Index& im, const std::string& table
   frm.appendError("Error creando índice '" + im.Name + "' en tabla '" + table + "'", description);
 }
 
-// Both routes re-create the same way: drop by the model's name, then create; a failed
-// creation has logged its own entry, so the re-creation entry after it has no description.
+// The statement that creates `index` under `name` on the SQL route: a primary key as a
+// constraint, any other index with CREATE [UNIQUE] INDEX.
+std::string sqlCreation(const std::string& table, const std::string& name, const Index& index) {
+  std::string fields;
+  for (int i = 0; i < index.Columns().Count(); ++i)
+    fields += (i ? "," : "") + bracketName(index.Columns().Item(i).Name);
+  if (index.PrimaryKey)
+    return "ALTER TABLE " + bracketName(table) + " ADD CONSTRAINT " + bracketName(name) +
+           " PRIMARY KEY (" + fields + ");";
+  return std::string(index.Unique ? "CREATE UNIQUE " : "CREATE ") + "INDEX " + bracketName(name) +
+         " ON " + bracketName(table) + "(" + fields + ")";
+}
+
+// Both routes re-create the same way: drop the target's index, then create the model's; a
+// failed creation has logged its own entry, so the re-creation entry after it has no
+// description. When the creation fails the old index is put back, so that the target does not
+// lose it; when even that fails, the log says what the target lost.
 std::string recreate(ui::WindowState& frm, const std::string& table, const Index& im,
-                     Connection& connection, const std::string& drop,
-                     const std::function<std::string()>& create) {
+                     const Index& old, Connection& connection, const std::string& drop,
+                     const std::function<std::string()>& create,
+                     const std::function<void()>& putBack) {
   const std::string message = "Error modificando índice '" + im.Name + "' en tabla '" + table + "'";
   try {
     connection.Execute(drop);
@@ -29,6 +45,13 @@ std::string recreate(ui::WindowState& frm, const std::string& table, const Index
   }
   if (create() == repair::kCrearOk) return repair::kModificarOk;
   frm.appendError(message, "");
+  try {
+    putBack();
+  } catch (const Failure& f) {
+    frm.appendError("Error reponiendo índice '" + old.Name + "' en tabla '" + table +
+                        "': la tabla se ha quedado sin él",
+                    f.description());
+  }
   return repair::kModificarError;
 }
 
@@ -60,16 +83,7 @@ std::string creaIndiceAccess(ui::WindowState& frm, Table& table, const Index& im
 std::string creaIndiceSQL(ui::WindowState& frm, Connection& connection, const std::string& table,
                           const Index& im) {
   try {
-    std::string fields;
-    for (int i = 0; i < im.Columns().Count(); ++i)
-      fields += (i ? "," : "") + bracketName(im.Columns().Item(i).Name);
-    if (im.PrimaryKey)
-      connection.Execute("ALTER TABLE " + bracketName(table) + " ADD CONSTRAINT " +
-                         bracketName("PK_" + im.Name) + " PRIMARY KEY (" + fields + ");");
-    else
-      connection.Execute(std::string(im.Unique ? "CREATE UNIQUE " : "CREATE ") + "INDEX " +
-                         bracketName("IDX_" + im.Name) + " ON " + bracketName(table) +
-                         "(" + fields + ")");
+    connection.Execute(sqlCreation(table, nombreIndiceSQL(im), im));
     return repair::kCrearOk;
   } catch (const Failure& f) {
     logCreation(frm, im, table, f.description());
@@ -77,24 +91,36 @@ std::string creaIndiceSQL(ui::WindowState& frm, Connection& connection, const st
   }
 }
 
-std::string modificaIndice(ui::WindowState& frm, Table& table, const Index& im,
+std::string nombreIndiceSQL(const Index& im) { return (im.PrimaryKey ? "PK_" : "IDX_") + im.Name; }
+
+std::string modificaIndice(ui::WindowState& frm, Table& table, const Index& im, const Index& ia,
                            Connection& connection) {
-  if (frm.cmbTipoBDAct.Text == "Access") return modificaIndiceAccess(frm, table, im, connection);
-  return modificaIndiceSQL(frm, table, im, connection);
+  if (frm.cmbTipoBDAct.Text == "Access") return modificaIndiceAccess(frm, table, im, ia, connection);
+  return modificaIndiceSQL(frm, table, im, ia, connection);
 }
 
 std::string modificaIndiceAccess(ui::WindowState& frm, Table& table, const Index& im,
-                                 Connection& connection) {
-  return recreate(frm, table.Name, im, connection,
-                  "Drop Index " + bracketName(im.Name) + " On " + bracketName(table.Name),
-                  [&] { return creaIndiceAccess(frm, table, im); });
+                                 const Index& ia, Connection& connection) {
+  const auto old = ia.clone();
+  return recreate(
+      frm, table.Name, im, *old, connection,
+      "Drop Index " + bracketName(ia.Name) + " On " + bracketName(table.Name),
+      [&] { return creaIndiceAccess(frm, table, im); }, [&] { table.AppendIndex(old); });
 }
 
-std::string modificaIndiceSQL(ui::WindowState& frm, Table& table, const Index& im,
+std::string modificaIndiceSQL(ui::WindowState& frm, Table& table, const Index& im, const Index& ia,
                               Connection& connection) {
-  return recreate(frm, table.Name, im, connection,
-                  "Drop Index " + bracketName(table.Name) + "." + bracketName(im.Name),
-                  [&] { return creaIndiceSQL(frm, connection, table.Name, im); });
+  // SQL Server keeps a primary key as a constraint, which DROP INDEX does not remove.
+  const std::string drop =
+      ia.PrimaryKey
+          ? "ALTER TABLE " + bracketName(table.Name) + " DROP CONSTRAINT " + bracketName(ia.Name)
+          : "Drop Index " + bracketName(table.Name) + "." + bracketName(ia.Name);
+  const auto old = ia.clone();
+  const std::string name = table.Name;
+  return recreate(
+      frm, name, im, *old, connection, drop,
+      [&] { return creaIndiceSQL(frm, connection, name, im); },
+      [&] { connection.Execute(sqlCreation(name, old->Name, *old)); });
 }
 
 std::string dimeIndice(const Index& index) {

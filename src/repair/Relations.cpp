@@ -39,14 +39,18 @@ std::string modificaRelacion(ui::WindowState& frm, Table& td, const Key& km) {
     return repair::kModificarError;
   }
   if (creaRelacion(frm, td, km) == repair::kCrearOk) return repair::kModificarOk;
-  // Put the old relation back, so a refused copy does not leave the target without its rule.
+  frm.appendError(message, "");
+  // Put the old relation back, so a refused copy does not leave the target without its rule;
+  // when even that fails, the log says what the target lost.
   if (old) {
     try {
       td.AppendKey(old);
-    } catch (const Failure&) {
+    } catch (const Failure& f) {
+      frm.appendError("Error reponiendo relación '" + old->Name + "' en tabla '" + td.Name +
+                          "': la tabla se ha quedado sin ella",
+                      f.description());
     }
   }
-  frm.appendError(message, "");
   return repair::kModificarError;
 }
 

@@ -74,9 +74,21 @@ std::string dimeTipoSQL(const ui::WindowState& frm, int type) {
     const char* sqlServer;
   };
   static const Names kNames[] = {
-      {adType::SmallInt, "smallint", "smallint"}, {adType::Integer, "long", "int"},
-      {adType::Single, "Single", "real"},         {adType::Date, "date", "datetime"},
-      {adType::Boolean, "YesNo", "bit"},          {adType::VarWChar, "text", "nvarchar"},
+      {adType::SmallInt, "smallint", "smallint"},
+      {adType::Integer, "long", "int"},
+      {adType::Single, "Single", "real"},
+      {adType::Double, "double", "float"},
+      {adType::Currency, "currency", "money"},
+      {adType::Date, "date", "datetime"},
+      {adType::DBTimeStamp, "datetime", "datetime"},
+      {adType::Boolean, "YesNo", "bit"},
+      {adType::TinyInt, "byte", "tinyint"},
+      {adType::Guid, "guid", "uniqueidentifier"},
+      {adType::Binary, "binary", "binary"},
+      {adType::VarBinary, "varbinary", "varbinary"},
+      {adType::LongVarBinary, "longbinary", "image"},
+      {adType::WChar, "char", "nchar"},
+      {adType::VarWChar, "text", "nvarchar"},
       {adType::LongVarWChar, "Memo", "text"},
   };
   const std::string& kind = frm.cmbTipoBDAct.Text;

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "FileCopy.h"
+#include "ReadersAgree.h"
 #include "platform/access/Database.h"
 #include "platform/access/SchemaChanges.h"
 #include "util/Failure.h"
@@ -107,6 +108,7 @@ TEST(JetChanges, AddedColumnsReadBackEverywhere) {
   const auto rows = test::mdbExport(c.path, "Table1");
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[1][9], "x");
+  test::expectReadersAgree(c.path);
 }
 
 // Each type change converts every row as Access with Spanish regional settings would (dates and
@@ -289,6 +291,32 @@ TEST(JetChanges, LongValuesMoveBetweenTextAndMemo) {
   const TableDef def = db.tableDef("Table1");
   EXPECT_EQ(def.columns[def.findColumn("Nota")].kind(), ColumnType::Memo);
   EXPECT_EQ(def.columns[def.findColumn("Larga")].kind(), ColumnType::Memo);
+}
+
+// A definition that outgrows its page goes on over new ones, and shrinks back when the columns
+// go; every reader follows the chain.
+TEST(JetChanges, DefinitionsGrowOverSeveralPagesAndShrinkBack) {
+  SKIP_WITHOUT_FIXTURES();
+  Copy c("testV2000.mdb");
+  const auto nameOf = [](int i) { return "Columna añadida número " + std::to_string(i) + "; 'y'"; };
+  std::size_t pagesBefore = 0;
+  {
+    Database db = Database::open(c.path);
+    pagesBefore = db.tableDef("Table1").pages.size();
+    for (int i = 0; i < 60; ++i)
+      addColumn(db, "Table1", nameOf(i), {i % 2 ? ColumnType::Long : ColumnType::Text, 30}, {});
+    EXPECT_GT(db.tableDef("Table1").pages.size(), pagesBefore);
+  }
+  test::expectReadersAgree(c.path);
+  {
+    Database db = Database::open(c.path);
+    const TableDef def = db.tableDef("Table1");
+    ASSERT_EQ(def.columns.size(), 69u);
+    EXPECT_EQ(def.columns.back().name, nameOf(59));
+    for (int i = 0; i < 60; ++i) dropColumn(db, "Table1", nameOf(i));
+    EXPECT_EQ(db.tableDef("Table1").pages.size(), pagesBefore);
+  }
+  test::expectReadersAgree(c.path);
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 
 #include "Fixtures.h"
 #include "platform/access/DataPage.h"
+#include "platform/access/IndexPages.h"
 #include "platform/access/Rows.h"
+#include "platform/access/TableDefImage.h"
 #include "platform/access/UsageMap.h"
 #include "util/Failure.h"
 
@@ -102,17 +104,42 @@ std::pair<RowSlot, std::uint32_t> firstMovedRow(Database& db) {
   return {};
 }
 
+// Where the row pointers of the first two entries of an index leaf lie in the file, for the
+// first leaf of a user table's index whose first two keys differ.
+std::pair<std::size_t, std::size_t> twoEntryPointers(Database& db) {
+  const std::uint32_t size = db.format().pageSize;
+  for (const CatalogObject& o : db.objects()) {
+    if (!o.isTable() || o.isSystem()) continue;
+    const TableDef t = db.tableDef(o.tablePage());
+    for (const RealIndex& r : t.realIndexes) {
+      for (std::uint32_t leaf : readIndexTree(db.pager(), r.firstPage).leaves) {
+        const Page page = db.pager().page(leaf, "");
+        const IndexPage decoded = decodeIndexPage(page.bytes);
+        if (decoded.entries.size() < 2 || decoded.entries[0].key == decoded.entries[1].key) continue;
+        // The entry bitmap marks where each entry ends; the pointer is an entry's last 4 bytes.
+        std::vector<std::size_t> ends;
+        for (std::size_t bit = 1; ends.size() < 2; ++bit)
+          if (page.bytes.u8(indexpage::kBitmap + bit / 8) & (1u << (bit % 8)))
+            ends.push_back(std::size_t{leaf} * size + indexpage::kEntries + bit - 4);
+        return {ends[0], ends[1]};
+      }
+    }
+  }
+  ADD_FAILURE() << "ningún índice con dos claves distintas en una hoja";
+  return {};
+}
+
 TEST(JetChecker, EveryJet4FileAccessMadeIsSound) {
   SKIP_WITHOUT_FIXTURES();
   std::vector<std::string> files = test::fixtureFiles();
-  for (const char* generated : {"cotejo_general.mdb", "filas200k.mdb"})
-    files.push_back(std::string(BRENIK_FIXTURES) + "/generated/" + generated);
+  // filas200k.mdb and the grande2000 files are checked by bench/run: they take seconds here.
+  files.push_back(std::string(BRENIK_FIXTURES) + "/generated/cotejo_general.mdb");
   int checked = 0;
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
     if (isJet3(path)) continue;
     Database db = Database::open(path);
-    EXPECT_EQ(joined(checkDatabase(db)), "");
+    EXPECT_EQ(joined(checkDatabase(db).findings), "");
     ++checked;
   }
   EXPECT_GE(checked, 20);
@@ -195,6 +222,35 @@ TEST(JetChecker, FindsEachKindOfDamage) {
          for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(itself >> (8 * i));
        },
        "que no es una fila desplazada"},
+      {"fila desplazada que nadie señala", "overflowTestV2000.mdb",
+       [&](Database& db, Bytes8& b) {
+         const std::uint32_t itself = firstMovedRow(db).second;  // deleted: its row stays behind
+         b[std::size_t{itself >> 8} * page + 14 + 2 * (itself & 0xFF) + 1] |= 0xC0;
+       },
+       "ninguna fila la señala"},
+      {"dos entradas de índice intercambiadas", "testV2000.mdb",
+       [&](Database& db, Bytes8& b) {
+         const auto [first, second] = twoEntryPointers(db);
+         for (int i = 0; i < 4; ++i) std::swap(b[first + i], b[second + i]);
+       },
+       "no tiene la clave de la fila"},
+      {"página de índice que su mapa no lista", "testV2000.mdb",
+       [&](Database& db, Bytes8& b) {
+         const auto leaf = static_cast<std::uint32_t>(twoEntryPointers(db).first / page);
+         // The leaf's index: the one whose tree holds it; its map pointer precedes its first page.
+         for (const CatalogObject& o : db.objects()) {
+           if (!o.isTable() || o.isSystem()) continue;
+           const TableDef t = db.tableDef(o.tablePage());
+           const TableDefImage image = readTableDefImage(db.pager(), t.page);
+           for (std::size_t r = 0; r < t.realIndexes.size(); ++r) {
+             const auto pages = readIndexTree(db.pager(), t.realIndexes[r].firstPage).pages;
+             if (std::find(pages.begin(), pages.end(), leaf) != pages.end())
+               setMapBit(db, b, le32(image.realIndexes[r].data() + db.format().realIndexFirstPage - 4), leaf,
+                         false);
+           }
+         }
+       },
+       "su mapa de páginas no lista la página"},
   };
   for (const Damage& d : cases) {
     SCOPED_TRACE(d.name);
@@ -204,7 +260,7 @@ TEST(JetChecker, FindsEachKindOfDamage) {
       d.make(original, copy);
     }
     Database damaged = Database::openBuffer(copy);
-    const std::string found = joined(checkDatabase(damaged));
+    const std::string found = joined(checkDatabase(damaged).findings);
     EXPECT_NE(found.find(d.says), std::string::npos) << found;
   }
 }
@@ -220,7 +276,7 @@ TEST(JetChecker, RandomDamageNeverCrashes) {
     for (int k = 0; k < 40; ++k) b[random() % b.size()] = static_cast<std::uint8_t>(random());
     try {
       Database db = Database::openBuffer(b);
-      withFindings += !checkDatabase(db).empty();
+      withFindings += !checkDatabase(db).findings.empty();
     } catch (const Failure&) {
       // a header too damaged to open
     }

@@ -12,6 +12,7 @@
 #include <regex>
 
 #include "FileCopy.h"
+#include "ReadersAgree.h"
 #include "platform/access/Database.h"
 #include "platform/access/Journal.h"
 #include "platform/access/SchemaChanges.h"
@@ -53,6 +54,7 @@ TEST(JetTransaction, CommitWritesAllPagesAndBacksTheFileUpFirst) {
     db.change([](Transaction& t) { t.change(0)[0x7F1] ^= 0xFF; });
   }
   const auto after = bytesOf(c.path);
+  test::expectReadersAgree(c.path);
   ASSERT_EQ(after.size(), before.size() + 2 * 4096);
   EXPECT_EQ(after[before.size()], 0x01);
   EXPECT_EQ(after[0x7F0], static_cast<char>(before[0x7F0] ^ 0xFF));
@@ -91,6 +93,7 @@ TEST(JetTransaction, AChangeThatFailsOrIsNotCommittedLeavesTheFileAsItWas) {
   // The same session can go on changing the file afterwards.
   db.change(smallChange);
   EXPECT_EQ(bytesOf(c.path).size(), before.size() + 2 * 4096);
+  test::expectReadersAgree(c.path);
 }
 
 // The program killed before every disk step of a change: once the file is opened again, it is
@@ -105,6 +108,8 @@ void expectOldOrNewAfterEveryKill(const std::string& file,
   }
   const auto after = bytesOf(model.path);
   ASSERT_NE(before, after);
+  // Every copy below ends byte for byte as one of these two.
+  test::expectReadersAgree(model.path);
 
   bool sawOld = false, sawNew = false;
   for (int stopAt = 0;; ++stopAt) {
@@ -258,6 +263,7 @@ TEST(JetTransaction, AnEmptyLockFileIsNoUser) {
       << std::string(128, '\0');
   Database db = Database::open(c.path);
   EXPECT_NO_THROW(db.change(smallChange));
+  test::expectReadersAgree(c.path);
 }
 
 }  // namespace

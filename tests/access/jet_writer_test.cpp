@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
-#include "Fixtures.h"
+#include "FileCopy.h"
+#include "platform/access/Checker.h"
+#include "platform/access/Text.h"
 #include "platform/access/Database.h"
 #include "platform/access/DataPageWriter.h"
 #include "platform/access/LongValue.h"
@@ -95,6 +98,55 @@ TEST(JetWriterParts, RowsBuiltFromTheirCellsReadTheSame) {
     }
   }
   std::printf("[ filas ] %zu de %zu iguales byte a byte\n", same, total);
+}
+
+// Rows added until they need new pages, rows grown past their page (they move behind overflow
+// pointers and keep their place), rows deleted: every reader sees exactly the rows left, and
+// the file stays sound.
+TEST(JetWriterParts, RowsAreAddedGrownAndDeleted) {
+  SKIP_WITHOUT_FIXTURES();
+  test::Copy c("overflowTestV2000.mdb");
+  // A row of nine text columns, each `text` plus its number.
+  const auto rowOf = [](const TableDef& def, const std::string& text) {
+    Cells cells(def.columns.size());
+    for (std::size_t i = 0; i < cells.size(); ++i)
+      cells[i] = {true, encodeColumnText(text + std::to_string(i), false)};
+    return cells;
+  };
+  std::multiset<std::string> expected;  // data1 of each row left: every old row is replaced
+  {
+    Database db = Database::open(c.path);
+    const TableDef def = db.tableDef("Table1");
+    db.change([&](Transaction& t) {
+      TableRows rows(t, def);
+      const std::vector<std::uint32_t> old = rows.pointers();
+      std::vector<std::uint32_t> added;
+      for (int i = 0; i < 60; ++i) {
+        const std::string text = "nueva" + std::to_string(i) + "-" + std::string(20, 'x');
+        added.push_back(rows.insert(buildRow(t.format(), def, rowOf(def, text))));
+        expected.insert(text + "0");
+      }
+      for (std::uint32_t p : old) {
+        const std::string text = "crecida" + std::to_string(p) + std::string(32, 'y');
+        rows.replace(p, buildRow(t.format(), def, rowOf(def, text)));
+        expected.insert(text + "0");
+      }
+      for (std::size_t i = 0; i < added.size(); i += 3) {
+        rows.remove(added[i]);
+        expected.erase(expected.find("nueva" + std::to_string(i) + "-" + std::string(20, 'x') + "0"));
+      }
+    });
+  }
+  Database db = Database::open(c.path);
+  const TableDef def = db.tableDef("Table1");
+  std::multiset<std::string> ours, theirs;
+  for (const Row& r : db.rows(def)) ours.insert(r[0].isNull() ? "<NULL>" : r[0].text());
+  const auto exported = test::mdbExport(c.path, "Table1");
+  for (std::size_t r = 1; r < exported.size(); ++r) theirs.insert(exported[r][0]);
+  EXPECT_EQ(ours, expected);
+  EXPECT_EQ(theirs, expected);
+  EXPECT_EQ(def.rowCount, expected.size());
+  EXPECT_EQ(checkDatabase(db).findings, std::vector<std::string>{});
 }
 
 }  // namespace

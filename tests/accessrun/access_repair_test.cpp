@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "ReadersAgree.h"
 #include "engine/Engine.h"
 #include "platform/access/Database.h"
 #include "platform/access/JetSession.h"
@@ -90,6 +91,7 @@ TEST_F(AccessRepair, FieldRepairsConvergeOnAnAccessFile) {
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_NE(notices[0].find(".bak.mdb"), std::string::npos) << notices[0];
   EXPECT_EQ(frm.txtErr.Text.find("Error"), std::string::npos) << frm.txtErr.Text;
+  jet::test::expectReadersAgree(target);
 
   EXPECT_EQ(run(model, target), "Las bases de datos son idénticas.") << frm.txtErr.Text;
   // The values came back with their fields' types.
@@ -100,6 +102,30 @@ TEST_F(AccessRepair, FieldRepairsConvergeOnAnAccessFile) {
   ASSERT_GE(d, 0);
   EXPECT_EQ(rows[0][static_cast<std::size_t>(d)], Value(222));
   EXPECT_EQ(def.columns[static_cast<std::size_t>(d)].kind(), jet::ColumnType::Integer);
+}
+
+// Fields of type Byte, Double, Date/Time and Currency have names in the alter statement, so
+// their repair is made, and made once.
+TEST_F(AccessRepair, ModifiedFieldsOfEveryNumericTypeAreRepaired) {
+  const std::string model = (kFolder / "testV2000.mdb").string();
+  const std::string target = copy("testV2000.mdb");
+  {
+    jet::Database t = jet::Database::open(target);
+    jet::alterColumn(t, "Table1", "C", ColumnSpec{ColumnType::Integer}, false);
+    jet::alterColumn(t, "Table1", "F", ColumnSpec{ColumnType::Money}, false);
+    jet::alterColumn(t, "Table1", "G", ColumnSpec{ColumnType::Double}, false);
+    jet::alterColumn(t, "Table1", "H", ColumnSpec{ColumnType::Double}, false);
+  }
+  frm.chkRepFldModif.Value = 1;
+  EXPECT_EQ(run(model, target),
+            "Tabla: Table1\r\n"
+            "   Campo Modif: 'C'    Modificar: Ok.\r\n"
+            "   Campo Modif: 'F' Doub   Modificar: Ok.\r\n"
+            "   Campo Modif: 'G' Fecha   Modificar: Ok.\r\n"
+            "   Campo Modif: 'H'    Modificar: Ok.\r\n"
+            "\r\n")
+      << frm.txtErr.Text;
+  EXPECT_EQ(run(model, target), "Las bases de datos son idénticas.") << frm.txtErr.Text;
 }
 
 }  // namespace

@@ -151,6 +151,48 @@ TEST_F(AccessRun, ADatabaseThatDoesNotOpenIsSaid) {
   fs::remove(fifo);
 }
 
+// A damaged or cut-short file stops the run with what is wrong, before anything is reported
+// or repaired: its tables are not listed as new or deleted.
+TEST_F(AccessRun, ADamagedCatalogStopsTheRunBeforeAnyReport) {
+  const std::string whole = bytesOf(fixture("indexTestV2000.mdb"));
+  std::string zeroed = whole;  // the first data page of MSysObjects zeroed
+  for (std::size_t p = 3; (p + 1) * 4096 <= zeroed.size(); ++p)
+    if (zeroed[p * 4096] == 1 && zeroed.compare(p * 4096 + 4, 4, std::string("\2\0\0\0", 4)) == 0) {
+      std::fill_n(zeroed.begin() + static_cast<long>(p * 4096), 4096, '\0');
+      break;
+    }
+  ASSERT_NE(zeroed, whole);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  } cases[] = {{"página del catálogo a ceros", zeroed, "página de datos dañada"},
+               {"archivo cortado", whole.substr(0, whole.size() / 2), "fuera del archivo"}};
+  for (const char* name : {"chkRepTableNew", "chkRepTableElim"}) frm.checkBox(name)->Value = 1;
+  const fs::path copy = fs::temp_directory_path() / "brenik_dañado.mdb";
+  for (const Case& c : cases) {
+    for (const bool target : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (target ? ", destino" : ", modelo"));
+      std::ofstream(copy, std::ios::binary) << c.bytes;
+      dialogs.messages.clear();
+      frm.txtDif.Text = "anterior";
+      if (target)
+        run(fixture("indexTestV2000.mdb"), copy.string());
+      else
+        run(copy.string(), fixture("emptyV2000.mdb"));
+      ASSERT_EQ(dialogs.messages.size(), 1u);
+      const std::string head = std::string("Error leyendo el catálogo de la base de datos ") +
+                               (target ? "a actualizar" : "modelo") + ": ";
+      EXPECT_EQ(dialogs.messages[0].rfind(head, 0), 0u) << dialogs.messages[0];
+      EXPECT_NE(dialogs.messages[0].find(c.says), std::string::npos) << dialogs.messages[0];
+      EXPECT_EQ(frm.txtDif.Text, "anterior");
+      EXPECT_EQ(frm.txtErr.Text, "");
+      EXPECT_EQ(bytesOf(copy.string()), c.bytes);
+    }
+  }
+  fs::remove(copy);
+}
+
 // A file name goes into the connection text quoted as its grammar quotes a value, so the file
 // opened is the one named: never the file named by the text before a ";", nor one without the
 // name's blanks.

@@ -187,6 +187,22 @@ TEST_F(ComparisonRun, UnreadableVersionIsShownAndCountsAsEmpty) {
   EXPECT_EQ(dialogs.messages[0], "Error obteniendo versión: Uso no válido de Null");
 }
 
+// The model's stamp is read first, so its failure is said first.
+TEST_F(ComparisonRun, VersionStampsAreReadModelFirst) {
+  auto nullVersion = [] {
+    return clientes().table("Constantes").text("Version", 10).row({Value::null()}).build();
+  };
+  auto noVersionField = [] { return clientes().table("Constantes").text("Otra", 10).build(); };
+  run(nullVersion(), noVersionField());
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  const std::string nullMessage = dialogs.messages[0], fieldMessage = dialogs.messages[1];
+  EXPECT_EQ(nullMessage, "Error obteniendo versión: Uso no válido de Null");
+  EXPECT_NE(fieldMessage, nullMessage);
+  dialogs.messages.clear();
+  run(noVersionField(), nullVersion());
+  EXPECT_EQ(dialogs.messages, (std::vector<std::string>{fieldMessage, nullMessage}));
+}
+
 TEST_F(ComparisonRun, OpeningFailureStopsBeforeClearing) {
   frm.txtDif.Text = "anterior";
   auto target = clientes().build();
@@ -200,18 +216,33 @@ TEST_F(ComparisonRun, OpeningFailureStopsBeforeClearing) {
   EXPECT_EQ(db.cnMod.State(), platform::adStateOpen);
 }
 
-TEST_F(ComparisonRun, UnhandledFailureEndsTheRunWithAMessageAndClosesBoth) {
-  auto model = clientes().build();
-  model->refuseReads(Failure(-2147467259, "Catálogo ilegible."));
-  run(model, clientes().build());
-  EXPECT_EQ(lastEnd, RunEnd::Failed);
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0],
-            "Error leyendo las tablas del modelo: Catálogo ilegible. (-2147467259)");
-  EXPECT_EQ(frm.txtDif.Text, "");
-  EXPECT_EQ(frm.estado, "");
-  EXPECT_EQ(db.cnMod.State(), platform::adStateClosed);
-  EXPECT_EQ(db.cnAct.State(), platform::adStateClosed);
+// A catalog that cannot be read ends the run at once, read once, before the report is
+// cleared: its tables are never listed as new or deleted, and nothing is repaired.
+TEST_F(ComparisonRun, UnreadableCatalogEndsTheRunBeforeAnythingIsReported) {
+  for (const bool damagedTarget : {false, true}) {
+    SCOPED_TRACE(damagedTarget ? "destino" : "modelo");
+    dialogs.messages.clear();
+    frm.txtDif.Text = "anterior";
+    set({{"chkRepTableNew", 1}, {"chkRepTableElim", 1}});
+    auto model = clientes().table("Pedidos").column("Id", 3).build();
+    auto target = clientes().table("Viejos").column("Id", 3).build();
+    auto damaged = damagedTarget ? target : model;
+    damaged->refuseReads(Failure(-2147467259, "Catálogo ilegible."));
+    run(model, target);
+    EXPECT_EQ(lastEnd, RunEnd::Failed);
+    EXPECT_EQ(dialogs.messages,
+              (std::vector<std::string>{std::string("Error leyendo el catálogo de la base de datos ") +
+                                        (damagedTarget ? "a actualizar" : "modelo") +
+                                        ": Catálogo ilegible. (-2147467259)"}));
+    EXPECT_EQ(damaged->schemaReads(), 1);
+    EXPECT_EQ(frm.txtDif.Text, "anterior");
+    EXPECT_TRUE(targetDb->statements().empty());
+    EXPECT_NE(targetDb->find("Viejos"), nullptr);
+    EXPECT_EQ(targetDb->find("Pedidos"), nullptr);
+    EXPECT_EQ(frm.estado, "");
+    EXPECT_EQ(db.cnMod.State(), platform::adStateClosed);
+    EXPECT_EQ(db.cnAct.State(), platform::adStateClosed);
+  }
 }
 
 }  // namespace

@@ -83,16 +83,38 @@ TEST_F(IndexComparison, NullFlagRuleForBothKinds) {
 TEST_F(IndexComparison, AccessToSqlServerPairsByFields) {
   accessToSqlServer();
   set({{"chkCambioNombre", 0}, {"chkIdxElim", 1}});
+  // The counterpart found by fields is not deleted; an index with other fields is.
   EXPECT_EQ(lines(pedidos().index("Fecha", {"Fecha"}).index("Otro", {"Id", "Fecha"}),
                   pedidos(Dialect::SqlServer)
                       .index("IDX_Fecha", {"fecha"})
-                      .index("IDX_Otro", {"Id", "IdCliente"})),
+                      .index("IX_Otro", {"Id", "IdCliente"})),
             std::string("   Idx. Cambio Nombre: Fecha -> IDX_Fecha\r\n") +
                 "   Idx. Nuevo: 'Otro'   \r\n"
                 "      Cl.Primaria  : Falso\r\n      Unique       : Falso\r\n"
                 "      Ignorar Nulls: 0\r\n      Campos       : 'Id'  'Fecha'  \r\n"
-                "   Idx. Elim: 'IDX_Fecha'.   \r\n"
-                "   Idx. Elim: 'IDX_Otro'.   \r\n");
+                "   Idx. Elim: 'IX_Otro'.   \r\n");
+}
+
+// An index named as the SQL route names the one it creates for a model index is that index's
+// counterpart, whatever its fields: compared with it, never created again nor deleted.
+TEST_F(IndexComparison, IndexesTheSqlRouteCreatedAreCounterparts) {
+  for (const bool accessModel : {true, false}) {
+    SCOPED_TRACE(accessModel ? "Access" : "SQL Server");
+    frm.cmbTipoBDMod.Text = accessModel ? "Access" : "SQL Server";
+    accessToSqlServer();
+    set({{"chkCambioNombre", 0}, {"chkIdxElim", 1}, {"chkRepIdxElim", 1}, {"chkRepIdxNuevos", 1}});
+    const Dialect d = accessModel ? Dialect::Access : Dialect::SqlServer;
+    EXPECT_EQ(lines(pedidos(d).index("Otro", {"Id", "Fecha"}).index("IX_A", {"Fecha"}),
+                    pedidos(Dialect::SqlServer)
+                        .index("IDX_Otro", {"Id", "IdCliente"})
+                        .index("IDX_IX_A", {"Fecha"})),
+              std::string("   Idx. Modif: 'Otro'   \r\n") +
+                  "      Cl.Primaria  : Falso\r\n      Unique       : Falso\r\n"
+                  "      Ignorar Nulls: 0\r\n      Campos       : 'Id'  'Fecha'  \r\n" +
+                  // From an Access model the fields pair them first, a change of name.
+                  (accessModel ? "   Idx. Cambio Nombre: IX_A -> IDX_IX_A\r\n" : ""));
+    EXPECT_TRUE(targetDb->statements().empty());
+  }
 }
 
 TEST_F(IndexComparison, NameChangeHiddenByDefaultButStillCompared) {
@@ -168,34 +190,65 @@ TEST_F(IndexComparison, RefusedDropsAreLoggedAndTheWalkGoesOn) {
             "exigir la restricción PRIMARY KEY.\r\n\r\n");
 }
 
-TEST_F(IndexComparison, RecreationOfARenamedCounterpartFailsAtTheDrop) {
+TEST_F(IndexComparison, RecreationDropsTheCounterpartByItsOwnName) {
   accessToSqlServer();
   set({{"chkRepIdxModif", 1}, {"chkIdxElim", 0}});
   EXPECT_EQ(lines(pedidos().index("Fecha", {"Fecha"}).unique(),
-                  pedidos(Dialect::SqlServer).index("IDX_Fecha", {"Fecha"})),
-            std::string("   Idx. Modif: 'Fecha'   Modificar: ¡¡Error!!\r\n") +
+                  pedidos(Dialect::SqlServer).index("IX_Fecha", {"Fecha"})),
+            std::string("   Idx. Modif: 'Fecha'   Modificar: Ok.\r\n") +
                 "      Cl.Primaria  : Falso\r\n      Unique       : Verdadero\r\n"
                 "      Ignorar Nulls: 0\r\n      Campos       : 'Fecha'  \r\n");
-  EXPECT_EQ(targetDb->statements(), std::vector<std::string>{"Drop Index [Pedidos].[Fecha]"});
-  EXPECT_EQ(frm.txtErr.Text,
-            "Error modificando índice 'Fecha' en tabla 'Pedidos'\r\n"
-            "No se puede quitar el índice 'Pedidos.Fecha' porque no existe o no tiene "
-            "permiso.\r\n\r\n");
-  EXPECT_NE(target().Indexes().Find("IDX_Fecha"), nullptr);
+  EXPECT_EQ(targetDb->statements(),
+            (std::vector<std::string>{"Drop Index [Pedidos].[IX_Fecha]",
+                                      "CREATE UNIQUE INDEX [IDX_Fecha] ON [Pedidos]([Fecha])"}));
+  EXPECT_EQ(frm.txtErr.Text, "");
+  // A primary key is a constraint there: dropped as one.
+  set({{"chkRepIdxModif", 1}});
+  const auto keyed = [](Dialect d) {
+    return std::move(Builder(d).table("Pedidos").column("Id", 3).notNull().column("Fecha", 7).notNull());
+  };
+  lines(keyed(Dialect::Access).index("PrimaryKey", {"Id", "Fecha"}).primaryKey().unique(),
+        keyed(Dialect::SqlServer).index("PK_PrimaryKey", {"Id"}).primaryKey().unique());
+  EXPECT_EQ(targetDb->statements(),
+            (std::vector<std::string>{
+                "ALTER TABLE [Pedidos] DROP CONSTRAINT [PK_PrimaryKey]",
+                "ALTER TABLE [Pedidos] ADD CONSTRAINT [PK_PrimaryKey] PRIMARY KEY ([Id],[Fecha]);"}));
+  EXPECT_EQ(frm.txtErr.Text, "");
 }
 
-TEST_F(IndexComparison, RecreationThatFailsAtTheCreationLogsTwoEntries) {
-  set({{"chkRepIdxModif", 1}});
-  auto targetBuilt = pedidos().index("IdxFecha", {"Id"}).build();
-  targetBuilt->refuseChange(2, Failure(-1, "Disco lleno."));
-  run(pedidos().index("IdxFecha", {"Fecha"}).build(), targetBuilt);
-  EXPECT_NE(frm.txtDif.Text.find("   Idx. Modif: 'IdxFecha'   Modificar: ¡¡Error!!\r\n"),
-            std::string::npos);
-  EXPECT_EQ(frm.txtErr.Text,
-            "Error creando índice 'IdxFecha' en tabla 'Pedidos'\r\nDisco lleno.\r\n\r\n"
-            "Error modificando índice 'IdxFecha' en tabla 'Pedidos'\r\n\r\n\r\n");
-  // The drop took effect: the target is left without the index.
-  EXPECT_EQ(target().Indexes().Find("IdxFecha"), nullptr);
+TEST_F(IndexComparison, RecreationThatFailsAtTheCreationPutsTheOldIndexBack) {
+  for (const bool sqlServer : {false, true}) {
+    SCOPED_TRACE(sqlServer ? "SQL Server" : "Access");
+    if (sqlServer) {
+      frm.cmbTipoBDMod.Text = "SQL Server";
+      accessToSqlServer();
+    }
+    const Dialect d = sqlServer ? Dialect::SqlServer : Dialect::Access;
+    set({{"chkRepIdxModif", 1}});
+    auto targetBuilt = pedidos(d).index("IdxFecha", {"Id"}).build();
+    targetBuilt->refuseChange(2, Failure(-1, "Disco lleno."));
+    run(pedidos(d).index("IdxFecha", {"Fecha"}).build(), targetBuilt);
+    EXPECT_NE(frm.txtDif.Text.find("   Idx. Modif: 'IdxFecha'   Modificar: ¡¡Error!!\r\n"),
+              std::string::npos);
+    EXPECT_EQ(frm.txtErr.Text,
+              "Error creando índice 'IdxFecha' en tabla 'Pedidos'\r\nDisco lleno.\r\n\r\n"
+              "Error modificando índice 'IdxFecha' en tabla 'Pedidos'\r\n\r\n\r\n");
+    // The old index is back, as it was.
+    const auto* back = target().Indexes().Find("IdxFecha");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Columns().Item(0).Name, "Id");
+
+    // When it cannot be put back either, the log says what the target lost.
+    targetBuilt = pedidos(d).index("IdxFecha", {"Id"}).build();
+    targetBuilt->refuseChange(2, Failure(-1, "Disco lleno."));
+    targetBuilt->refuseChange(3, Failure(-1, "Disco roto."));
+    run(pedidos(d).index("IdxFecha", {"Fecha"}).build(), targetBuilt);
+    EXPECT_NE(frm.txtErr.Text.find("Error reponiendo índice 'IdxFecha' en tabla 'Pedidos': la "
+                                   "tabla se ha quedado sin él\r\nDisco roto.\r\n\r\n"),
+              std::string::npos)
+        << frm.txtErr.Text;
+    EXPECT_EQ(target().Indexes().Find("IdxFecha"), nullptr);
+  }
 }
 
 TEST_F(IndexComparison, RecreationThroughTheCatalogSucceeds) {

@@ -126,6 +126,21 @@ TEST_F(RelationComparison, RefusedRecreationKeepsTheOldRelation) {
   EXPECT_EQ(targetKey("R")->Columns().Item(0).RelatedColumn, "Id");
 }
 
+TEST_F(RelationComparison, RelationThatCannotBePutBackIsSaidLost) {
+  set({{"chkRepRelModif", 1}});
+  auto target = pedidos().foreignKey("R", "Clientes", {{"IdCliente", "Id"}}).build();
+  target->refuseChange(2, Failure(-1, "Disco lleno."));  // the new relation
+  target->refuseChange(3, Failure(-1, "Disco roto."));   // the old one, put back
+  run(pedidos().foreignKey("R", "Clientes", {{"IdCliente", "Id"}}, 0, adRICascade).build(), target);
+  EXPECT_EQ(frm.txtErr.Text,
+            "Error creando relación 'R' en tabla 'Pedidos' contra la tabla 'Clientes'\r\n"
+            "Disco lleno.\r\n\r\n"
+            "Error modificando relación 'R' en tabla 'Pedidos'\r\n\r\n\r\n"
+            "Error reponiendo relación 'R' en tabla 'Pedidos': la tabla se ha quedado sin ella\r\n"
+            "Disco roto.\r\n\r\n");
+  EXPECT_EQ(targetKey("R"), nullptr);
+}
+
 TEST_F(RelationComparison, CreationRefusedWhenTheRelatedTableIsMissing) {
   set({{"chkRepRelNuevas", 1}});
   auto model = pedidos().table("Paises").column("Id", 3).index("PK", {"Id"}).primaryKey();

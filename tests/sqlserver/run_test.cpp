@@ -53,5 +53,44 @@ TEST_F(RunOnSqlServerTarget, NewFieldIsCreatedAndRemovedFieldDropped) {
   EXPECT_EQ(names, (std::vector<std::string>{"Id", "Nombre", "Email"}));
 }
 
+// Repairs the stand-in can take converge: a second run reports nothing, and the index the
+// first run created under the SQL route's name is neither created again nor dropped (SQLite
+// takes no "Drop Index ... On", so a drop attempt would show as an error).
+TEST_F(RunOnSqlServerTarget, RepairsConverge) {
+  server.add("modelo", memory::Builder(memory::Dialect::Access)
+                           .table("Clientes")
+                           .column("Id", adType::Integer)
+                           .notNull()
+                           .text("Nombre", 50)
+                           .text("Ciudad", 30)
+                           .index("IdxCiudad", {"Ciudad"})
+                           .index("IdxNombre", {"Nombre", "Id"})
+                           .table("Nueva")
+                           .column("Id", adType::Integer)
+                           .build());
+  const std::string target = OdbcSandbox::get().newDatabase(
+      {"CREATE TABLE [Clientes] ([Id] int NOT NULL, [Ciudad] nvarchar(30) NULL, "
+       "[Viejo] nvarchar(10) NULL)",
+       "CREATE TABLE [Sobra] ([Id] int NULL)"});
+  for (const char* name : {"chkRepFldNew", "chkRepFldElim", "chkRepIdxNuevos", "chkRepTableNew",
+                           "chkRepTableElim", "chkIdxElim", "chkRepIdxElim"})
+    frm.checkBox(name)->Value = 1;
+  engine.comparaBBDD("modelo", target);
+  const std::string first = frm.txtDif.Text;
+  EXPECT_EQ(first.find("¡¡Error!!"), std::string::npos) << first << frm.txtErr.Text;
+  EXPECT_NE(first.find("   Idx. Nuevo: 'IdxCiudad'   Crear: Ok.\r\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("   Idx. Nuevo: 'IdxNombre'   Crear: Ok.\r\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("TABLA Eliminada: Sobra   Eliminar: Ok."), std::string::npos) << first;
+
+  engine.comparaBBDD("modelo", target);
+  EXPECT_EQ(frm.txtDif.Text, "Las bases de datos son idénticas.") << first;
+  EXPECT_EQ(frm.txtErr.Text, "");
+  auto check = OdbcSandbox::get().link(target);
+  const auto rows = check->query("SELECT name FROM sys.indexes ORDER BY name");
+  std::vector<std::string> names;
+  for (const auto& r : rows.rows) names.push_back(r[0].text());
+  EXPECT_EQ(names, (std::vector<std::string>{"IDX_IdxCiudad", "IDX_IdxNombre"}));
+}
+
 }  // namespace
 }  // namespace brenik::test

@@ -109,14 +109,14 @@ TEST_F(Compara, ErrorLogGoesToStandardErrorOrToTheFile) {
     return t;
   };
   EXPECT_EQ(compare(clientes().build(), refusing(), {"--set", "chkRepTableElim=1"}),
-            cli::kDiferencias);
+            cli::kReparacionFallida);
   EXPECT_EQ(out.str(), "TABLA Eliminada: Extra   Eliminar: ¡¡Error!!\n");
   EXPECT_NE(err.str().find("\nbloqueada\n\n"), std::string::npos) << err.str();
 
   const std::string log = (dir.path() / "errores.txt").string();
   EXPECT_EQ(
       compare(clientes().build(), refusing(), {"--set", "chkRepTableElim=1", "--errores=" + log}),
-      cli::kDiferencias);
+      cli::kReparacionFallida);
   EXPECT_EQ(err.str(), "");
   std::ifstream in(log, std::ios::binary);
   const std::string written((std::istreambuf_iterator<char>(in)), {});
@@ -181,7 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
             "UnwritableLog", {"--errores=/no/existe/log.txt", "@m", "@a"}, "fichero de errores"},
         Refused{"SqlServerWithoutServer",
                 {"--tipo-modelo=sqlserver", "Ventas", "@a"},
-                "Indicar Servidor para SQL Server"}),
+                "falta --servidor-modelo=S: la base de datos modelo es de SQL Server"},
+        Refused{"SqlServerTargetWithoutServer",
+                {"--tipo-actualizar=sqlserver", "--servidor-actualizar=", "@m", "Ventas"},
+                "falta --servidor-actualizar=S"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Compara, DatabaseThatDoesNotOpen) {
@@ -203,16 +206,34 @@ TEST_F(Compara, SqlServerLoginPasswordsComeFromTheEnvironmentOrTheTerminal) {
                                          "--tipo-actualizar=sqlserver",
                                          "--servidor-modelo=SRV1",
                                          "--usuario-modelo=ana",
+                                         "--servidor-actualizar=SRV2",
                                          "--usuario-actualizar=luis",
                                          "Ventas",
                                          "Compras"};
   variables["BRENIK_PWD_MODELO"] = "clave1";
   terminal = "clave2";
   EXPECT_EQ(run(args), cli::kIdenticas) << err.str();
-  EXPECT_EQ(seen, (std::vector<std::string>{"SRV1|ana|clave1", "SRVLISTA|luis|clave2"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"SRV1|ana|clave1", "SRV2|luis|clave2"}));
   EXPECT_EQ(prompts, (std::vector<std::string>{"Contraseña de luis (actualizar): "}));
   EXPECT_EQ(out.str().find("clave"), std::string::npos);
   EXPECT_EQ(err.str().find("clave"), std::string::npos);
+}
+
+TEST_F(Compara, ACatalogThatCannotBeReadPrintsNoReport) {
+  auto target = clientes().table("Extra").column("x", 3).build();
+  target->refuseReads(Failure(-2147467259, "página 7: página de datos dañada"));
+  EXPECT_EQ(compare(clientes().table("Nueva").column("x", 3).build(), target,
+                    {"--set", "chkRepTableNew=1"}),
+            cli::kNoRealizada);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_NE(err.str().find("Error leyendo el catálogo de la base de datos a actualizar: página 7"),
+            std::string::npos)
+      << err.str();
+}
+
+TEST_F(Compara, VersionIsTheWindowsOne) {
+  EXPECT_EQ(run({"--version"}), cli::kIdenticas);
+  EXPECT_EQ(out.str(), "brenik-compara v.2.0\n");
 }
 
 TEST_F(Compara, HelpIsInSpanish) {

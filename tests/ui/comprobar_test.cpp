@@ -63,6 +63,18 @@ TEST_F(Comprobar, ASoundFileExitsZero) {
   EXPECT_EQ(o.err, "");
 }
 
+// Keys of characters outside the sort order this program knows are not checked: a note, not
+// a problem.
+TEST_F(Comprobar, WhatCannotBeCheckedIsANoteOnly) {
+  const fs::path file = fs::path(BRENIK_FIXTURES) / "generated" / "cotejo_general.mdb";
+  if (!fs::exists(file)) GTEST_SKIP() << "no está " << file;
+  const Outcome o = run("--comprobar " + quoted(file.string()));
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out.rfind("aviso: tabla 'CotejoOtros', índice 'IdxTexto': no se comprueban las claves", 0), 0u)
+      << o.out;
+  EXPECT_NE(o.out.find("': la estructura está bien.\n"), std::string::npos) << o.out;
+}
+
 TEST_F(Comprobar, ADamagedFileListsWhatIsWrongAndExitsOne) {
   const std::string file = copy("testV2000.mdb");
   std::uint32_t tdef = 0;

@@ -150,6 +150,33 @@ TEST_F(Window, ChoosingSqlServerAndClickingACheckBoxGoThroughTheModel) {
   EXPECT_EQ(model->state().chkRepIdxElim.Value, 1);
 }
 
+// Typed text stays as typed: neither Return nor completion chooses the item it matches, so the
+// kind handler, which would empty the chosen file, does not run.
+TEST_F(Window, TextTypedIntoAKindListRunsNothing) {
+  platform::Providers providers;
+  open(providers);
+  model->nameChanged(ui::Side::Actualizar, "/datos/destino.mdb");
+  auto* kind = get<QComboBox>("cmbTipoBDAct");
+  kind->lineEdit()->clear();
+  QTest::keyClicks(kind->lineEdit(), QStringLiteral("access"));
+  QTest::keyClick(kind->lineEdit(), Qt::Key_Return);
+  get<QComboBox>("cmbServerAct")->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(model->state().cmbTipoBDAct.Text, "access");
+  EXPECT_EQ(kind->currentText(), QStringLiteral("access"));
+  EXPECT_EQ(model->state().cmbAct.Text, "/datos/destino.mdb");
+}
+
+// Every caption of the options and actions shows whole in the fonts the platform has.
+TEST_F(Window, CheckBoxCaptionsShowWhole) {
+  platform::Providers providers;
+  open(providers);
+  for (const std::string& name : ui::WindowState::checkBoxNames()) {
+    auto* box = get<QCheckBox>(name.c_str());
+    EXPECT_LE(box->sizeHint().width(), box->width()) << name << ": " << box->text().toStdString();
+  }
+}
+
 TEST_F(Window, CompararShowsTheReport) {
   TempDir dir;
   const std::string modelo = dir.file("modelo.mdb"), destino = dir.file("destino.mdb");

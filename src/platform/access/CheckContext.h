@@ -30,12 +30,17 @@ class CheckContext {
   const std::map<std::uint32_t, std::string>& owners() const { return owners_; }
 
   std::vector<std::string> findings() const;
+  std::size_t problems() const { return findings_.size() + dropped_; }
+  // What could not be checked; not a finding.
+  void note(const std::string& text) { notes_.push_back(text); }
+  const std::vector<std::string>& notes() const { return notes_; }
 
  private:
   static constexpr std::size_t kMaxFindings = 1000;
 
   Pager& pager_;
   std::vector<std::string> findings_;
+  std::vector<std::string> notes_;
   std::size_t dropped_ = 0;
   std::map<std::uint32_t, std::string> owners_;
 };

@@ -1,23 +1,20 @@
 #include <cstring>
-#include <optional>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_set>
 
 #include "platform/access/CheckMaps.h"
 #include "platform/access/CheckTable.h"
 #include "platform/access/DataPage.h"
-#include "platform/access/TableDefImage.h"
+#include "platform/access/LongValue.h"
 #include "platform/access/Rows.h"
+#include "platform/access/TableDefImage.h"
 
 namespace brenik::jet {
 
 namespace {
 
-constexpr std::size_t kFieldHeader = 12;
-constexpr std::uint32_t kInline = 0x80000000u;
-constexpr std::uint32_t kSingleRow = 0x40000000u;
-constexpr std::uint32_t kLengthMask = 0x3FFFFFFFu;
 constexpr std::size_t kNextPointer = 4;
 constexpr std::uint8_t kUserTable = 0x4E;
 
@@ -54,17 +51,17 @@ class LongValues {
 
   // The 12-byte field of a memo or OLE value.
   void check(const Bytes& field, const std::string& where) {
-    if (field.size() < kFieldHeader) {
+    if (field.size() < lvfield::kHeader) {
       ctx_.report(where + ": el valor largo mide " + std::to_string(field.size()) + " bytes, menos que su cabecera");
       return;
     }
     const std::uint32_t head = field.u32(0);
-    const std::uint32_t length = head & kLengthMask;
+    const std::uint32_t length = head & lvfield::kLengthMask;
     const std::uint32_t pointer = field.u32(4);
-    if (head & kInline) {
-      if (field.size() - kFieldHeader != length)
+    if (head & lvfield::kInline) {
+      if (field.size() - lvfield::kHeader != length)
         ctx_.report(where + ": el valor largo dice medir " + std::to_string(length) + " bytes y la fila guarda " +
-                    std::to_string(field.size() - kFieldHeader));
+                    std::to_string(field.size() - lvfield::kHeader));
       return;
     }
     std::uint64_t stored = 0;
@@ -77,7 +74,7 @@ class LongValues {
       }
       const std::optional<RowSlot> row = liveRow(next, where);
       if (!row) return;
-      if (head & kSingleRow) {
+      if (head & lvfield::kSingleRow) {
         stored = row->bytes.size();
         break;
       }
@@ -147,7 +144,9 @@ void checkRows(CheckContext& ctx, CheckedTable& t) {
   Pager& pager = ctx.pager();
   const Format& f = ctx.format();
   LongValues longValues(ctx, t);
-  std::set<std::uint32_t> deleted;                 // rows marked deleted: where moved rows live
+  // Rows marked only 0x8000 are where moved rows live; deleted rows carry 0x4000 as well, and
+  // readers that take 0x4000 alone for "deleted" list an unclaimed 0x8000 row as a row.
+  std::set<std::uint32_t> movedHere;
   std::map<std::uint32_t, std::uint32_t> moved;    // overflow pointer -> where the row lives
   std::set<std::uint32_t> pages(t.dataPages.begin(), t.dataPages.end());
   for (const std::uint32_t number : t.dataPages) {
@@ -175,7 +174,7 @@ void checkRows(CheckContext& ctx, CheckedTable& t) {
       const Bytes bytes = page.bytes.sub(start, end - start);
       end = start;
       if (raw & kRowDeleted) {
-        deleted.insert(pointer);
+        if (!(raw & kRowOverflow)) movedHere.insert(pointer);
       } else if (raw & kRowOverflow) {
         t.rows.push_back(pointer);
         if (bytes.size() < 4)
@@ -200,7 +199,7 @@ void checkRows(CheckContext& ctx, CheckedTable& t) {
       ctx.report(where + ": la fila desplazada apunta a la " + at(to) + ", que no es de la tabla");
       continue;
     }
-    if (!deleted.count(to)) {
+    if (!movedHere.count(to)) {
       ctx.report(where + ": la fila desplazada apunta a la " + at(to) + ", que no es una fila desplazada");
       continue;
     }
@@ -213,6 +212,10 @@ void checkRows(CheckContext& ctx, CheckedTable& t) {
       checkRowData(ctx, t, longValues, slot.bytes, where + " (en la " + at(to) + ")");
     });
   }
+  for (const std::uint32_t orphan : movedHere)
+    if (!targets.count(orphan))
+      ctx.report(t.where + ", " + at(orphan) +
+                 ": está marcada como fila desplazada y ninguna fila la señala (otros lectores la ven)");
   // Access leaves the counts of its system tables behind; those of user tables it keeps.
   if (t.def.tableType == kUserTable && t.rows.size() != t.def.rowCount)
     ctx.report(t.where + ": la definición cuenta " + std::to_string(t.def.rowCount) + " filas y la tabla tiene " +

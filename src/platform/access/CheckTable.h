@@ -27,4 +27,8 @@ bool checkTable(CheckContext& ctx, std::uint32_t page, const std::string& name, 
 // The rows and long values of a table whose definition and pages were checked.
 void checkRows(CheckContext& ctx, CheckedTable& table);
 
+// Each index tree of a table whose rows were checked: its pages, the order of its entries and
+// their links, one entry per row with the row's key.
+void checkIndexes(CheckContext& ctx, CheckedTable& table);
+
 }  // namespace brenik::jet

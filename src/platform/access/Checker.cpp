@@ -51,7 +51,7 @@ void checkUnlistedPages(CheckContext& ctx, const std::map<std::uint32_t, std::st
 
 }  // namespace
 
-std::vector<std::string> checkDatabase(Database& db) {
+CheckReport checkDatabase(Database& db) {
   if (db.format().version == Version::Jet3) fail("No se comprueban ficheros de Access 97 (Jet 3).");
   // Their calculated and complex columns are not checked yet, and would read as damage.
   if (db.header().accdb()) fail("No se comprueban ficheros de Access 2007 o posterior (.accdb).");
@@ -72,10 +72,11 @@ std::vector<std::string> checkDatabase(Database& db) {
     CheckedTable t;
     if (!checkTable(ctx, page, name, t)) continue;
     checkRows(ctx, t);
+    checkIndexes(ctx, t);
   }
   checkGlobalMap(ctx);
   checkUnlistedPages(ctx, tables);
-  return ctx.findings();
+  return {ctx.findings(), ctx.problems(), ctx.notes()};
 }
 
 }  // namespace brenik::jet

@@ -180,6 +180,7 @@ void TableRows::replace(std::uint32_t pointer, const ByteString& row) {
       there[r].bytes = row;
       if (relayPage(space_, target >> 8, there)) return;
     }
+    dropMoved(target);
   }
   // Moved to another page; the place the pointer names keeps only the way there.
   head = slotsOf(space_, headPage);
@@ -226,8 +227,21 @@ void TableRows::remove(std::uint32_t pointer) {
   const Format& f = space_.format();
   std::uint8_t* p = space_.change(pointer >> 8);
   const std::size_t at = f.dataRowTable + 2u * (pointer & 0xFF);
+  const std::uint16_t flags = le16(p + at);
+  if ((flags & (kRowDeleted | kRowOverflow)) == kRowOverflow)
+    dropMoved(le32(p + (flags & kRowOffsetMask)));
   put16(p + at, le16(p + at) | kRowDeleted | kRowOverflow);
   countRows(space_, table_, -1);
+}
+
+// The place a moved row had: deleted for every reader (a place marked only "moved here" is a
+// row to some of them) and its bytes given back to the page.
+void TableRows::dropMoved(std::uint32_t place) {
+  std::vector<StoredSlot> slots = slotsOf(space_, place >> 8);
+  const auto r = static_cast<std::uint16_t>(place & 0xFF);
+  if (r >= slots.size()) damaged(place >> 8, kWhat, "la fila " + std::to_string(r) + " no existe");
+  slots[r] = {static_cast<std::uint16_t>(kRowDeleted | kRowOverflow), {}};
+  relayPage(space_, place >> 8, slots);
 }
 
 }  // namespace brenik::jet

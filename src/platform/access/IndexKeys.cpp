@@ -7,6 +7,7 @@
 #include "platform/access/DataPageWriter.h"
 #include "platform/access/Errors.h"
 #include "platform/access/GeneralSortOrder.h"
+#include "platform/access/Rows.h"
 #include "platform/access/Text.h"
 
 namespace brenik::jet {
@@ -174,18 +175,21 @@ ByteString generalTextKey(const std::string& utf8) {
   return key;
 }
 
-void appendColumnKey(ByteString& out, const Format& format, const Column& column, const Cell& cell,
-                     bool ascending) {
+namespace {
+
+// One column's part of a key from its stored bytes (`present` false: null; for a boolean, its
+// value).
+void appendKey(ByteString& out, const Format& format, const Column& column, bool present,
+               const Bytes& data, bool ascending) {
   const std::size_t at = out.size();
   const bool isBoolean = column.kind() == ColumnType::Boolean;
-  if (!cell.present && !isBoolean) {
+  if (!present && !isBoolean) {
     out.push_back(kNullAscending);
   } else {
     out.push_back(kAscending);
-    const Bytes data(cell.bytes.data(), cell.bytes.size(), 0, "fila");
     switch (column.kind()) {
       case ColumnType::Boolean:
-        out.push_back(cell.present ? 0x00 : 0xFF);
+        out.push_back(present ? 0x00 : 0xFF);
         break;
       case ColumnType::Byte:
         out.push_back(data.u8(0));
@@ -208,16 +212,16 @@ void appendColumnKey(ByteString& out, const Format& format, const Column& column
         break;
       case ColumnType::Text: {
         const ByteString text =
-            generalTextKey(decodeText(format.unicode, cell.bytes.data(), cell.bytes.size()));
+            generalTextKey(decodeText(format.unicode, data.data(), data.size()));
         out.insert(out.end(), text.begin(), text.end());
         break;
       }
       case ColumnType::Guid:
         data.require(0, 16);
-        appendSegments(out, cell.bytes.data(), 16);
+        appendSegments(out, data.data(), 16);
         break;
       case ColumnType::Binary:
-        appendSegments(out, cell.bytes.data(), cell.bytes.size());
+        appendSegments(out, data.data(), data.size());
         break;
       default:
         unsupportedType(column);
@@ -226,46 +230,68 @@ void appendColumnKey(ByteString& out, const Format& format, const Column& column
   if (!ascending) {
     for (std::size_t i = at; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(~out[i]);
     // An inverted text ends in 0xFF, so a second end byte keeps a shorter text after a longer one.
-    if (column.kind() == ColumnType::Text && cell.present) out.push_back(kEndKey);
+    if (column.kind() == ColumnType::Text && present) out.push_back(kEndKey);
   }
 }
 
-ByteString indexKey(const Format& format, const TableDef& table, const RealIndex& index,
-                    const Cells& cells) {
-  ByteString key;
+// Where each key column of the index is in TableDef::columns.
+std::vector<std::size_t> keyColumns(const TableDef& table, const RealIndex& index) {
+  std::vector<std::size_t> out;
   for (const IndexColumn& ic : index.columns) {
     const auto col = std::find_if(table.columns.begin(), table.columns.end(),
                                   [&](const Column& c) { return c.number == ic.number; });
     if (col == table.columns.end())
       fail("El índice usa la columna " + std::to_string(ic.number) + ", que no existe.");
-    const std::size_t i = static_cast<std::size_t>(col - table.columns.begin());
-    static const Cell kAbsent;
-    appendColumnKey(key, format, *col, i < cells.size() ? cells[i] : kAbsent, ic.ascending);
+    out.push_back(static_cast<std::size_t>(col - table.columns.begin()));
   }
+  return out;
+}
+
+}  // namespace
+
+void appendColumnKey(ByteString& out, const Format& format, const Column& column, const Cell& cell,
+                     bool ascending) {
+  appendKey(out, format, column, cell.present,
+            Bytes(cell.bytes.data(), cell.bytes.size(), 0, "fila de datos"), ascending);
+}
+
+ByteString indexKey(const Format& format, const TableDef& table, const RealIndex& index,
+                    const Cells& cells) {
+  ByteString key;
+  const std::vector<std::size_t> at = keyColumns(table, index);
+  static const Cell kAbsent;
+  for (std::size_t k = 0; k < at.size(); ++k)
+    appendColumnKey(key, format, table.columns[at[k]],
+                    at[k] < cells.size() ? cells[at[k]] : kAbsent, index.columns[k].ascending);
+  return key;
+}
+
+std::optional<ByteString> rowIndexKey(const Format& format, const TableDef& table,
+                                      const RealIndex& index, const Bytes& stored) {
+  const std::vector<std::size_t> at = keyColumns(table, index);
+  const StoredRow row(format, table, stored);
+  bool anyValue = false;
+  ByteString key;
+  for (std::size_t k = 0; k < at.size(); ++k) {
+    const Column& c = table.columns[at[k]];
+    const bool present = row.present(at[k]);
+    anyValue = anyValue || present || c.kind() == ColumnType::Boolean;
+    const bool data = present && c.kind() != ColumnType::Boolean;
+    appendKey(key, format, c, present, data ? row.data(at[k]) : Bytes(), index.columns[k].ascending);
+  }
+  if ((index.flags & idxflag::kIgnoreNulls) && !anyValue) return std::nullopt;
   return key;
 }
 
 std::vector<IndexEntry> indexEntries(PageSpace& space, const TableDef& table,
                                      const RealIndex& index) {
-  const Format& f = space.format();
-  std::vector<std::size_t> keyColumns;
-  for (const IndexColumn& ic : index.columns)
-    for (std::size_t i = 0; i < table.columns.size(); ++i)
-      if (table.columns[i].number == ic.number) keyColumns.push_back(i);
-  const bool ignoreNulls = index.flags & idxflag::kIgnoreNulls;
   std::vector<IndexEntry> out;
   TableRows rows(space, table);
   const std::vector<std::uint32_t> pointers = rows.pointers();
   out.reserve(pointers.size());
-  for (const std::uint32_t pointer : pointers) {
-    const Cells cells = cellsOf(f, table, rows.data(pointer).bytes);
-    if (ignoreNulls && std::none_of(keyColumns.begin(), keyColumns.end(), [&](std::size_t i) {
-          return table.columns[i].kind() == ColumnType::Boolean ||
-                 (i < cells.size() && cells[i].present);
-        }))
-      continue;
-    out.push_back(IndexEntry{indexKey(f, table, index, cells), pointer});
-  }
+  for (const std::uint32_t pointer : pointers)
+    if (auto key = rowIndexKey(space.format(), table, index, rows.data(pointer).bytes))
+      out.push_back(IndexEntry{std::move(*key), pointer});
   std::sort(out.begin(), out.end());
   return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/access/IndexPages.h"
@@ -24,8 +25,12 @@ ByteString indexKey(const Format& format, const TableDef& table, const RealIndex
 void appendColumnKey(ByteString& out, const Format& format, const Column& column, const Cell& cell,
                      bool ascending);
 
-// Every row's entry in the index, in index order: what its leaves must hold. An index that
-// ignores nulls leaves out the rows whose key columns are all null.
+// The key a stored row has in the index, or nothing when the index leaves the row out: it
+// ignores nulls and every key column of the row is null. Fails as indexKey does.
+std::optional<ByteString> rowIndexKey(const Format& format, const TableDef& table,
+                                      const RealIndex& index, const Bytes& row);
+
+// Every row's entry in the index, in index order: what its leaves must hold (see rowIndexKey).
 std::vector<IndexEntry> indexEntries(PageSpace& space, const TableDef& table,
                                      const RealIndex& index);
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/access/Pager.h"
@@ -33,8 +35,15 @@ struct IndexEntry {
   ByteString key;
   std::uint32_t pointer = 0;  // the row: page << 8 | row, as TableRows names rows
 
+  bool operator==(const IndexEntry&) const = default;
   // Index order: the key's bytes, then the pointer (equal keys in row order).
-  auto operator<=>(const IndexEntry&) const = default;
+  bool operator<(const IndexEntry& other) const {
+    const std::size_t n = std::min(key.size(), other.key.size());
+    const int c = n == 0 ? 0 : std::memcmp(key.data(), other.key.data(), n);
+    if (c != 0) return c < 0;
+    if (key.size() != other.key.size()) return key.size() < other.key.size();
+    return pointer < other.pointer;
+  }
 };
 
 struct IndexPage {

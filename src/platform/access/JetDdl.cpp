@@ -91,7 +91,7 @@ std::optional<ColumnSpec> jetType(const std::string& name) {
       {"YESNO", {ColumnType::Boolean}},        {"BIT", {ColumnType::Boolean}},
       {"LOGICAL", {ColumnType::Boolean}},      {"LOGICAL1", {ColumnType::Boolean}},
       {"BOOLEAN", {ColumnType::Boolean}},
-      {"BINARY", {ColumnType::Binary, 255}},   {"VARBINARY", {ColumnType::Binary, 255}},
+      {"BINARY", {ColumnType::Binary, 255, true}}, {"VARBINARY", {ColumnType::Binary, 255}},
       {"LONGBINARY", {ColumnType::Ole}},       {"OLEOBJECT", {ColumnType::Ole}},
       {"GENERAL", {ColumnType::Ole}},          {"IMAGE", {ColumnType::Ole}},
       {"GUID", {ColumnType::Guid}},            {"UNIQUEIDENTIFIER", {ColumnType::Guid}},

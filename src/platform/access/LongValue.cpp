@@ -12,22 +12,18 @@ namespace brenik::jet {
 namespace {
 
 constexpr const char* kWhat = "página de valores largos";
-constexpr std::size_t kFieldHeader = 12;
-constexpr std::uint32_t kInline = 0x80000000u;
-constexpr std::uint32_t kSingleRow = 0x40000000u;
-constexpr std::uint32_t kLengthMask = 0x3FFFFFFFu;
 
 }  // namespace
 
 std::vector<std::uint8_t> readLongValue(Pager& pager, const Bytes& field) {
   const std::uint32_t head = field.u32(0);
-  const std::uint32_t length = head & kLengthMask;
+  const std::uint32_t length = head & lvfield::kLengthMask;
   const std::uint32_t pointer = field.u32(4);
-  if (head & kInline) {
-    const Bytes data = field.sub(kFieldHeader, length);
+  if (head & lvfield::kInline) {
+    const Bytes data = field.sub(lvfield::kHeader, length);
     return {data.data(), data.data() + data.size()};
   }
-  if (head & kSingleRow) {
+  if (head & lvfield::kSingleRow) {
     const RowSlot row = rowAt(pager, pointer, kWhat);
     if (length > row.bytes.size())
       row.bytes.fail("el valor largo declara " + std::to_string(length) +

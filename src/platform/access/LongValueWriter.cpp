@@ -7,6 +7,7 @@
 
 #include "platform/access/DataPage.h"
 #include "platform/access/DataPageWriter.h"
+#include "platform/access/LongValue.h"
 #include "platform/access/Errors.h"
 #include "platform/access/UsageMap.h"
 #include "platform/access/UsageMapWriter.h"
@@ -15,10 +16,6 @@ namespace brenik::jet {
 
 namespace {
 
-constexpr std::size_t kFieldHeader = 12;
-constexpr std::uint32_t kInline = 0x80000000u;
-constexpr std::uint32_t kSingleRow = 0x40000000u;
-constexpr std::uint32_t kLengthMask = 0x3FFFFFFFu;
 constexpr std::size_t kMaxInline = 64;
 constexpr std::size_t kMaxLongValueRow = 4076;
 
@@ -27,7 +24,7 @@ void put32(std::uint8_t* p, std::uint32_t v) {
 }
 
 ByteString header(std::uint32_t length, std::uint32_t flags, std::uint32_t pointer) {
-  ByteString h(kFieldHeader, 0);
+  ByteString h(lvfield::kHeader, 0);
   put32(h.data(), length | flags);
   put32(h.data() + 4, pointer);
   return h;
@@ -59,16 +56,16 @@ LongValueMaps longValueMaps(const TableDefImage& image, std::uint16_t number,
 ByteString writeLongValue(PageSpace& space, const LongValueMaps& maps, const ByteString& value,
                           std::size_t inlineRoom) {
   const auto length = static_cast<std::uint32_t>(value.size());
-  if (value.size() > kLengthMask) fail("El valor es demasiado largo para Access.");
-  if (value.size() <= kMaxInline && kFieldHeader + value.size() <= inlineRoom) {
-    ByteString field = header(length, kInline, 0);
+  if (value.size() > lvfield::kLengthMask) fail("El valor es demasiado largo para Access.");
+  if (value.size() <= kMaxInline && lvfield::kHeader + value.size() <= inlineRoom) {
+    ByteString field = header(length, lvfield::kInline, 0);
     field.insert(field.end(), value.begin(), value.end());
     return field;
   }
   if (value.size() <= kMaxLongValueRow) {
     const std::uint32_t page = lvalPage(space, maps, value.size());
     const std::uint16_t row = addRowToPage(space, page, value, 0);
-    return header(length, kSingleRow, page << 8 | row);
+    return header(length, lvfield::kSingleRow, page << 8 | row);
   }
   // A chain, each row a page of its own starting with the pointer to the next; written from
   // the end so that each row knows where the next one is.
@@ -89,15 +86,15 @@ ByteString writeLongValue(PageSpace& space, const LongValueMaps& maps, const Byt
 }
 
 void releaseLongValue(PageSpace& space, const Bytes& field) {
-  if (field.size() < kFieldHeader) return;
+  if (field.size() < lvfield::kHeader) return;
   const std::uint32_t head = field.u32(0);
-  if (head & kInline) return;
+  if (head & lvfield::kInline) return;
   const Format& f = space.format();
   std::uint32_t pointer = field.u32(4);
   std::unordered_set<std::uint32_t> seen;
   while (pointer != 0 && seen.insert(pointer).second) {
     const RowSlot slot = rowAt(space.pager(), pointer, "página de valores largos");
-    const std::uint32_t next = (head & kSingleRow) || slot.bytes.size() < 4 ? 0 : slot.bytes.u32(0);
+    const std::uint32_t next = (head & lvfield::kSingleRow) || slot.bytes.size() < 4 ? 0 : slot.bytes.u32(0);
     std::uint8_t* p = space.change(pointer >> 8);
     const std::size_t at = f.dataRowTable + 2u * (pointer & 0xFF);
     const auto raw = static_cast<std::uint16_t>(p[at] | (p[at + 1] << 8));

@@ -7,6 +7,7 @@
 #include "platform/access/CellCodec.h"
 #include "platform/access/DataPageWriter.h"
 #include "platform/access/Errors.h"
+#include "platform/access/IndexWriter.h"
 #include "platform/access/LongValue.h"
 #include "platform/access/LongValueWriter.h"
 #include "platform/access/PropertyBlob.h"
@@ -412,13 +413,9 @@ void alterColumn(Database& db, const std::string& table, const std::string& colu
     if (old.autoNumber() && c.kind() == ColumnType::Long) c.flags |= colflag::kAutoLong;
     const bool sameType = c.type == old.type && c.fixed() == old.fixed();
     const bool sameStorage = sameType && c.length == old.length;
-    std::string index;
     if (!sameStorage && inRelation(db, target.object->name, old.name))
       refuse(kJetIntegrity, "No se puede cambiar el campo '" + old.name +
                                 "'; forma parte de una o más relaciones.");
-    if (!sameType && inIndex(target.def, old, index))
-      refuse(kJetIntegrity, "No se puede cambiar el tipo del campo '" + old.name +
-                                "' mientras lo usa el índice '" + index + "'.");
     const Format& f = t.format();
     const auto columnAt = static_cast<std::size_t>(target.def.findColumn(old.name));
     if (notNull) {
@@ -478,6 +475,7 @@ void alterColumn(Database& db, const std::string& table, const std::string& colu
           releaseLongValue(t, field);
         }
       });
+      rebuildIndexesOf(t, after.def, old.number);
     }
     editProperties(t, target.object->id, [&](PropertyBlob& blob) {
       blob.set(old.name, "Required", kJetBoolean, boolProperty(notNull));

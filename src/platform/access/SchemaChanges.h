@@ -34,8 +34,10 @@ void addColumn(Database& db, const std::string& table, const std::string& column
 // Refused while an index or a relation uses the column. Rows keep their bytes.
 void dropColumn(Database& db, const std::string& table, const std::string& column);
 
-// A new type or size converts every row; refused when a value does not fit, when `notNull` is
-// asked for a column that holds nulls, or when a relation or an index depends on the type.
+// A new type or size converts every row and rebuilds the indexes that hold the column; refused
+// when a value does not fit, when `notNull` is asked for a column that holds nulls, when a
+// relation depends on the type, or when an index could not take the new values (a key this
+// program cannot compute, a unique index that would hold a value twice).
 void alterColumn(Database& db, const std::string& table, const std::string& column,
                  const ColumnSpec& spec, bool notNull);
 

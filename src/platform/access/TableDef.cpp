@@ -135,6 +135,7 @@ TableDef readTableDef(Pager& pager, std::uint32_t page) {
       ic.name = col->name;
       r.columns.push_back(std::move(ic));
     }
+    r.usageMap = e.u32(f.realIndexFirstPage - 4u);
     r.firstPage = e.u32(f.realIndexFirstPage);
     r.flags = e.u8(f.realIndexFlags);
     pos += f.realIndexEntry;

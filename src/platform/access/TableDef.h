@@ -98,7 +98,8 @@ struct IndexColumn {
 // The physical index: the key columns and the index tree.
 struct RealIndex {
   std::vector<IndexColumn> columns;
-  std::uint32_t firstPage = 0;
+  std::uint32_t usageMap = 0;  // row pointer of the map of the tree's pages
+  std::uint32_t firstPage = 0;  // the root of the tree
   std::uint8_t flags = 0;
 };
 

@@ -385,6 +385,15 @@ void Database::createKey(const std::string& table, const Key& key) {
   t.def->keys().add(key.clone());
 }
 
+void Database::dropPrimaryKey(const std::string& table, const std::string& name) {
+  beginChange();
+  StoredTable& t = require(table);
+  const Index* i = t.def->Indexes().Find(name);
+  if (!i || !i->PrimaryKey)
+    throw refused(kInCommand, "'" + name + "' no es una restricción. No se pudo quitar la restricción.");
+  t.def->indexes().remove(name);
+}
+
 void Database::dropKey(const std::string& table, const std::string& name) {
   beginChange();
   StoredTable& t = require(table);

@@ -49,6 +49,8 @@ class Database {
                          const std::string& name, const Value& value);
   void createIndex(const std::string& table, const platform::Index& index);
   void dropIndex(const std::string& table, const std::string& index);
+  // ALTER TABLE ... DROP CONSTRAINT of a primary key.
+  void dropPrimaryKey(const std::string& table, const std::string& name);
   void createKey(const std::string& table, const platform::Key& key);
   void dropKey(const std::string& table, const std::string& name);
 
@@ -68,6 +70,9 @@ class Database {
   // Fault injection: reading the schema fails.
   void refuseReads(Failure failure) { readFailure_ = std::move(failure); }
   const std::optional<Failure>& readFailure() const { return readFailure_; }
+  // How many times a session has read the schema, whole or one table (refused reads too).
+  int schemaReads() const { return schemaReads_; }
+  void countSchemaRead() { ++schemaReads_; }
 
   // The provider properties of a new column, with their starting values.
   const std::vector<std::pair<std::string, Value>>& columnProperties() const;
@@ -96,6 +101,7 @@ class Database {
   std::vector<std::pair<int, Failure>> refusals_;
   std::optional<Failure> openFailure_;
   std::optional<Failure> readFailure_;
+  int schemaReads_ = 0;
 };
 
 // Rows held in memory, read once.

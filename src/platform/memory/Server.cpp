@@ -16,6 +16,7 @@ class MemorySession : public platform::Session {
 
  protected:
   std::vector<std::shared_ptr<platform::Table>> loadTables() override {
+    db_->countSchemaRead();
     if (db_->readFailure()) throw *db_->readFailure();
     std::vector<std::shared_ptr<platform::Table>> out;
     out.reserve(db_->tables().size());
@@ -23,6 +24,7 @@ class MemorySession : public platform::Session {
     return out;
   }
   std::shared_ptr<platform::Table> loadTable(const std::string& name) override {
+    db_->countSchemaRead();
     if (db_->readFailure()) throw *db_->readFailure();
     const StoredTable* t = db_->find(name);
     return t ? t->def->clone() : nullptr;

@@ -144,7 +144,8 @@ const TypeName kAccessTypes[] = {
     {"int", 3, 4},        {"single", 4, 4},   {"real", 4, 4},      {"double", 5, 8},
     {"float", 5, 8},      {"currency", 6, 8}, {"money", 6, 8},     {"date", 7, 8},
     {"datetime", 7, 8},   {"yesno", 11, 1},   {"bit", 11, 1},      {"logical", 11, 1},
-    {"byte", 17, 1},      {"text", 202, 255}, {"varchar", 202, 255}, {"char", 202, 255},
+    {"byte", 17, 1},      {"text", 202, 255}, {"varchar", 202, 255}, {"char", 130, 255},
+    {"binary", 128, 255}, {"varbinary", 204, 255},
     {"memo", 203, 0},     {"longtext", 203, 0}, {"longbinary", 205, 0}, {"oleobject", 205, 0},
     {"guid", 72, 16},
 };
@@ -152,7 +153,8 @@ const TypeName kSqlServerTypes[] = {
     {"smallint", 2, 2},  {"int", 3, 4},        {"real", 4, 4},        {"float", 5, 8},
     {"money", 6, 8},     {"datetime", 135, 8}, {"bit", 11, 1},        {"tinyint", 17, 1},
     {"nvarchar", 202, 1}, {"varchar", 200, 1}, {"text", 201, 0},      {"ntext", 203, 0},
-    {"image", 205, 0},   {"uniqueidentifier", 72, 16},
+    {"image", 205, 0},   {"uniqueidentifier", 72, 16}, {"nchar", 130, 1},
+    {"binary", 128, 1},  {"varbinary", 204, 1},
 };
 
 const TypeName* findType(Dialect dialect, const std::string& word) {
@@ -209,6 +211,12 @@ platform::SchemaChange Database::execute(const std::string& sql) {
     const std::string table = p.name();
     change.tables.push_back(table);
     if (p.accept("DROP")) {
+      if (p.accept("CONSTRAINT")) {
+        const std::string constraint = p.name();
+        p.end();
+        dropPrimaryKey(table, constraint);
+        return change;
+      }
       p.expect("COLUMN");
       const std::string column = p.name();
       p.end();

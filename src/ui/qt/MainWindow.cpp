@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -50,12 +51,37 @@ QStringList itemsOf(const QComboBox* box) {
   return out;
 }
 
+// Keeps Return in a kind list's text from choosing the item it matches: only a choice from
+// the list runs the kind handler, typed text stays as typed.
+class SwallowReturn : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// A check box whose caption does not fit its place in the platform's font gets a smaller one,
+// so that the caption shows whole without reaching into its neighbours.
+void fitCaption(QWidget* w, int width) {
+  QFont f = w->font();
+  for (int size = f.pixelSize(); w->sizeHint().width() > width && size > 8; --size) {
+    f.setPixelSize(size - 1);
+    w->setFont(f);
+  }
+}
+
 // Places a widget from its twips. Check boxes and labels that need more height than their
 // place in the platform's font grow around the place's middle; a one-line label also grows
 // to the right so that its caption shows whole.
 void place(QWidget* w, const layout::Control& c) {
   const int top = c.frame ? c.place.top : c.place.top - layout::kTabRowHeight;
   QRect r(px(c.place.left), px(top), px(c.place.width), px(c.place.height));
+  if (c.kind == Kind::CheckBox) fitCaption(w, r.width());
   if (c.kind == Kind::CheckBox || (c.kind == Kind::Label && !(c.style & layout::kWordWrap))) {
     const QSize need = w->sizeHint();
     if (need.height() > r.height()) {
@@ -123,8 +149,8 @@ void MainWindow::build() {
     if (auto* box = qobject_cast<QComboBox*>(w)) box->lineEdit()->setFont(narrow);
     w->setObjectName(QString::fromUtf8(c.name));
     widgets_[c.name] = w;
+    bind(c, w);  // first: a check box gets its caption here, which its place must fit
     place(w, c);
-    bind(c, w);
   }
   tabs_->setCurrentIndex(0);
 
@@ -208,6 +234,11 @@ void MainWindow::bind(const layout::Control& c, QWidget* widget) {
       else
         m.Text = t.toStdString();  // typed into a kind or server list: read when needed
     });
+    if (kinds) {
+      // No completion either: it would turn "access" into "Access" and choose it.
+      box->setCompleter(nullptr);
+      box->lineEdit()->installEventFilter(new SwallowReturn(box));
+    }
     if (kinds)
       connect(box, &QComboBox::activated, this, [this, name](int index) {
         forward([this, name, index] { model_.kindChosen(sideOf(name), index); });

@@ -1,0 +1,101 @@
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "platform/access/CheckMaps.h"
+#include "platform/access/CheckTable.h"
+#include "platform/access/DataPage.h"
+#include "platform/access/Errors.h"
+#include "platform/access/IndexKeys.h"
+#include "platform/access/IndexPages.h"
+#include "util/Failure.h"
+
+namespace brenik::jet {
+
+namespace {
+
+constexpr std::size_t kIndexUsageMap = 4;  // bytes before the first page in a real index entry
+
+std::string rowName(std::uint32_t pointer) {
+  return "página " + std::to_string(pointer >> 8) + ", fila " + std::to_string(pointer & 0xFF);
+}
+
+// The names the table gives real index `r`, for findings.
+std::string indexName(const TableDef& t, std::size_t r) {
+  std::string names;
+  for (const Index& x : t.indexes)
+    if (x.realIndex == r) names += (names.empty() ? "'" : ", '") + x.name + "'";
+  return "índice " + (names.empty() ? std::to_string(r) : names);
+}
+
+// What each live row of the table must have in the index: its key, or nothing when the index
+// leaves it out. Rows whose key cannot be computed are left unchecked.
+std::map<std::uint32_t, std::optional<ByteString>> expectedKeys(CheckContext& ctx, const CheckedTable& t,
+                                                                const RealIndex& index,
+                                                                const std::string& where) {
+  std::map<std::uint32_t, std::optional<ByteString>> out;
+  bool unkeyable = false;
+  for (const std::uint32_t pointer : t.rows) {
+    try {
+      RowSlot row = rowAt(ctx.pager(), pointer, "fila de datos");
+      if (row.overflow) row = rowAt(ctx.pager(), row.bytes.u32(0), "fila de datos");
+      out.emplace(pointer, rowIndexKey(ctx.format(), t.def, index, row.bytes));
+    } catch (const Failure& f) {
+      // A damaged row is reported by the row checks; a key this program cannot encode (a
+      // character outside the sort order it knows) is said once.
+      if (f.number() != kJetFailure && !unkeyable) {
+        ctx.note(where + ": no se comprueban las claves de algunas filas: " + f.description());
+        unkeyable = true;
+      }
+    }
+  }
+  return out;
+}
+
+void checkIndex(CheckContext& ctx, const CheckedTable& t, std::size_t r) {
+  const RealIndex& index = t.def.realIndexes[r];
+  const std::string where = t.where + ", " + indexName(t.def, r);
+  IndexTree tree;
+  if (!ctx.attempt(where, [&] { tree = readIndexTree(ctx.pager(), index.firstPage, t.def.page); })) return;
+  const std::string owner = "el " + indexName(t.def, r) + " de la " + t.where;
+  for (const std::uint32_t p : tree.pages) ctx.claim(p, owner);
+
+  // The tree's pages are the ones its usage map lists.
+  const ByteString& entry = t.image.realIndexes[r];
+  const std::size_t at = ctx.format().realIndexFirstPage - kIndexUsageMap;
+  if (entry.size() >= at + 4) {
+    ctx.attempt(where + ", mapa de páginas", [&] {
+      const UsageBits map = readUsageBits(ctx, le32(entry.data() + at));
+      for (const std::uint32_t p : tree.pages)
+        if (!map.has(p)) ctx.report(where + ": su mapa de páginas no lista la página " + std::to_string(p) + " del índice");
+    });
+  }
+
+  // One entry per row, with the row's key.
+  std::map<std::uint32_t, std::optional<ByteString>> expected = expectedKeys(ctx, t, index, where);
+  std::map<std::uint32_t, int> seen;
+  for (const IndexEntry& e : tree.entries) {
+    const std::string entryWhere = where + ": la entrada de la " + rowName(e.pointer);
+    if (++seen[e.pointer] == 2) ctx.report(where + ": la " + rowName(e.pointer) + " tiene más de una entrada");
+    const auto row = expected.find(e.pointer);
+    if (!std::binary_search(t.rows.begin(), t.rows.end(), e.pointer))
+      ctx.report(entryWhere + " no corresponde a ninguna fila de la tabla");
+    else if (row == expected.end())
+      continue;  // a row whose key could not be computed
+    else if (!row->second)
+      ctx.report(entryWhere + " sobra: el índice no admite filas con la clave nula");
+    else if (*row->second != e.key)
+      ctx.report(entryWhere + " no tiene la clave de la fila");
+  }
+  for (const auto& [pointer, key] : expected)
+    if (key && !seen.count(pointer)) ctx.report(where + ": la " + rowName(pointer) + " no tiene entrada en el índice");
+}
+
+}  // namespace
+
+void checkIndexes(CheckContext& ctx, CheckedTable& t) {
+  std::sort(t.rows.begin(), t.rows.end());
+  for (std::size_t r = 0; r < t.def.realIndexes.size(); ++r) checkIndex(ctx, t, r);
+}
+
+}  // namespace brenik::jet

@@ -1,0 +1,27 @@
+#pragma once
+
+// How mdbtools writes what our reader reads: type names of mdb-schema, values of mdb-export.
+
+#include <string>
+#include <vector>
+
+#include "platform/access/Rows.h"
+
+namespace brenik::jet::test {
+
+// The type name mdb-schema's access backend writes for a column.
+std::string accessTypeName(const Column& c);
+bool isTrue(const Value& v);
+// Upper-case hex of a binary or text value; with `upToZero`, only the bytes before a zero.
+std::string hex(const Value& v, bool upToZero);
+// An OLE date as mdb-export -T '%Y-%m-%d %H:%M:%S' writes it (seconds rounded).
+std::string dateText(double ole);
+// mdbtools writes GUIDs without the hyphen between the fourth and fifth groups.
+std::string mdbtoolsGuid(std::string g);
+// Whether one value reads as mdb-export's text for it.
+bool sameField(const Column& c, const Value& ours, const std::string& theirs);
+bool sameRow(const TableDef& t, const Row& ours, const std::vector<std::string>& theirs);
+// A row for a failure message.
+std::string describe(const Row& row);
+
+}  // namespace brenik::jet::test

@@ -1,0 +1,274 @@
+#include "ReadersAgree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "MdbTools.h"
+#include "MdbValues.h"
+#include "platform/access/Checker.h"
+
+namespace brenik::jet::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string lines(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& s : items) out += s + "\n";
+  return out;
+}
+
+// Our rows against another reader's, in any order: mdbtools lists a row moved to an overflow
+// page where it lives, our reader where it was written first. `same(row, i)` compares ours
+// with their i-th row.
+void expectSameRows(const std::vector<Row>& ours, std::size_t theirs,
+                    const std::function<bool(const Row&, std::size_t)>& same, const char* reader) {
+  ASSERT_EQ(ours.size(), theirs) << reader;
+  std::vector<bool> used(theirs, false);
+  for (std::size_t i = 0; i < ours.size(); ++i) {
+    bool found = !used[i] && same(ours[i], i);
+    if (found) used[i] = true;
+    for (std::size_t r = 0; r < theirs && !found; ++r)
+      if (!used[r] && same(ours[i], r)) used[r] = found = true;
+    EXPECT_TRUE(found) << "fila que " << reader << " no tiene: " << describe(ours[i]);
+  }
+}
+
+// The type names mdb-reader gives.
+const char* mdbReaderType(const Column& c) {
+  switch (c.kind()) {
+    case ColumnType::Boolean: return "boolean";
+    case ColumnType::Byte: return "byte";
+    case ColumnType::Integer: return "integer";
+    case ColumnType::Long: return "long";
+    case ColumnType::Money: return "currency";
+    case ColumnType::Single: return "float";
+    case ColumnType::Double: return "double";
+    case ColumnType::DateTime: return "datetime";
+    case ColumnType::Binary: return "binary";
+    case ColumnType::Text: return "text";
+    case ColumnType::Ole: return "ole";
+    case ColumnType::Memo: return "memo";
+    case ColumnType::Guid: return "repid";
+    case ColumnType::Numeric: return "numeric";
+  }
+  return nullptr;  // a type mdb-reader does not know either
+}
+
+bool close(double a, double b, double tolerance) {
+  return std::fabs(a - b) <= tolerance * std::max(1.0, std::fabs(b));
+}
+
+bool sameAsMdbReader(const Column& c, const Value& ours, const json& theirs) {
+  if (c.kind() == ColumnType::Boolean) return theirs.is_boolean() && theirs.get<bool>() == isTrue(ours);
+  if (ours.isNull() || theirs.is_null()) return ours.isNull() && theirs.is_null();
+  switch (c.kind()) {
+    case ColumnType::Byte:
+    case ColumnType::Integer:
+    case ColumnType::Long:
+    case ColumnType::Single:
+    case ColumnType::Double:
+      return theirs.is_number() && close(ours.number(), theirs.get<double>(), 1e-9);
+    case ColumnType::Money:
+    case ColumnType::Numeric:
+      return theirs.is_string() && close(ours.number(), std::strtod(theirs.get<std::string>().c_str(), nullptr), 1e-9);
+    case ColumnType::DateTime:
+      return theirs.contains("ms") &&
+             std::llround((ours.number() - 25569) * 86400000.0) == theirs["ms"].get<long long>();
+    case ColumnType::Text:
+    case ColumnType::Memo: {
+      if (!theirs.is_string()) return false;
+      const std::string t = theirs.get<std::string>(), o = ours.text();
+      return t == o || t == o.substr(0, o.find('\0'));
+    }
+    case ColumnType::Binary:
+    case ColumnType::Ole:
+      return theirs.contains("hex") && theirs["hex"].get<std::string>() == hex(ours, false);
+    case ColumnType::Guid: {
+      if (!theirs.is_string()) return false;
+      // mdb-reader writes GUIDs in lower case and without braces.
+      std::string t = theirs.get<std::string>(), o = ours.text();
+      for (std::string* s : {&t, &o}) {
+        std::erase_if(*s, [](char ch) { return ch == '{' || ch == '}'; });
+        for (char& ch : *s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      }
+      return t == o;
+    }
+    case ColumnType::Boolean:
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string mdbReaderMissing() {
+  static const std::string why = []() -> std::string {
+    if (std::system("command -v node >/dev/null 2>&1") != 0)
+      return "node no está instalado (paquete nodejs; scripts/deps.sh)";
+    const fs::path dir = BRENIK_NPM_CACHE;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    const fs::path installed = dir / "node_modules" / "mdb-reader" / "package.json";
+    if (!fs::exists(installed)) {
+      // Several test processes may get here at once: one installs, the others wait for it.
+      const std::string d = quote(dir.string());
+      run("flock " + d + "/.lock sh -c 'test -f " + quote(installed.string()) +
+          " || timeout 300 npm install --prefix " + d +
+          " --no-audit --no-fund --fetch-retries=1 mdb-reader@3 >" + d + "/npm.log 2>&1'");
+      if (!fs::exists(installed))
+        return "npm no ha podido instalar mdb-reader en " + dir.string() +
+               " (¿sin acceso al registro de npm?); véase " + (dir / "npm.log").string();
+    }
+    fs::copy_file(fs::path(BRENIK_ACCESS_TESTS) / "mdb_reader_dump.mjs", dir / "mdb_reader_dump.mjs",
+                  fs::copy_options::overwrite_existing, ec);
+    if (ec) return "no se puede copiar mdb_reader_dump.mjs a " + dir.string() + ": " + ec.message();
+    return {};
+  }();
+  return why;
+}
+
+void expectColumnsAsMdbtools(Database& db, const std::string& file) {
+  const auto theirs = mdbSchema(file);
+  std::set<std::string> userTables;
+  for (const CatalogObject& o : db.objects()) {
+    if (!o.isTable() || o.isSystem()) continue;
+    userTables.insert(o.name);
+    SCOPED_TRACE("tabla " + o.name);
+    const auto it = theirs.find(o.name);
+    ASSERT_NE(it, theirs.end());
+    const TableDef t = db.tableDef(o.tablePage());
+    ASSERT_EQ(t.columns.size(), it->second.columns.size());
+    for (std::size_t i = 0; i < t.columns.size(); ++i) {
+      const Column& c = t.columns[i];
+      const MdbColumn& m = it->second.columns[i];
+      SCOPED_TRACE("columna " + c.name);
+      EXPECT_EQ(c.name, m.name);
+      EXPECT_EQ(accessTypeName(c), m.type);
+      if (c.calculated) {
+        // mdbtools prints the size of the stored wrapper, or 255 when that is 0.
+      } else if (c.kind() == ColumnType::Text) {
+        EXPECT_EQ(std::to_string(db.format().unicode ? c.length / 2 : c.length), m.size);
+      } else if (c.kind() == ColumnType::Numeric) {
+        EXPECT_EQ(std::to_string(c.precision) + ", " + std::to_string(c.scale), m.size);
+      }
+      const bool required = isTrue(o.properties.value(c.name, "Required"));
+      EXPECT_EQ(c.kind() == ColumnType::Boolean || required, m.notNull);
+      const Value def = o.properties.value(c.name, "DefaultValue");
+      if (def.isEmpty() && c.kind() == ColumnType::Boolean) {
+        EXPECT_EQ(m.defaultValue, "FALSE");  // mdbtools' own default for booleans
+      } else if (def.isEmpty()) {
+        EXPECT_FALSE(m.defaultValue.has_value());
+      } else {
+        // mdb-schema's access backend writes a quoted text between single quotes.
+        std::string single = def.text();
+        std::replace(single.begin(), single.end(), '"', '\'');
+        const std::string theirs = m.defaultValue.value_or("(sin valor)");
+        EXPECT_TRUE(theirs == def.text() || theirs == single) << def.text() << " / " << theirs;
+      }
+    }
+  }
+  std::set<std::string> theirTables;
+  for (const auto& [name, table] : theirs)
+    if (!table.columns.empty()) theirTables.insert(name);
+  EXPECT_EQ(userTables, theirTables);
+}
+
+void expectTablesAsMdbtools(Database& db, const std::string& file) {
+  std::vector<std::string> ours;
+  for (const CatalogObject& o : db.objects())
+    if (o.isTable()) ours.push_back(o.name);
+  std::vector<std::string> theirs = mdbTables(file);
+  std::sort(ours.begin(), ours.end());
+  std::sort(theirs.begin(), theirs.end());
+  EXPECT_EQ(ours, theirs);
+}
+
+void expectRowsAsMdbtools(Database& db, const std::string& file) {
+  expectTablesAsMdbtools(db, file);
+  for (const CatalogObject& o : db.objects()) {
+    if (!o.isTable()) continue;
+    SCOPED_TRACE("tabla " + o.name);
+    const TableDef t = db.tableDef(o.tablePage());
+    auto theirs = mdbExport(file, o.name);
+    ASSERT_FALSE(theirs.empty());
+    theirs.erase(theirs.begin());
+    expectSameRows(db.rows(t), theirs.size(), [&](const Row& row, std::size_t r) { return sameRow(t, row, theirs[r]); },
+                   "mdbtools");
+  }
+}
+
+void expectSameAsMdbReader(Database& db, const std::string& file) {
+  const fs::path dir = BRENIK_NPM_CACHE;
+  const std::string out = run("node " + quote((dir / "mdb_reader_dump.mjs").string()) + " " + quote(file));
+  const json dump = json::parse(out, nullptr, false);
+  ASSERT_FALSE(dump.is_discarded() || !dump.contains("tables")) << "mdb-reader no ha leído el fichero: " << out;
+  std::map<std::string, const json*> theirs;
+  for (const json& t : dump["tables"]) theirs[t["name"].get<std::string>()] = &t;
+  std::set<std::string> ours;
+  for (const CatalogObject& o : db.objects()) {
+    if (!o.isTable()) continue;
+    ours.insert(o.name);
+    SCOPED_TRACE("tabla " + o.name + " (mdb-reader)");
+    const auto it = theirs.find(o.name);
+    ASSERT_NE(it, theirs.end());
+    const json& table = *it->second;
+    const TableDef t = db.tableDef(o.tablePage());
+    if (table.contains("error")) {
+      // Access's own binary type 0x11 (MSysAccessObjects) is one mdb-reader does not know.
+      const bool unknownType = std::any_of(t.columns.begin(), t.columns.end(),
+                                           [](const Column& c) { return mdbReaderType(c) == nullptr; });
+      EXPECT_TRUE(unknownType) << "mdb-reader no lee la tabla: " << table["error"];
+      continue;
+    }
+    const json& columns = table["columns"];
+    ASSERT_EQ(columns.size(), t.columns.size());
+    for (std::size_t i = 0; i < t.columns.size(); ++i) {
+      const Column& c = t.columns[i];
+      SCOPED_TRACE("columna " + c.name);
+      EXPECT_EQ(columns[i]["name"].get<std::string>(), c.name);
+      if (const char* type = mdbReaderType(c)) {
+        EXPECT_EQ(columns[i]["type"].get<std::string>(), type);
+      }
+      if (c.kind() == ColumnType::Text || c.kind() == ColumnType::Binary) {
+        EXPECT_EQ(columns[i]["size"].get<long>(), c.length);
+      }
+    }
+    const json& rows = table["rows"];
+    expectSameRows(db.rows(t), rows.size(), [&](const Row& row, std::size_t r) {
+      for (std::size_t i = 0; i < t.columns.size(); ++i)
+        if (!sameAsMdbReader(t.columns[i], row[i], rows[r][i])) return false;
+      return true;
+    }, "mdb-reader");
+  }
+  std::set<std::string> names;
+  for (const auto& [name, t] : theirs) names.insert(name);
+  EXPECT_EQ(ours, names);
+}
+
+void expectReadersAgree(const std::string& path) {
+  SCOPED_TRACE("tres lectores de " + path);
+  Database db = Database::open(path);
+  EXPECT_EQ(lines(checkDatabase(db).findings), "") << "el comprobador encuentra problemas";
+  if (const std::string why = mdbtoolsMissing(); !why.empty()) {
+    std::cerr << "[ aviso ] sin mdbtools: " << why << "\n";
+  } else {
+    expectColumnsAsMdbtools(db, path);
+    expectRowsAsMdbtools(db, path);
+  }
+  if (const std::string why = mdbReaderMissing(); !why.empty())
+    std::cerr << "[ aviso ] sin mdb-reader: " << why << "\n";
+  else
+    expectSameAsMdbReader(db, path);
+}
+
+}  // namespace brenik::jet::test

@@ -1,0 +1,183 @@
+// Index trees written by this program, on copies of the fixtures: after each change every index
+// reads back in order, one entry a row, with the keys of its rows, and mdbtools reads the file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+
+#include "Fixtures.h"
+#include "platform/access/Database.h"
+#include "platform/access/IndexKeys.h"
+#include "platform/access/IndexPages.h"
+#include "platform/access/IndexWriter.h"
+#include "platform/access/SchemaChanges.h"
+#include "platform/access/UsageMap.h"
+#include "ui/TempDir.h"
+#include "util/Failure.h"
+
+namespace brenik::jet {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fixturePath(const std::string& name) {
+  for (const char* dir : {"access", "generated"}) {
+    const fs::path p = fs::path(BRENIK_FIXTURES) / dir / name;
+    std::error_code ec;
+    if (fs::is_regular_file(p, ec)) return p.string();
+  }
+  return {};
+}
+
+struct Copy {
+  brenik::test::TempDir dir;
+  std::string path;
+  explicit Copy(const std::string& from) : path((dir.path() / fs::path(from).filename()).string()) {
+    fs::copy_file(from, path);
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+  }
+};
+
+bool keyable(const TableDef& def, const RealIndex& index) {
+  for (const IndexColumn& ic : index.columns)
+    for (const Column& c : def.columns)
+      if (c.number == ic.number && (c.isLongValue() || c.kind() == ColumnType::Numeric))
+        return false;
+  return true;
+}
+
+// The tree of one index is sound: it reads back (order, links, levels), holds exactly the
+// entries of the table's rows (unless they hold text this program does not key), and its usage
+// map lists exactly its pages.
+void expectSoundIndex(PageSpace& space, const TableDef& def, const RealIndex& index) {
+  const IndexTree tree = readIndexTree(space.pager(), index.firstPage, def.page);
+  try {
+    EXPECT_TRUE(tree.entries == indexEntries(space, def, index));
+  } catch (const Failure& e) {
+    EXPECT_NE(e.description().find("orden de clasificación General"), std::string::npos);
+  }
+  std::vector<std::uint32_t> pages = tree.pages;
+  std::sort(pages.begin(), pages.end());
+  EXPECT_EQ(usageMapPages(space.pager(), index.usageMap, def.page), pages);
+}
+
+void expectSoundIndexes(const std::string& file) {
+  Database db = Database::open(file);
+  std::vector<std::uint32_t> tables;
+  for (const CatalogObject& o : db.objects())
+    if (o.isTable()) tables.push_back(o.tablePage());
+  db.change(
+      [&](Transaction& t) {
+        for (const std::uint32_t page : tables) {
+          const TableDef def = readTableDef(t.pager(), page);
+          for (const RealIndex& index : def.realIndexes)
+            if (keyable(def, index)) expectSoundIndex(t, def, index);
+        }
+      },
+      false);
+}
+
+// An indexed column changes type: its rows are converted and its indexes made again, in the
+// order of the new keys (a long that becomes text sorts "10" before "2").
+TEST(JetIndexWriter, AlteringAnIndexedColumnRebuildsItsIndexes) {
+  struct Case {
+    const char* file;
+    const char* table;
+    const char* column;
+    ColumnSpec spec;
+    const char* mdbType;
+  } cases[] = {
+      {"cotejo_general.mdb", "Cotejo", "Id", {ColumnType::Double}, "Double"},
+      {"cotejo_general.mdb", "CotejoDesc", "Id", {ColumnType::Text, 20}, "Text"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.table);
+    const std::string from = fixturePath(c.file);
+    if (from.empty()) GTEST_SKIP() << "no está " << c.file;
+    Copy copy(from);
+    std::size_t rows = 0;
+    {
+      Database db = Database::open(copy.path);
+      rows = db.tableDef(c.table).rowCount;
+      alterColumn(db, c.table, c.column, c.spec, true);
+    }
+    expectSoundIndexes(copy.path);
+    if (!test::mdbtoolsMissing().empty()) continue;
+    const auto schema = test::mdbSchema(copy.path);
+    const auto& columns = schema.at(c.table).columns;
+    const auto col = std::find_if(columns.begin(), columns.end(),
+                                  [&](const test::MdbColumn& m) { return m.name == c.column; });
+    ASSERT_NE(col, columns.end());
+    EXPECT_EQ(col->type, c.mdbType);
+    EXPECT_EQ(test::mdbExport(copy.path, c.table).size(), rows + 1);
+  }
+}
+
+// Entries removed one by one until the tree is one leaf and then empty, and put back in another
+// order until it splits again: the tree stays sound all the way, and the file reads back.
+TEST(JetIndexWriter, EntriesInsertedAndRemovedSplitAndMergePages) {
+  const std::string from = fixturePath("cotejo_general.mdb");
+  if (from.empty()) GTEST_SKIP() << "no está cotejo_general.mdb";
+  Copy copy(from);
+  {
+    Database db = Database::open(copy.path);
+    const TableDef def = db.tableDef("Cotejo");
+    db.change([&](Transaction& t) {
+      const std::size_t text = 1;  // IdxTexto
+      const RealIndex& index = def.realIndexes[text];
+      std::vector<IndexEntry> all = indexEntries(t, def, index);
+      std::vector<IndexEntry> order = all;
+      std::mt19937 random(7);
+      std::shuffle(order.begin(), order.end(), random);
+      std::size_t maxLeaves = 0, minLeaves = SIZE_MAX;
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        removeIndexEntry(t, def, text, order[i]);
+        if (i % 50 == 0 || i + 1 == order.size()) {
+          const IndexTree tree = readIndexTree(t.pager(), index.firstPage, def.page);
+          ASSERT_EQ(tree.entries.size(), order.size() - i - 1);
+          minLeaves = std::min(minLeaves, tree.leaves.size());
+        }
+      }
+      std::shuffle(order.begin(), order.end(), random);
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        insertIndexEntry(t, def, text, order[i]);
+        if (i % 50 == 0) {
+          const IndexTree tree = readIndexTree(t.pager(), index.firstPage, def.page);
+          ASSERT_EQ(tree.entries.size(), i + 1);
+          maxLeaves = std::max(maxLeaves, tree.leaves.size());
+        }
+      }
+      EXPECT_EQ(minLeaves, 1u);
+      EXPECT_GT(maxLeaves, 3u);
+      expectSoundIndex(t, def, index);
+    });
+  }
+  expectSoundIndexes(copy.path);
+  if (test::mdbtoolsMissing().empty()) {
+    EXPECT_EQ(test::mdbExport(copy.path, "Cotejo").size(), 1152u);
+  }
+}
+
+// A unique index refuses a second entry with the key of another row; the file is unchanged.
+TEST(JetIndexWriter, UniqueIndexesRefuseDuplicateKeys) {
+  const std::string from = fixturePath("cotejo_general.mdb");
+  if (from.empty()) GTEST_SKIP() << "no está cotejo_general.mdb";
+  Copy copy(from);
+  Database db = Database::open(copy.path);
+  const TableDef def = db.tableDef("Cotejo");
+  try {
+    db.change([&](Transaction& t) {
+      const std::vector<IndexEntry> ids = indexEntries(t, def, def.realIndexes[0]);
+      insertIndexEntry(t, def, 0, IndexEntry{ids[0].key, ids[1].pointer});
+    });
+    ADD_FAILURE() << "sin fallo";
+  } catch (const Failure& e) {
+    EXPECT_EQ(e.number(), kJetIntegrity);
+    EXPECT_NE(e.description().find("valores duplicados"), std::string::npos);
+  }
+  EXPECT_TRUE(fs::file_size(copy.path) == fs::file_size(from));
+}
+
+}  // namespace
+}  // namespace brenik::jet

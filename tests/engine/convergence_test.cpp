@@ -1,0 +1,184 @@
+// Repairs converge: a second run with the same options reports none of what the first run
+// repaired, and none of its repairs fails. Each repair alone and all thirteen together, for
+// each pair of database kinds, on databases that differ in every way a repair mends.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "support/RunFixture.h"
+
+namespace brenik::test {
+namespace {
+
+const char* const kRepairs[] = {"chkRepTableNew",  "chkRepTableElim", "chkRepFldNew",
+                                "chkRepFldElim",   "chkRepFldModif",  "chkRepIdxNuevos",
+                                "chkRepIdxElim",   "chkRepIdxModif",  "chkRepRelNuevas",
+                                "chkRepRelElim",   "chkRepRelModif",  "chkRepDef",
+                                "chkRepCeroSN"};
+
+struct Pair {
+  const char* name;
+  Dialect model, target;
+};
+
+// The model: what the target is to become.
+// The zero-length attribute is Jet's: a SQL Server column has no such property.
+Builder& nombre(Builder& b, Dialect d, bool zeroLength) {
+  b.text("Nombre", 50);
+  return d == Dialect::Access ? b.zeroLength(zeroLength) : b;
+}
+
+std::shared_ptr<memory::Database> modelo(Dialect d) {
+  Builder b(d);
+  b.table("Clientes").column("Id", adType::Integer).notNull();
+  return nombre(b, d, true)
+      .text("Email", 50)
+      .column("Importe", adType::Double)
+      .column("Saldo", adType::Currency)
+      .column("Codigo", adType::WChar, 4)
+      .column("Firma", adType::Binary, 8)
+      .column("Alta", adType::DBTimeStamp)
+      .text("Pais", 20).defaultValue(Value("'ES'"))
+      .text("Ciudad", 30)
+      .index("PrimaryKey", {"Id"}).primaryKey().unique()
+      .index("IdxMod", {"Nombre"}).unique()
+      .index("IdxCiudad", {"Ciudad"})
+      .table("Pedidos").column("Id", adType::Integer).notNull().column("IdCliente", adType::Integer)
+      .index("PrimaryKey", {"Id"}).primaryKey().unique()
+      .foreignKey("ClientesPedidos", "Clientes", {{"IdCliente", "Id"}})
+      .foreignKey("PedidosModif", "Clientes", {{"IdCliente", "Id"}}, 0, platform::adRICascade)
+      .table("Nueva").column("Id", adType::Integer).notNull().text("Texto", 10)
+      .index("PrimaryKey", {"Id"}).primaryKey().unique()
+      .build();
+}
+
+// The target: a field, index, relation and table missing, one of each too many, and one of
+// each changed.
+std::shared_ptr<memory::Database> destino(Dialect d) {
+  Builder b(d);
+  b.table("Clientes").column("Id", adType::Integer).notNull();
+  return nombre(b, d, false)
+      .column("Importe", adType::Integer)
+      .column("Saldo", adType::Single)
+      .text("Codigo", 4)
+      .column("Firma", adType::VarBinary, 8)
+      .text("Alta", 20)
+      .text("Pais", 20)
+      .text("Viejo", 10)
+      .text("Ciudad", 30)
+      .index("PrimaryKey", {"Id"}).primaryKey().unique()
+      .index("IdxMod", {"Nombre"})
+      .index("IdxViejo", {"Id", "Nombre"})
+      .table("Pedidos").column("Id", adType::Integer).notNull().column("IdCliente", adType::Integer)
+      .index("PrimaryKey", {"Id"}).primaryKey().unique()
+      .foreignKey("PedidosModif", "Clientes", {{"IdCliente", "Id"}})
+      .foreignKey("PedidosViejo", "Clientes", {{"IdCliente", "Id"}})
+      .table("Sobra").column("Id", adType::Integer)
+      .build();
+}
+
+// What a report says of one object: its table (or "" for whole tables), its kind and name.
+struct Said {
+  std::string table, kind, name, line;
+  bool operator<(const Said& o) const {
+    return std::tie(table, kind, name) < std::tie(o.table, o.kind, o.name);
+  }
+};
+
+std::vector<Said> objects(const std::string& report) {
+  std::vector<Said> out;
+  std::istringstream in(report);
+  std::string line, table;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("Tabla: ", 0) == 0) {
+      table = line.substr(7);
+    } else if (line.rfind("TABLA ", 0) == 0 || line.rfind("CONSULTA ", 0) == 0) {
+      table.clear();
+      const auto colon = line.find(": ");
+      const auto end = line.find("   ", colon);
+      out.push_back({"", "TABLA", line.substr(colon + 2, end - colon - 2), line});
+      table = "#nueva";  // its detail lines belong to the new table
+    } else if (table != "#nueva" && line.rfind("   ", 0) == 0 && line.find('\'') != std::string::npos &&
+               line.rfind("      ", 0) != 0) {
+      const auto q = line.find('\'');
+      const auto q2 = line.find('\'', q + 1);
+      const std::string word = line.substr(3, line.find(' ', 3) - 3);  // Campo, Idx., Relación.
+      out.push_back({table, word, line.substr(q + 1, q2 - q - 1), line});
+    }
+  }
+  return out;
+}
+
+bool repaired(const Said& s) {
+  const auto ends = [&](const std::string& tail) {
+    return s.line.size() >= tail.size() && s.line.compare(s.line.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  return ends("Crear: Ok.") || ends("Modificar: Ok.") || ends("Eliminar: Ok.");
+}
+
+class Convergence : public RunFixture, public ::testing::WithParamInterface<Pair> {
+ protected:
+  void SetUp() override {
+    const Pair& p = GetParam();
+    frm.cmbTipoBDMod.Text = p.model == Dialect::Access ? "Access" : "SQL Server";
+    frm.cmbTipoBDAct.Text = p.target == Dialect::Access ? "Access" : "SQL Server";
+    frm.cmbServerMod.Text = frm.cmbServerAct.Text = "SRV1";
+  }
+
+  // Every difference looked for, and the given repairs ticked.
+  void options(const std::vector<std::string>& repairs) {
+    for (const char* r : kRepairs) frm.checkBox(r)->Value = 0;
+    set({{"chkOculta", 1}, {"chkMCeroSN", 0}, {"chkDef", 1}, {"chkIdxElim", 1}, {"chkRelElim", 1},
+         {"chkIdxSN", 1}, {"chkIdxCeroSN", 0}});
+    for (const auto& r : repairs) frm.checkBox(r)->Value = 1;
+  }
+
+  // Runs twice; checks the second run against the first.
+  void twice(const std::vector<std::string>& repairs,
+             const std::set<std::pair<std::string, std::string>>& mendedFields = {}) {
+    options(repairs);
+    auto model = modelo(GetParam().model);
+    auto target = destino(GetParam().target);
+    const std::string first = run(model, target);
+    const std::string firstErrors = frm.txtErr.Text;
+    EXPECT_EQ(first.find("¡¡Error!!"), std::string::npos) << first << firstErrors;
+    const std::string second = run(model, target);
+    SCOPED_TRACE("primera:\n" + first + "\nsegunda:\n" + second);
+    EXPECT_EQ(second.find("¡¡Error!!"), std::string::npos) << frm.txtErr.Text;
+    EXPECT_EQ(frm.txtErr.Text, "");
+
+    std::set<Said> gone;
+    for (const Said& s : objects(first))
+      if (repaired(s) || mendedFields.count({s.table, s.name})) gone.insert(s);
+    for (const Said& s : objects(second))
+      EXPECT_EQ(gone.count(s), 0u) << "reported again: " << s.line;
+  }
+};
+
+TEST_P(Convergence, EachRepairAlone) {
+  for (const char* r : kRepairs) {
+    SCOPED_TRACE(r);
+    std::set<std::pair<std::string, std::string>> mended;
+    // These two copy a property and write no outcome: the field they mend must not come back.
+    if (std::string(r) == "chkRepCeroSN") mended = {{"Clientes", "Nombre"}};
+    if (std::string(r) == "chkRepDef") mended = {{"Clientes", "Pais"}};
+    twice({r}, mended);
+  }
+}
+
+TEST_P(Convergence, AllThirteenTogether) {
+  std::vector<std::string> all(std::begin(kRepairs), std::end(kRepairs));
+  twice(all, {{"Clientes", "Nombre"}, {"Clientes", "Pais"}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Repairs, Convergence,
+    ::testing::Values(Pair{"AccessToAccess", Dialect::Access, Dialect::Access},
+                      Pair{"SqlServerToSqlServer", Dialect::SqlServer, Dialect::SqlServer},
+                      Pair{"AccessToSqlServer", Dialect::Access, Dialect::SqlServer}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace brenik::test
