@@ -60,6 +60,8 @@ class Column {
   int Type = adType::VarWChar;
   long DefinedSize = 0;
   int Attributes = 0;
+  int Precision = 0;     // decimal columns; 0 when not known
+  int NumericScale = 0;  // decimal columns
   std::string RelatedColumn;
 
   bool HasProperty(const std::string& name) const;

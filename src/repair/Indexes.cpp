@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "platform/SqlNames.h"
 #include "repair/Brenik.h"
 #include "repair/Outcomes.h"
 #include "util/Text.h"
@@ -38,7 +39,7 @@ std::string recreate(ui::WindowState& frm, const std::string& table, const Index
                      const std::function<void()>& putBack) {
   const std::string message = "Error modificando índice '" + im.Name + "' en tabla '" + table + "'";
   try {
-    connection.Execute(drop);
+    connection.ExecuteRepair(drop);
   } catch (const Failure& f) {
     frm.appendError(message, f.description());
     return repair::kModificarError;
@@ -83,7 +84,7 @@ std::string creaIndiceAccess(ui::WindowState& frm, Table& table, const Index& im
 std::string creaIndiceSQL(ui::WindowState& frm, Connection& connection, const std::string& table,
                           const Index& im) {
   try {
-    connection.Execute(sqlCreation(table, nombreIndiceSQL(im), im));
+    connection.ExecuteRepair(sqlCreation(table, nombreIndiceSQL(table, im), im));
     return repair::kCrearOk;
   } catch (const Failure& f) {
     logCreation(frm, im, table, f.description());
@@ -91,7 +92,9 @@ std::string creaIndiceSQL(ui::WindowState& frm, Connection& connection, const st
   }
 }
 
-std::string nombreIndiceSQL(const Index& im) { return (im.PrimaryKey ? "PK_" : "IDX_") + im.Name; }
+std::string nombreIndiceSQL(const std::string& tabla, const Index& im) {
+  return im.PrimaryKey ? primaryKeyConstraint(tabla) : "IDX_" + im.Name;
+}
 
 std::string modificaIndice(ui::WindowState& frm, Table& table, const Index& im, const Index& ia,
                            Connection& connection) {
@@ -120,7 +123,7 @@ std::string modificaIndiceSQL(ui::WindowState& frm, Table& table, const Index& i
   return recreate(
       frm, name, im, *old, connection, drop,
       [&] { return creaIndiceSQL(frm, connection, name, im); },
-      [&] { connection.Execute(sqlCreation(name, old->Name, *old)); });
+      [&] { connection.ExecuteRepair(sqlCreation(name, old->Name, *old)); });
 }
 
 std::string dimeIndice(const Index& index) {

@@ -34,6 +34,10 @@ std::shared_ptr<Column> toColumn(const jet::Column& c, const jet::PropertySet* p
   col->Type = jet::adoType(c);
   const bool text = c.kind() == jet::ColumnType::Text;
   col->DefinedSize = definedSizeFor(col->Type, text && jet4 ? c.length / 2 : c.length);
+  if (c.kind() == jet::ColumnType::Numeric) {
+    col->Precision = c.precision;
+    col->NumericScale = c.scale;
+  }
   const auto prop = [&](const char* name) {
     const jet::Property* p = props ? props->find(name) : nullptr;
     return p ? p->value : Value();

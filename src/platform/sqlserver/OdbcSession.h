@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -25,6 +26,7 @@ class OdbcSession : public platform::Session {
   std::vector<std::shared_ptr<platform::Table>> loadTables() override;
   std::shared_ptr<platform::Table> loadTable(const std::string& name) override;
   platform::SchemaChange doExecute(const std::string& sql) override;
+  platform::SchemaChange doExecuteRepair(const std::string& sql) override;
   std::unique_ptr<platform::Cursor> doOpen(const std::string& source, platform::Source kind,
                                            const std::vector<Value>& params) override;
   void doCreateTable(const platform::Table& table) override;
@@ -42,9 +44,12 @@ class OdbcSession : public platform::Session {
   const TableDetail* detail(const std::string& table) const;
   // The table as a statement names it: with its schema when the catalog knows it.
   std::string target(const std::string& table) const;
+  // The login's default schema, where new tables go.
+  const std::string& defaultSchema();
 
   std::unique_ptr<Link> link_;
   std::unordered_map<std::string, TableDetail> details_;  // upper-case table name
+  std::optional<std::string> schema_;
 };
 
 }  // namespace brenik::sqlserver

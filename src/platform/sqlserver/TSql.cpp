@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/SqlNames.h"
 #include "platform/sqlserver/Types.h"
 #include "util/Failure.h"
 #include "util/Text.h"
@@ -174,10 +175,10 @@ std::string defaultExpression(const Value& value, const std::string& column) {
   return enclosed(text) ? text : "(" + text + ")";
 }
 
-std::string columnDefinition(const Column& c) {
+std::string columnDefinition(const Column& c, bool inPrimaryKey) {
   std::string out = name(c.Name) + " " + typeTextFor(c);
   if (isIdentity(c)) out += " IDENTITY(1,1)";
-  out += isNullable(c) ? " NULL" : " NOT NULL";
+  out += isNullable(c) && !isIdentity(c) && !inPrimaryKey ? " NULL" : " NOT NULL";
   if (c.HasProperty(platform::prop::Default)) {
     const std::string d = defaultExpression(c.Property(platform::prop::Default), c.Name);
     if (!d.empty()) out += " DEFAULT " + d;
@@ -185,31 +186,35 @@ std::string columnDefinition(const Column& c) {
   return out;
 }
 
-std::vector<std::string> createTable(const platform::Table& table) {
-  const std::string target = name(table.Name);
-  std::string sql = "CREATE TABLE " + target + " (";
-  bool first = true;
-  for (const auto& c : table.Columns()) {
-    sql += (first ? "" : ", ") + columnDefinition(*c);
-    first = false;
-  }
+std::vector<std::string> createTable(const std::string& schema, const platform::Table& table) {
+  const std::string target = object(schema, table.Name);
   const Index* primary = nullptr;
   for (const auto& i : table.Indexes())
     if (i->PrimaryKey && !primary) primary = i.get();
   const Key* primaryKey = nullptr;
   for (const auto& k : table.Keys())
     if (k->Type == platform::adKeyPrimary && !primaryKey) primaryKey = k.get();
-  if (primary)
-    sql += ", CONSTRAINT " + name(primary->Name) + " PRIMARY KEY (" +
-           columnList(primary->Columns()) + ")";
-  else if (primaryKey)
-    sql += ", CONSTRAINT " + name(primaryKey->Name) + " PRIMARY KEY (" +
-           columnList(primaryKey->Columns()) + ")";
+  const platform::Collection<Column>* keyColumns =
+      primary ? &primary->Columns() : primaryKey ? &primaryKey->Columns() : nullptr;
+  const auto inKey = [&](const Column& c) {
+    return keyColumns && keyColumns->Find(c.Name) != nullptr;
+  };
+
+  std::string sql = "CREATE TABLE " + target + " (";
+  bool first = true;
+  for (const auto& c : table.Columns()) {
+    sql += (first ? "" : ", ") + columnDefinition(*c, inKey(*c));
+    first = false;
+  }
+  if (keyColumns)
+    sql += ", CONSTRAINT " + name(platform::primaryKeyConstraint(table.Name)) + " PRIMARY KEY (" +
+           columnList(*keyColumns) + ")";
   std::vector<std::string> out{sql + ")"};
   for (const auto& i : table.Indexes())
-    if (i.get() != primary) out.push_back(createIndex(target, *i));
+    if (i.get() != primary) out.push_back(createIndex(target, table.Name, *i));
   for (const auto& k : table.Keys())
-    if (k->Type != platform::adKeyPrimary) out.push_back(addKey(target, *k, name(k->RelatedTable)));
+    if (k->Type != platform::adKeyPrimary)
+      out.push_back(addKey(target, table.Name, *k, object(schema, k->RelatedTable)));
   return out;
 }
 
@@ -217,16 +222,20 @@ std::string addColumn(const std::string& target, const Column& column) {
   return "ALTER TABLE " + target + " ADD " + columnDefinition(column);
 }
 
-std::string createIndex(const std::string& target, const Index& index) {
+std::string createIndex(const std::string& target, const std::string& table, const Index& index) {
   if (index.PrimaryKey)
-    return "ALTER TABLE " + target + " ADD CONSTRAINT " + name(index.Name) + " PRIMARY KEY (" +
+    return "ALTER TABLE " + target + " ADD CONSTRAINT " +
+           name(platform::primaryKeyConstraint(table)) + " PRIMARY KEY (" +
            columnList(index.Columns()) + ")";
   return std::string(index.Unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + name(index.Name) +
          " ON " + target + " (" + columnList(index.Columns()) + ")";
 }
 
-std::string addKey(const std::string& target, const Key& key, const std::string& related) {
-  std::string sql = "ALTER TABLE " + target + " ADD CONSTRAINT " + name(key.Name);
+std::string addKey(const std::string& target, const std::string& table, const Key& key,
+                   const std::string& related) {
+  const std::string constraint =
+      key.Type == platform::adKeyPrimary ? platform::primaryKeyConstraint(table) : key.Name;
+  std::string sql = "ALTER TABLE " + target + " ADD CONSTRAINT " + name(constraint);
   switch (key.Type) {
     case platform::adKeyPrimary:
       return sql + " PRIMARY KEY (" + columnList(key.Columns()) + ")";

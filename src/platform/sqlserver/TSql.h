@@ -19,17 +19,22 @@ std::string object(const std::string& schema, const std::string& table);
 // parentheses (";", comments, unbalanced quotes or parentheses) is refused.
 std::string defaultExpression(const Value& value, const std::string& column);
 
-// "[c] type [IDENTITY(1,1)] NULL|NOT NULL [DEFAULT (...)]".
-std::string columnDefinition(const platform::Column& column);
+// "[c] type [IDENTITY(1,1)] NULL|NOT NULL [DEFAULT (...)]". An identity column, and one that
+// `inPrimaryKey`, is NOT NULL whatever its Nullable property says: the server refuses both
+// on a nullable column.
+std::string columnDefinition(const platform::Column& column, bool inPrimaryKey = false);
 
-// A new table with its columns and primary key; its other indexes and keys follow as
-// statements of their own. Names of the new table are left to the default schema.
-std::vector<std::string> createTable(const platform::Table& table);
+// A new table in `schema` with its columns and primary key (named after the table); its
+// other indexes and keys follow as statements of their own.
+std::vector<std::string> createTable(const std::string& schema, const platform::Table& table);
 
 std::string addColumn(const std::string& target, const platform::Column& column);
-std::string createIndex(const std::string& target, const platform::Index& index);
+// `table` is the table's own name, which a primary key's constraint name carries.
+std::string createIndex(const std::string& target, const std::string& table,
+                        const platform::Index& index);
 // Primary, unique or foreign key; `related` is the referenced table as a statement names it.
-std::string addKey(const std::string& target, const platform::Key& key, const std::string& related);
+std::string addKey(const std::string& target, const std::string& table, const platform::Key& key,
+                   const std::string& related);
 std::string dropConstraint(const std::string& target, const std::string& constraint);
 std::string addDefault(const std::string& target, const std::string& column,
                        const std::string& expression);
