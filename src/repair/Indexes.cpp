@@ -1,6 +1,6 @@
 #include <functional>
 
-#include "platform/SqlNames.h"
+#include "platform/SqlText.h"
 #include "repair/Brenik.h"
 #include "repair/Outcomes.h"
 #include "util/Text.h"
@@ -17,16 +17,22 @@ void logCreation(ui::WindowState& frm, const Index& im, const std::string& table
 }
 
 // The statement that creates `index` under `name` on the SQL route: a primary key as a
-// constraint, any other index with CREATE [UNIQUE] INDEX.
+// constraint, any other index with CREATE [UNIQUE] INDEX, in its columns' order and with its
+// filter. A filter that is not one expression in parentheses is refused, not sent.
 std::string sqlCreation(const std::string& table, const std::string& name, const Index& index) {
   std::string fields;
-  for (int i = 0; i < index.Columns().Count(); ++i)
-    fields += (i ? "," : "") + bracketName(index.Columns().Item(i).Name);
+  for (int i = 0; i < index.Columns().Count(); ++i) {
+    const Column& c = index.Columns().Item(i);
+    fields += (i ? "," : "") + bracketName(c.Name) + (c.Descending ? " DESC" : "");
+  }
   if (index.PrimaryKey)
     return "ALTER TABLE " + bracketName(table) + " ADD CONSTRAINT " + bracketName(name) +
            " PRIMARY KEY (" + fields + ");";
+  if (!index.Filter.empty() && !isEnclosedExpression(index.Filter))
+    throw Failure(err::kRefused, "El filtro del índice '" + index.Name + "' no se puede enviar.");
   return std::string(index.Unique ? "CREATE UNIQUE " : "CREATE ") + "INDEX " + bracketName(name) +
-         " ON " + bracketName(table) + "(" + fields + ")";
+         " ON " + bracketName(table) + "(" + fields + ")" +
+         (index.Filter.empty() ? "" : " WHERE " + index.Filter);
 }
 
 // Both routes re-create the same way: drop the target's index, then create the model's; a
@@ -58,13 +64,17 @@ std::string recreate(ui::WindowState& frm, const std::string& table, const Index
 
 }  // namespace
 
-std::string creaIndice(ui::WindowState& frm, Table& table, const Index& im, Connection& connection) {
+std::string creaIndice(ui::WindowState& frm, Table& table, const Index& im,
+                       Connection& connection) {
   if (frm.cmbTipoBDAct.Text == "Access") return creaIndiceAccess(frm, table, im);
   return creaIndiceSQL(frm, connection, table.Name, im);
 }
 
 std::string creaIndiceAccess(ui::WindowState& frm, Table& table, const Index& im) {
   try {
+    if (!im.Filter.empty())
+      throw Failure(err::kRefused, "Access no admite índices filtrados: el índice '" + im.Name +
+                                       "' tiene el filtro " + im.Filter + ".");
     table.RefreshIndexes();
     table.RefreshColumns();
     auto index = std::make_shared<Index>();
@@ -98,7 +108,8 @@ std::string nombreIndiceSQL(const std::string& tabla, const Index& im) {
 
 std::string modificaIndice(ui::WindowState& frm, Table& table, const Index& im, const Index& ia,
                            Connection& connection) {
-  if (frm.cmbTipoBDAct.Text == "Access") return modificaIndiceAccess(frm, table, im, ia, connection);
+  if (frm.cmbTipoBDAct.Text == "Access")
+    return modificaIndiceAccess(frm, table, im, ia, connection);
   return modificaIndiceSQL(frm, table, im, ia, connection);
 }
 

@@ -73,14 +73,18 @@ const char* const kShape[] = {
     "CASE WHEN l.origin = 'pk' THEN 'PK_' || o.name ELSE l.name END AS name, "
     "CASE WHEN l.origin = 'pk' THEN 1 ELSE 0 END AS is_primary_key, "
     "l.\"unique\" AS is_unique, CASE WHEN l.origin = 'u' THEN 1 ELSE 0 END "
-    "AS is_unique_constraint, 0 AS is_hypothetical "
-    "FROM all_objects o JOIN pragma_index_list(o.raw_name) l WHERE o.type = 'U'",
+    "AS is_unique_constraint, 0 AS is_hypothetical, "
+    // A partial index's WHERE, in parentheses as SQL Server keeps a filter.
+    "CASE WHEN l.partial = 1 THEN '(' || trim(substr(m.sql, instr(upper(m.sql), ' WHERE ') + 7)) "
+    "|| ')' END AS filter_definition "
+    "FROM all_objects o JOIN pragma_index_list(o.raw_name) l "
+    "LEFT JOIN sqlite_master m ON m.type = 'index' AND m.name = l.name WHERE o.type = 'U'",
 
     "CREATE VIEW index_columns AS SELECT o.object_id, l.seq + 1 AS index_id, "
     "c.seqno + 1 AS index_column_id, c.cid + 1 AS column_id, c.seqno + 1 AS key_ordinal, "
-    "0 AS is_included_column "
-    "FROM all_objects o JOIN pragma_index_list(o.raw_name) l JOIN pragma_index_info(l.name) c "
-    "WHERE o.type = 'U'",
+    "0 AS is_included_column, c.\"desc\" AS is_descending_key "
+    "FROM all_objects o JOIN pragma_index_list(o.raw_name) l JOIN pragma_index_xinfo(l.name) c "
+    "WHERE o.type = 'U' AND c.key = 1",
 
     "CREATE VIEW fk_list AS SELECT o.object_id * 1000 + 500 + f.id AS object_id, "
     "'FK_' || o.name || '_' || f.\"table\" AS name, o.object_id AS parent_object_id, "
@@ -106,7 +110,8 @@ const char* const kShape[] = {
     "CREATE VIEW databases AS SELECT column1 AS name FROM (VALUES ('Ventas'), ('master'), "
     "('Compras'))",
 
-    "CREATE VIEW COLUMNS AS SELECT s.name AS TABLE_SCHEMA, o.name AS TABLE_NAME, c.name AS COLUMN_NAME, "
+    "CREATE VIEW COLUMNS AS SELECT s.name AS TABLE_SCHEMA, o.name AS TABLE_NAME, c.name AS "
+    "COLUMN_NAME, "
     "t.name AS DATA_TYPE, dc.definition AS COLUMN_DEFAULT, "
     "CASE c.is_nullable WHEN 1 THEN 'YES' ELSE 'NO' END AS IS_NULLABLE "
     "FROM all_objects o JOIN schemas s ON s.schema_id = o.schema_id "

@@ -45,7 +45,8 @@ TEST(RepairStatements, NewTableFromAnAccessModel) {
   byDate->AppendColumn("Fecha");
   t.indexes().add(pk);
   t.indexes().add(byDate);
-  EXPECT_EQ(tsql::createTable("ventas", t),
+  tsql::Notes notes;
+  EXPECT_EQ(tsql::createTable("ventas", t, notes),
             (std::vector<std::string>{
                 "CREATE TABLE [ventas].[Líneas] ([Id] int IDENTITY(1,1) NOT NULL, [Linea] smallint "
                 "NOT NULL, [Fecha] datetime NULL, [Nota] nvarchar(max) NULL, CONSTRAINT "

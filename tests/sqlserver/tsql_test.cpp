@@ -66,35 +66,72 @@ TEST(TSql, ColumnDefinitions) {
       {decimal("Cantidad", 0, 0), "[Cantidad] decimal(18,0) NULL"},
       {column("Código", adType::VarChar, 10, true), "[Código] varchar(10) NULL"},
   };
-  for (const auto& c : cases) EXPECT_EQ(tsql::columnDefinition(c.c), c.expected);
+  for (const auto& c : cases) {
+    tsql::Notes notes;
+    EXPECT_EQ(tsql::columnDefinition(c.c, notes), c.expected);
+    EXPECT_TRUE(notes.empty());
+  }
 }
 
 TEST(TSql, ColumnWithoutSizeOrKnownTypeIsRefused) {
-  EXPECT_THROW(tsql::columnDefinition(column("N", adType::VarWChar, 0, true)), Failure);
-  EXPECT_THROW(tsql::columnDefinition(column("V", 12, 0, true)), Failure);
+  tsql::Notes notes;
+  EXPECT_THROW(tsql::columnDefinition(column("N", adType::VarWChar, 0, true), notes), Failure);
+  EXPECT_THROW(tsql::columnDefinition(column("V", 12, 0, true), notes), Failure);
 }
 
-TEST(TSql, DefaultExpressionsThatCouldEndTheStatementAreRefused) {
+TEST(TSql, DefaultsInTheirTSqlForm) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      // Access's own forms.
+      {"GenGUID()", "(newid())"},
+      {"Date()", "(CONVERT(date, getdate()))"},
+      {"Now ( )", "(getdate())"},
+      {"\"texto\"", "(N'texto')"},
+      {"\"O'Brien \"\"el\"\"\"", "(N'O''Brien \"el\"')"},
+      {"Yes", "(1)"},
+      {"no", "(0)"},
+      {"-1", "(-1)"},
+      {"0.5", "(0.5)"},
+      // SQL Server's, as its catalog keeps them, read back the same.
+      {"((0))", "((0))"},
+      {"(getdate())", "(getdate())"},
+      {"(N'ñ')", "(N'ñ')"},
+      {"('it''s')", "('it''s')"},
+      {"'a;b--c'", "('a;b--c')"},
+      {"(1)+(2)", "((1)+(2))"},
+      {"5--3", "(5- -3)"},
+      {"(CONVERT([date],getdate()))", "(CONVERT([date],getdate()))"},
+      {"(dateadd(day,(1),getdate()))", "(dateadd(day,(1),getdate()))"},
+      {"  ", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(tsql::defaultExpression(Value(c.text), "C"), c.expected) << c.text;
+  EXPECT_EQ(tsql::defaultExpression(Value::null(), "C"), "");
+  EXPECT_EQ(tsql::defaultExpression(Value::date(36526.5), "C"), "('20000101 12:00:00.000')");
+}
+
+TEST(TSql, DefaultsWithNoKnownFormAreNotSent) {
   for (const char* bad : {"0); DROP TABLE [Clientes]; --", "0) DROP TABLE x --", "'abc", "(0",
-                          "0 -- comment", "0 /* comment */", "0; SELECT 1", "[x"}) {
+                          "0 -- comment", "0 /* comment */", "0; SELECT 1", "[x", "Nombre",
+                          "#2020-01-31#", "[Forms]![F]![C]", "CONVERT([da te],1)"}) {
     try {
       tsql::defaultExpression(Value(bad), "Campo");
       ADD_FAILURE() << bad;
     } catch (const Failure& f) {
-      EXPECT_EQ(f.description(),
-                "El valor predeterminado del campo 'Campo' no es una "
-                "expresión válida.");
+      EXPECT_EQ(f.description(), "El valor predeterminado '" + std::string(bad) +
+                                     "' del campo 'Campo' no tiene equivalente en SQL Server: "
+                                     "no se envía.");
     }
   }
-  struct Case {
-    const char* text;
-    const char* expected;
-  } good[] = {{"'a;b--c'", "('a;b--c')"}, {"((0))", "((0))"}, {"(1)+(2)", "((1)+(2))"},
-              {"'it''s'", "('it''s')"},   {"N'ñ'", "(N'ñ')"}, {"  ", ""}};
-  for (const auto& g : good)
-    EXPECT_EQ(tsql::defaultExpression(Value(g.text), "C"), g.expected) << g.text;
-  EXPECT_EQ(tsql::defaultExpression(Value::null(), "C"), "");
-  EXPECT_EQ(tsql::defaultExpression(Value::date(36526.5), "C"), "('20000101 12:00:00.000')");
+  // A new column is created without it, and the note says why.
+  tsql::Notes notes;
+  EXPECT_EQ(
+      tsql::columnDefinition(column("Alta", adType::Date, 8, true, Value("#1/2/2020#")), notes),
+      "[Alta] datetime NULL");
+  EXPECT_EQ(notes, (tsql::Notes{"El valor predeterminado '#1/2/2020#' del campo 'Alta' no tiene "
+                                "equivalente en SQL Server: no se envía."}));
 }
 
 TEST(TSql, IndexesKeysAndDefaults) {

@@ -38,7 +38,7 @@ const char* const kColumns =
 
 const char* const kIndexes =
     "SELECT i.object_id, i.name, i.is_primary_key, i.is_unique, i.is_unique_constraint, "
-    "c.name AS column_name "
+    "c.name AS column_name, ic.is_descending_key, i.filter_definition "
     "FROM sys.indexes i "
     "INNER JOIN sys.all_objects o ON o.object_id = i.object_id "
     "INNER JOIN sys.index_columns ic ON ic.object_id = i.object_id AND ic.index_id = i.index_id "
@@ -181,6 +181,7 @@ std::vector<CatalogTable> readCatalog(const QueryFn& query,
       i->Unique = flag(row[3]) || i->PrimaryKey;
       // SQL Server keeps null keys in every index; only a primary key's columns refuse them.
       i->IndexNulls = i->PrimaryKey ? platform::adIndexNullsDisallow : platform::adIndexNullsAllow;
+      i->Filter = text(row[7]);
       slot.first = i.get();
       t->table->indexes().add(i);
       if (i->PrimaryKey || flag(row[4])) {
@@ -193,7 +194,7 @@ std::vector<CatalogTable> readCatalog(const QueryFn& query,
       }
     }
     const std::string column = text(row[5]);
-    slot.first->AppendColumn(column);
+    slot.first->AppendColumn(column).Descending = flag(row[6]);
     if (slot.second) slot.second->AppendColumn(column);
   }
 

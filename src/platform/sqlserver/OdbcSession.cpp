@@ -97,8 +97,8 @@ platform::SchemaChange OdbcSession::doExecuteRepair(const std::string& sql) {
 const std::string& OdbcSession::defaultSchema() {
   if (!schema_) {
     const Rows r = link_->query("SELECT SCHEMA_NAME()");
-    schema_ = r.rows.empty() || r.rows[0].empty() || r.rows[0][0].isNull() ? "dbo"
-                                                                            : r.rows[0][0].text();
+    schema_ =
+        r.rows.empty() || r.rows[0].empty() || r.rows[0][0].isNull() ? "dbo" : r.rows[0][0].text();
   }
   return *schema_;
 }
@@ -114,11 +114,15 @@ std::unique_ptr<platform::Cursor> OdbcSession::doOpen(const std::string& source,
 
 void OdbcSession::doCreateTable(const Table& table) {
   // The table, its indexes and keys are created together or not at all.
-  link_->runAll(tsql::createTable(defaultSchema(), table));
+  tsql::Notes notes;
+  link_->runAll(tsql::createTable(defaultSchema(), table, notes));
+  tell(notes);
 }
 
 void OdbcSession::doAddColumn(const std::string& table, const Column& column) {
-  link_->run(tsql::addColumn(target(table), column));
+  tsql::Notes notes;
+  link_->run(tsql::addColumn(target(table), column, notes));
+  tell(notes);
 }
 
 void OdbcSession::doSetColumnProperty(const std::string& table, const std::string& column,
@@ -155,6 +159,11 @@ void OdbcSession::doCreateKey(const std::string& table, const Key& key) {
 
 void OdbcSession::doDropKey(const std::string& table, const std::string& name) {
   link_->run(tsql::dropConstraint(target(table), name));
+}
+
+void OdbcSession::tell(const std::vector<std::string>& notes) const {
+  if (notice_)
+    for (const auto& n : notes) notice_(n);
 }
 
 void OdbcSession::doClose() {

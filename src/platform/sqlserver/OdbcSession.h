@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,7 +16,10 @@ namespace brenik::sqlserver {
 // of queries, changes sent as T-SQL.
 class OdbcSession : public platform::Session {
  public:
-  explicit OdbcSession(std::unique_ptr<Link> link) : link_(std::move(link)) {}
+  // `notice` hears what the user should know of a change (a default left out).
+  explicit OdbcSession(std::unique_ptr<Link> link,
+                       std::function<void(const std::string&)> notice = {})
+      : link_(std::move(link)), notice_(std::move(notice)) {}
 
   std::vector<std::pair<std::string, Value>> columnProperties() const override;
 
@@ -47,7 +51,10 @@ class OdbcSession : public platform::Session {
   // The login's default schema, where new tables go.
   const std::string& defaultSchema();
 
+  void tell(const std::vector<std::string>& notes) const;
+
   std::unique_ptr<Link> link_;
+  std::function<void(const std::string&)> notice_;
   std::unordered_map<std::string, TableDetail> details_;  // upper-case table name
   std::optional<std::string> schema_;
 };
