@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "app/JsonReport.h"
 #include "connect/Guion.h"
 #include "platform/access/Checker.h"
 #include "ui/Layout.h"
@@ -40,6 +41,10 @@ const char kHelp[] =
     "  --continuar                          responde Sí si las versiones son distintas\n"
     "  --errores=FICHERO                    escribe el registro de errores en FICHERO\n"
     "  --crlf                               mantiene los finales de línea CR LF del informe\n"
+    "  --formato=texto|json                 informe de texto (el de la ventana) o JSON para\n"
+    "                                       programas: una entrada por línea del informe con\n"
+    "                                       los valores de las dos bases de datos, y el\n"
+    "                                       registro de errores (docs/informe.schema.json)\n"
     "  --guion=FICHERO                      ensayo: no cambia ACTUALIZAR; escribe en FICHERO,\n"
     "                                       en el orden de la ejecución, cada cambio de las\n"
     "                                       reparaciones activadas como instrucción de su\n"
@@ -111,6 +116,7 @@ struct Options {
   SideOptions modelo, actualizar;
   std::vector<std::pair<std::string, std::string>> sets;  // control, value, in order
   bool continuar = false, crlf = false, help = false, version = false;
+  bool json = false;  // --formato=json
   std::optional<std::string> errores;
   std::optional<std::string> guion;
   std::optional<std::string> comprobar;
@@ -193,6 +199,11 @@ Options parse(const std::vector<std::string>& args) {
     } else if (key == "--crlf") {
       noValue();
       o.crlf = true;
+    } else if (key == "--formato") {
+      needValue();
+      if (value != "texto" && value != "json")
+        throw UsageError{"Formato desconocido en --formato: '" + value + "' (use texto o json)."};
+      o.json = value == "json";
     } else if (key == "--guion") {
       needValue();
       if (value.empty()) throw UsageError{"La opción --guion necesita un nombre de fichero."};
@@ -213,6 +224,10 @@ Options parse(const std::vector<std::string>& args) {
   }
   if (o.comprobar && o.guion)
     throw UsageError{"--comprobar no cambia nada: no admite --guion."};
+  if (o.json && o.comprobar)
+    throw UsageError{"--comprobar no escribe el informe de diferencias: no admite --formato=json."};
+  if (o.json && o.crlf)
+    throw UsageError{"--crlf es para el informe de texto: no se combina con --formato=json."};
   if (o.comprobar && !o.names.empty())
     throw UsageError{"--comprobar comprueba un solo fichero; no se le dan MODELO ni ACTUALIZAR."};
   if (!o.help && !o.version && !o.comprobar && o.names.size() != 2)
@@ -340,6 +355,8 @@ int compara(const std::vector<std::string>& args, const platform::Providers& pro
   ui::WindowState& s = frm.state();
   frm.load();
   if (script.guion) script.guion->attach(frm.databases().cnAct);
+  JsonReport json;
+  if (o.json) frm.engine().observe(&json);
   // The backup an Access target gets before its first change is said on standard error, even
   // when the log goes to a file.
   frm.databases().cnAct.Notice = [&err](const std::string& text) {
@@ -417,8 +434,6 @@ int compara(const std::vector<std::string>& args, const platform::Providers& pro
                                                           : kDiferencias;
 
   if (status != kDetenida && !writeScript(o, script, err)) status = kNoRealizada;
-  // What a failed run managed to write is shown too: repairs may already have been made.
-  if (status != kDetenida) writeBlock(out, s.txtDif.Text, o.crlf);
   if (o.errores) {
     logFile << lineEnds(s.txtErr.Text, o.crlf);
     if (!logFile.flush()) {
@@ -427,9 +442,15 @@ int compara(const std::vector<std::string>& args, const platform::Providers& pro
       writeBlock(err, s.txtErr.Text, o.crlf);
       if (status != kDetenida) status = kNoRealizada;
     }
-  } else {
+  } else if (!o.json) {
     writeBlock(err, s.txtErr.Text, o.crlf);
   }
+  // What a failed run managed to write is shown too: repairs may already have been made. The
+  // JSON document, which carries the exit status, is written whatever the end.
+  if (o.json)
+    out << json.text(status, s);
+  else if (status != kDetenida)
+    writeBlock(out, s.txtDif.Text, o.crlf);
   return status;
 }
 

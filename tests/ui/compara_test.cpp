@@ -14,6 +14,7 @@
 #include "support/ScriptedDialogs.h"
 #include "ui/frmPrincipal.h"
 #include "platform/memory/Server.h"
+#include "ui/ComparaFixture.h"
 #include "ui/TempDir.h"
 
 namespace brenik::test {
@@ -29,56 +30,6 @@ Builder clientes() { return std::move(Builder(Dialect::Access).table("Clientes")
 Builder withVersion(Builder b, const char* version) {
   return std::move(b.table("Constantes").text("Version", 10).row({version}));
 }
-
-// brenik-compara over in-memory databases served under the paths of two empty files, as the
-// Access sides are tested as files first.
-class Compara : public ::testing::Test {
- protected:
-  Compara() : modelo(dir.file("modelo.mdb")), destino(dir.file("destino.mdb")) {
-    server.serve(providers);
-  }
-
-  int run(std::vector<std::string> args) {
-    out.str("");
-    err.str("");
-    cli::Environment env{[this](const std::string& name) -> std::optional<std::string> {
-                           const auto it = variables.find(name);
-                           if (it == variables.end()) return std::nullopt;
-                           return it->second;
-                         },
-                         [this](const std::string& prompt) -> std::optional<std::string> {
-                           prompts.push_back(prompt);
-                           return terminal;
-                         }};
-    return cli::compara(args, providers, out, err, env,
-                        {[this](ui::ComboBox& c) {
-                           c.Clear();
-                           for (const auto& s : servers) c.AddItem(s);
-                         },
-                         {}});
-  }
-
-  int compare(std::shared_ptr<memory::Database> m, std::shared_ptr<memory::Database> t,
-              std::vector<std::string> options = {}) {
-    server.add(modelo, std::move(m));
-    server.add(destino, t);
-    targetDb = std::move(t);
-    options.push_back(modelo);
-    options.push_back(destino);
-    return run(options);
-  }
-
-  TempDir dir;
-  std::string modelo, destino;
-  memory::Server server;
-  platform::Providers providers;
-  std::shared_ptr<memory::Database> targetDb;
-  std::ostringstream out, err;
-  std::map<std::string, std::string> variables;
-  std::optional<std::string> terminal;  // what a terminal user types; none: no terminal
-  std::vector<std::string> prompts;
-  std::vector<std::string> servers;
-};
 
 TEST_F(Compara, IdenticalDatabasesExitZero) {
   EXPECT_EQ(compare(clientes().build(), clientes().build()), cli::kIdenticas);
@@ -185,6 +136,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"UnwritableScript", {"--guion=/no/existe/g.sql", "@m", "@a"}, "fichero del guion"},
         Refused{"ScriptWithoutName", {"--guion=", "@m", "@a"}, "--guion necesita un nombre"},
         Refused{"ScriptOfACheck", {"--guion=g.sql", "--comprobar", "@m"}, "no admite --guion"},
+        Refused{"UnknownFormat",
+                {"--formato=xml", "@m", "@a"},
+                "Formato desconocido en --formato: 'xml' (use texto o json)."},
+        Refused{"FormatWithoutValue", {"--formato", "@m", "@a"}, "--formato necesita un valor"},
+        Refused{"JsonWithCrlf",
+                {"--formato=json", "--crlf", "@m", "@a"},
+                "no se combina con --formato=json"},
+        Refused{"JsonOfACheck", {"--formato=json", "--comprobar", "@m"}, "no admite --formato=json"},
         Refused{"SqlServerWithoutServer",
                 {"--tipo-modelo=sqlserver", "Ventas", "@a"},
                 "falta --servidor-modelo=S: la base de datos modelo es de SQL Server"},
