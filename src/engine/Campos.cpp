@@ -39,7 +39,8 @@ std::string Engine::dimeDefault(const std::string& Tabla, const Column& fld, con
     Recordset rs;
     rs.Open(
         "SELECT COLUMN_NAME , DATA_TYPE, COLUMN_DEFAULT, IS_NULLABLE From "
-        "INFORMATION_SCHEMA.Columns Where TABLE_NAME = ? And COLUMN_NAME=?",
+        "INFORMATION_SCHEMA.COLUMNS Where TABLE_SCHEMA = SCHEMA_NAME() And TABLE_NAME = ? "
+        "And COLUMN_NAME=?",
         cn, adOpenStatic, adLockReadOnly, -1, {Value(Tabla), Value(fld.Name)});
     if (rs.Eof()) return {};
     // SQL Server keeps a default in parentheses: ('abc') or ((0)).
@@ -65,8 +66,10 @@ std::string Engine::ModifFld(const Column& fA, const Column& fM, const std::stri
     if (fM.Type == adType::VarWChar || fM.Type == adType::WChar || fM.Type == adType::Binary ||
         fM.Type == adType::VarBinary)
       sql += "(" + std::to_string(fM.DefinedSize) + ")";
+    if (fM.Type == adType::Numeric && fM.Precision > 0)
+      sql += "(" + std::to_string(fM.Precision) + "," + std::to_string(fM.NumericScale) + ")";
     if (!fM.Property(prop::Nullable).boolean()) sql += " NOT NULL";
-    cnAct.Execute(sql);
+    cnAct.ExecuteRepair(sql);
     return repair::kModificarOk;
   } catch (const Failure& f) {
     frm_.appendError("Error modificando campo '" + fM.Name + "' en tabla '" + Tabla + "'",

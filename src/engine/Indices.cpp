@@ -11,7 +11,7 @@ namespace brenik {
 using namespace platform;
 
 bool Engine::dimeIdxNull(long IndexNulls, int BD) const {
-  const std::string kind = BD == 1 ? frm_.cmbTipoBDMod.Text
+  const std::string kind = BD == 1   ? frm_.cmbTipoBDMod.Text
                            : BD == 0 ? frm_.cmbTipoBDAct.Text
                                      : std::string();
   if (kind == "Access") return IndexNulls != adIndexNullsDisallow;
@@ -20,12 +20,15 @@ bool Engine::dimeIdxNull(long IndexNulls, int BD) const {
 }
 
 bool Engine::indicesDiferentes(const Index& im, const Index& ia) const {
-  if (frm_.chkIdxCeroSN.Value == 1 && dimeIdxNull(im.IndexNulls, 1) != dimeIdxNull(ia.IndexNulls, 0))
+  if (frm_.chkIdxCeroSN.Value == 1 &&
+      dimeIdxNull(im.IndexNulls, 1) != dimeIdxNull(ia.IndexNulls, 0))
     return true;
   if (im.PrimaryKey != ia.PrimaryKey || im.Unique != ia.Unique) return true;
-  if (im.Columns().Count() != ia.Columns().Count()) return true;
+  if (im.Columns().Count() != ia.Columns().Count() || im.Filter != ia.Filter) return true;
   for (int i = 0; i < im.Columns().Count(); ++i)
-    if (!equalsIgnoreCase(im.Columns().Item(i).Name, ia.Columns().Item(i).Name)) return true;
+    if (!equalsIgnoreCase(im.Columns().Item(i).Name, ia.Columns().Item(i).Name) ||
+        im.Columns().Item(i).Descending != ia.Columns().Item(i).Descending)
+      return true;
   return false;
 }
 
@@ -89,8 +92,9 @@ void Engine::comparaIndices(Table& tdM, Table& tdA, std::string& sDif) {
       // The index an earlier run created for it on the SQL route: its counterpart, under the
       // name that route gives, and no change of name.
       if (!exists && sqlRoute &&
-          existeIndice(tdM.Name, nombreIndiceSQL(*im), db_.catAct, db_.cnAct)) {
-        counterpart = db_.catAct.Tables().Item(tdM.Name).Indexes().Item(nombreIndiceSQL(*im)).Name;
+          existeIndice(tdM.Name, nombreIndiceSQL(tdM.Name, *im), db_.catAct, db_.cnAct)) {
+        counterpart =
+            db_.catAct.Tables().Item(tdM.Name).Indexes().Item(nombreIndiceSQL(tdM.Name, *im)).Name;
         exists = true;
       }
     }
@@ -109,7 +113,8 @@ void Engine::comparaIndices(Table& tdM, Table& tdA, std::string& sDif) {
       label = "   Idx. Nuevo: ";
       if (frm_.chkRepIdxNuevos.Value == 1) {
         outcome = creaIndice(frm_, tdA, *im, db_.cnAct);
-        if (outcome == repair::kCrearOk && sqlRoute) counterparts.insert(upper(nombreIndiceSQL(*im)));
+        if (outcome == repair::kCrearOk && sqlRoute)
+          counterparts.insert(upper(nombreIndiceSQL(tdM.Name, *im)));
       }
     } else {
       const Index& ia = db_.catAct.Tables().Item(tdM.Name).Indexes().Item(counterpart);
@@ -120,7 +125,7 @@ void Engine::comparaIndices(Table& tdM, Table& tdA, std::string& sDif) {
       if (frm_.chkRepIdxModif.Value == 1) {
         outcome = modificaIndice(frm_, tdA, *im, ia, db_.cnAct);
         if (outcome == repair::kModificarOk && sqlRoute)
-          counterparts.insert(upper(nombreIndiceSQL(*im)));
+          counterparts.insert(upper(nombreIndiceSQL(tdM.Name, *im)));
       }
     }
     const std::string line = label + "'" + im->Name + "'   " + shown(outcome);
@@ -151,8 +156,7 @@ void Engine::EliminaIndex(Table& tdA, Connection& cnAct, std::string& linea, std
     std::string outcome;
     if (frm_.chkRepIdxElim.Value == 1) {
       try {
-        cnAct.Execute("Drop Index " + bracketName(ia->Name) + " On " +
-                      bracketName(tdA.Name));
+        cnAct.ExecuteRepair("Drop Index " + bracketName(ia->Name) + " On " + bracketName(tdA.Name));
         outcome = repair::kEliminarOk;
       } catch (const Failure& f) {
         outcome = repair::kEliminarError;
@@ -171,7 +175,7 @@ bool Engine::createdFor(const std::string& tabla, const std::string& indice) {
   const Table* t = db_.catMod.Tables().Find(tabla);
   if (!t) return false;
   for (const auto& im : t->Indexes())
-    if (equalsIgnoreCase(nombreIndiceSQL(*im), indice)) return true;
+    if (equalsIgnoreCase(nombreIndiceSQL(t->Name, *im), indice)) return true;
   return false;
 }
 

@@ -24,6 +24,9 @@ std::string Engine::insertaCamposIdx(std::string& txt, const Table& td, const Co
     rs.Close();
   } catch (const Failure&) {
   }
+  const Index* primary = nullptr;
+  for (const auto& index : td.Indexes())
+    if (index->PrimaryKey && !primary) primary = index.get();
   for (const auto& name : names) {
     const Column* column = td.Columns().Find(name);
     if (!column) continue;
@@ -31,6 +34,11 @@ std::string Engine::insertaCamposIdx(std::string& txt, const Table& td, const Co
     if (creating) {
       outcome = creaCampo(frm_, *nueva, *column, db_.catAct);
       error = error || outcome != repair::kCrearOk;
+      // A primary key is refused on a nullable column (SQL Server): its fields are created
+      // required, as the key makes them anyway.
+      if (outcome == repair::kCrearOk && primary && primary->Columns().Find(name) &&
+          column->Type != adType::Boolean)
+        nueva->Columns().Item(name).SetProperty(prop::Nullable, Value(false));
     }
     const std::string line =
         "   " + column->Name + ". " + dimeDescCampo(*column) + "   " + shown(outcome);

@@ -70,6 +70,8 @@ class Connection {
   int State() const;
   void Close();
   void Execute(const std::string& sql);
+  // A repair statement of this system, which the database may complete as it needs.
+  void ExecuteRepair(const std::string& sql);
 
   // The open database; fails when the connection is closed.
   std::shared_ptr<Session> session() const;

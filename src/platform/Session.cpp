@@ -44,6 +44,11 @@ void Session::execute(const std::string& sql) {
   reload(doExecute(sql));
 }
 
+void Session::executeRepair(const std::string& sql) {
+  requireOpen();
+  reload(doExecuteRepair(sql));
+}
+
 std::unique_ptr<Cursor> Session::open(const std::string& source, Source kind,
                                       const std::vector<Value>& params) {
   requireOpen();

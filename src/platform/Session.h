@@ -39,6 +39,10 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // Runs one statement; rows it returns are dropped.
   void execute(const std::string& sql);
+  // Runs a schema change that this system makes as a repair. The backend may complete it as
+  // its database needs (SQL Server: a column's default constraint dropped first); statements
+  // typed by the user go through execute() as they are.
+  void executeRepair(const std::string& sql);
   std::unique_ptr<Cursor> open(const std::string& source, Source kind,
                                const std::vector<Value>& params = {});
 
@@ -72,6 +76,7 @@ class Session : public std::enable_shared_from_this<Session> {
   virtual std::shared_ptr<Table> loadTable(const std::string& name) = 0;
 
   virtual SchemaChange doExecute(const std::string& sql) = 0;
+  virtual SchemaChange doExecuteRepair(const std::string& sql) { return doExecute(sql); }
   virtual std::unique_ptr<Cursor> doOpen(const std::string& source, Source kind,
                                          const std::vector<Value>& params) = 0;
   virtual void doCreateTable(const Table& table) = 0;

@@ -183,11 +183,19 @@ void expectColumnsAsMdbtools(Database& db, const std::string& file) {
   EXPECT_EQ(userTables, theirTables);
 }
 
-void expectRowsAsMdbtools(Database& db, const std::string& file) {
+// In any order: mdbtools lists a catalog row moved to another page where it now lives.
+void expectTablesAsMdbtools(Database& db, const std::string& file) {
   std::vector<std::string> ours;
   for (const CatalogObject& o : db.objects())
     if (o.isTable()) ours.push_back(o.name);
-  EXPECT_EQ(ours, mdbTables(file));
+  std::vector<std::string> theirs = mdbTables(file);
+  std::sort(ours.begin(), ours.end());
+  std::sort(theirs.begin(), theirs.end());
+  EXPECT_EQ(ours, theirs);
+}
+
+void expectRowsAsMdbtools(Database& db, const std::string& file) {
+  expectTablesAsMdbtools(db, file);
   for (const CatalogObject& o : db.objects()) {
     if (!o.isTable()) continue;
     SCOPED_TRACE("tabla " + o.name);

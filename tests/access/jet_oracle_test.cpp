@@ -48,15 +48,7 @@ TEST(JetAgainstMdbtools, ListsTheSameTables) {
   for (const std::string& file : allFixtureFiles()) {
     SCOPED_TRACE(file);
     Database db = Database::open(file);
-    std::vector<std::string> ours;
-    for (const CatalogObject& o : db.objects())
-      if (o.isTable()) ours.push_back(o.name);
-    // In any order: mdbtools lists a catalog row moved to an overflow page where it now
-    // lives (complexDataTestV2007.accdb), this reader where it was written first.
-    std::vector<std::string> theirs = test::mdbTables(file);
-    std::sort(ours.begin(), ours.end());
-    std::sort(theirs.begin(), theirs.end());
-    EXPECT_EQ(ours, theirs);
+    expectTablesAsMdbtools(db, file);
   }
 }
 

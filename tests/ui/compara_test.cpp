@@ -11,6 +11,8 @@
 #include "platform/access/Database.h"
 #include "platform/access/SchemaChanges.h"
 #include "platform/memory/Builder.h"
+#include "support/ScriptedDialogs.h"
+#include "ui/frmPrincipal.h"
 #include "platform/memory/Server.h"
 #include "ui/ComparaFixture.h"
 #include "ui/TempDir.h"
@@ -340,6 +342,30 @@ TEST_F(ComparaAccessFiles, ADryRunLeavesTheFileAndItsScriptRepairs) {
   console.Close();
   out.str("");
   EXPECT_EQ(run({folder + "testV2000.mdb", target}), cli::kIdenticas) << out.str() << err.str();
+}
+
+// The window's own run on an Access target: the backup is said in the error log.
+TEST_F(ComparaAccessFiles, TheWindowSaysTheBackupInTheErrorLog) {
+  TempDir dir;
+  const std::string target = dir.file("destino.mdb", false);
+  std::filesystem::copy_file(folder + "testV2000.mdb", target);
+  std::filesystem::permissions(target, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  {
+    jet::Database db = jet::Database::open(target);
+    jet::dropColumn(db, "Table1", "E");
+  }
+  ScriptedDialogs dialogs;
+  ui::frmPrincipal frm(dialogs, providers, {[](ui::ComboBox&) {}, {}});
+  dialogs.window = &frm.state();
+  frm.load();
+  frm.nameChanged(ui::Side::Modelo, folder + "testV2000.mdb");
+  frm.nameChanged(ui::Side::Actualizar, target);
+  frm.checkBoxClicked("chkRepFldNew", 1);
+  frm.compararPressed();
+  EXPECT_NE(frm.state().txtDif.Text.find("Crear: Ok."), std::string::npos) << frm.state().txtDif.Text;
+  EXPECT_NE(frm.state().txtErr.Text.find(".bak.mdb"), std::string::npos) << frm.state().txtErr.Text;
+  EXPECT_NE(frm.state().txtErr.Text.find(dir.path().string()), std::string::npos);
 }
 
 }  // namespace

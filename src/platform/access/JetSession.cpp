@@ -35,6 +35,10 @@ std::shared_ptr<Column> toColumn(const jet::Column& c, const jet::PropertySet* p
   const bool text = c.valueKind() == jet::ColumnType::Text;
   const long bytes = c.valueLength();
   col->DefinedSize = definedSizeFor(col->Type, text && jet4 ? bytes / 2 : bytes);
+  if (c.kind() == jet::ColumnType::Numeric) {
+    col->Precision = c.precision;
+    col->NumericScale = c.scale;
+  }
   const auto prop = [&](const char* name) {
     const jet::Property* p = props ? props->find(name) : nullptr;
     return p ? p->value : Value();

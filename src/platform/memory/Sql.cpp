@@ -472,12 +472,13 @@ std::unique_ptr<platform::Cursor> Database::query(const std::string& sql,
   std::vector<std::string> names;
   std::vector<std::vector<Value>> rows;
   if (equalsIgnoreCase(source, "INFORMATION_SCHEMA.Columns") && dialect_ == Dialect::SqlServer) {
-    names = {"TABLE_NAME", "COLUMN_NAME", "DATA_TYPE", "COLUMN_DEFAULT", "IS_NULLABLE"};
+    names = {"TABLE_SCHEMA", "TABLE_NAME", "COLUMN_NAME", "DATA_TYPE", "COLUMN_DEFAULT",
+             "IS_NULLABLE"};
     for (const auto& t : tables_) {
       for (const auto& c : t.def->Columns()) {
         const Value& def = c->Property(platform::prop::Default);
         const bool isNullable = c->Property(platform::prop::Nullable).boolean();
-        rows.push_back({t.def->Name, c->Name, sqlServerTypeName(c->Type),
+        rows.push_back({Value("dbo"), t.def->Name, c->Name, sqlServerTypeName(c->Type),
                         def.isEmpty() || def.isNull() ? Value::null() : Value("(" + def.text() + ")"),
                         isNullable ? "YES" : "NO"});
       }
@@ -509,6 +510,11 @@ std::unique_ptr<platform::Cursor> Database::query(const std::string& sql,
         filters.emplace_back(c, Value(v.text));
       } else if (v.kind == Token::Number) {
         filters.emplace_back(c, Value(std::stod(v.text)));
+      } else if (v.kind == Token::Word && equalsIgnoreCase(v.text, "SCHEMA_NAME")) {
+        // Every table here is in the one schema.
+        p.expect("(");
+        p.expect(")");
+        filters.emplace_back(c, Value("dbo"));
       } else {
         throw Parser::syntax();
       }

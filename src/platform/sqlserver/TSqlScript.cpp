@@ -1,5 +1,7 @@
 #include "platform/sqlserver/TSqlScript.h"
 
+#include <algorithm>
+
 #include "platform/Errors.h"
 #include "platform/sqlserver/TSql.h"
 #include "platform/sqlserver/Types.h"
@@ -32,13 +34,28 @@ std::string dropDefault(const std::string& target, const std::string& column) {
          literal("ALTER TABLE " + target + " DROP CONSTRAINT ") + " + QUOTENAME(@df))";
 }
 
+// What the server would be told, then why a default was left out, as comments.
+std::vector<std::string> withNotes(std::vector<std::string> statements, const tsql::Notes& notes) {
+  for (std::string n : notes) {
+    std::replace(n.begin(), n.end(), '\n', ' ');  // one comment line each
+    std::replace(n.begin(), n.end(), '\r', ' ');
+    statements.push_back("-- " + n);
+  }
+  return statements;
+}
+
 class TSqlStatements : public Statements {
  public:
+  // The script names no schema: the login's default one takes the changes, as in a real run.
   std::vector<std::string> createTable(const Table& table) const override {
-    return tsql::createTable(table);
+    tsql::Notes notes;
+    auto statements = tsql::createTable("", table, notes);
+    return withNotes(std::move(statements), notes);
   }
   std::vector<std::string> addColumn(const std::string& table, const Column& column) const override {
-    return {tsql::addColumn(tsql::name(table), column)};
+    tsql::Notes notes;
+    auto statement = tsql::addColumn(tsql::name(table), column, notes);
+    return withNotes({std::move(statement)}, notes);
   }
   std::vector<std::string> setColumnProperty(const std::string& table, const Column& column,
                                              const std::string& name,
@@ -56,10 +73,10 @@ class TSqlStatements : public Statements {
     throw itemNotFound();
   }
   std::vector<std::string> createIndex(const std::string& table, const Index& index) const override {
-    return {tsql::createIndex(tsql::name(table), index)};
+    return {tsql::createIndex(tsql::name(table), table, index)};
   }
   std::vector<std::string> createKey(const std::string& table, const Key& key) const override {
-    return {tsql::addKey(tsql::name(table), key, tsql::name(key.RelatedTable))};
+    return {tsql::addKey(tsql::name(table), table, key, tsql::name(key.RelatedTable))};
   }
   std::vector<std::string> dropKey(const std::string& table, const Key& key) const override {
     return {tsql::dropConstraint(tsql::name(table), key.Name)};
