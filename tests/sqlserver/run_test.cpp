@@ -110,11 +110,13 @@ TEST_F(RunOnSqlServerTarget, NewTablesWithAutoNumbers) {
   server.add("modelo", model.build());
   const std::string target = OdbcSandbox::get().newDatabase();
   frm.chkRepTableNew.Value = 1;
+  frm.chkDef.Value = 1;
   engine.comparaBBDD("modelo", target);
   const std::string first = frm.txtDif.Text;
   EXPECT_EQ(first.find("¡¡Error!!"), std::string::npos) << first << frm.txtErr.Text;
   EXPECT_EQ(frm.txtErr.Text, "");
 
+  // The server keeps the default "0" as "((0))": the same default, not reported again.
   engine.comparaBBDD("modelo", target);
   EXPECT_EQ(frm.txtDif.Text, "Las bases de datos son idénticas.") << first;
   EXPECT_EQ(frm.txtErr.Text, "");
