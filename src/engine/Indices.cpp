@@ -97,10 +97,16 @@ void Engine::comparaIndices(Table& tdM, Table& tdA, std::string& sDif) {
       }
     }
     if (exists) counterparts.insert(upper(counterpart));
-    if (nameChange && frm_.chkCambioNombre.Value == 0)
-      sDif += "   Idx. Cambio Nombre: " + im->Name + " -> " + counterpart + "\r\n";
+    if (nameChange && frm_.chkCambioNombre.Value == 0) {
+      const std::string line = "   Idx. Cambio Nombre: " + im->Name + " -> " + counterpart;
+      sDif += line + "\r\n";
+      if (report_.on())
+        report_.add({{}, "indice_cambio_nombre", im->Name, {{"Nombre", im->Name, counterpart, {}}},
+                     {}, line});
+    }
 
     std::string label, outcome;
+    std::vector<ReportProperty> properties;
     if (!exists) {
       label = "   Idx. Nuevo: ";
       if (frm_.chkRepIdxNuevos.Value == 1) {
@@ -111,13 +117,20 @@ void Engine::comparaIndices(Table& tdM, Table& tdA, std::string& sDif) {
       const Index& ia = db_.catAct.Tables().Item(tdM.Name).Indexes().Item(counterpart);
       if (!indicesDiferentes(*im, ia)) continue;
       label = "   Idx. Modif: ";
+      // Taken before the repair replaces the target's index.
+      if (report_.on()) properties = indexProperties(im.get(), &ia);
       if (frm_.chkRepIdxModif.Value == 1) {
         outcome = modificaIndice(frm_, tdA, *im, ia, db_.cnAct);
         if (outcome == repair::kModificarOk && sqlRoute)
           counterparts.insert(upper(nombreIndiceSQL(tdM.Name, *im)));
       }
     }
-    sDif += label + "'" + im->Name + "'   " + outcome + "\r\n" + dimeIndice(*im) + "\r\n";
+    const std::string line = label + "'" + im->Name + "'   " + shown(outcome);
+    sDif += line + "\r\n" + dimeIndice(*im) + "\r\n";
+    if (report_.on())
+      report_.add({{}, exists ? "indice_modificado" : "indice_nuevo", im->Name,
+                   exists ? std::move(properties) : indexProperties(im.get(), nullptr),
+                   shown(outcome), line});
   }
   if (frm_.chkIdxElim.Value == 1) {
     std::string linea;
@@ -135,6 +148,8 @@ void Engine::EliminaIndex(Table& tdA, Connection& cnAct, std::string& linea, std
     if (existeIndice(tdA.Name, ia->Name, db_.catMod, db_.cnMod)) continue;
     // Named as the SQL route names the index it creates for a model index: that index's.
     if (sqlRoute && createdFor(tdA.Name, ia->Name)) continue;
+    std::vector<ReportProperty> properties;  // taken before the drop
+    if (report_.on()) properties = indexProperties(nullptr, ia.get());
     std::string outcome;
     if (frm_.chkRepIdxElim.Value == 1) {
       try {
@@ -147,8 +162,10 @@ void Engine::EliminaIndex(Table& tdA, Connection& cnAct, std::string& linea, std
                          f.description());
       }
     }
-    linea = "   Idx. Elim: '" + ia->Name + "'.   " + outcome;
+    linea = "   Idx. Elim: '" + ia->Name + "'.   " + shown(outcome);
     sDif += linea + "\r\n";
+    if (report_.on())
+      report_.add({{}, "indice_eliminado", ia->Name, std::move(properties), shown(outcome), linea});
   }
 }
 

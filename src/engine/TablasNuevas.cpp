@@ -40,7 +40,12 @@ std::string Engine::insertaCamposIdx(std::string& txt, const Table& td, const Co
           column->Type != adType::Boolean)
         nueva->Columns().Item(name).SetProperty(prop::Nullable, Value(false));
     }
-    txt += "   " + column->Name + ". " + dimeDescCampo(*column) + "   " + outcome + "\r\n";
+    const std::string line =
+        "   " + column->Name + ". " + dimeDescCampo(*column) + "   " + shown(outcome);
+    txt += line + "\r\n";
+    if (report_.on())
+      report_.add({{}, "campo_tabla_nueva", column->Name, fieldProperties(column, nullptr),
+                   shown(outcome), line});
   }
 
   if (creating) {
@@ -58,7 +63,11 @@ std::string Engine::insertaCamposIdx(std::string& txt, const Table& td, const Co
       outcome = creaIndice(frm_, *nueva, *index, db_.cnAct);
       error = error || outcome != repair::kCrearOk;
     }
-    txt += "   Indice: '" + index->Name + "'   " + outcome + "\r\n" + dimeIndice(*index) + "\r\n";
+    const std::string line = "   Indice: '" + index->Name + "'   " + shown(outcome);
+    txt += line + "\r\n" + dimeIndice(*index) + "\r\n";
+    if (report_.on())
+      report_.add({{}, "indice_tabla_nueva", index->Name, indexProperties(index.get(), nullptr),
+                   shown(outcome), line});
   }
 
   if (!creating) return {};

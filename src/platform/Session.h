@@ -60,6 +60,10 @@ class Session : public std::enable_shared_from_this<Session> {
   void close();
   bool isOpen() const { return open_; }
 
+  // From now on every change fails and reaches nothing: the session of a dry run, which reads
+  // the target and changes nothing in it.
+  void refuseChanges() { refuseChanges_ = true; }
+
  protected:
   // A backend whose database nothing else changes may start reading its catalog at once on
   // another thread, so that the two sides of a run load side by side. Every other call waits
@@ -86,6 +90,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
  private:
   void requireOpen();
+  // requireOpen, and fails when changes are refused.
+  void requireWritable();
   void reload(const SchemaChange& change);
   void reloadTable(const std::string& name);
 
@@ -95,6 +101,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<Failure> loadFailure_;  // why the catalog could not be read
   std::future<std::vector<std::shared_ptr<Table>>> pending_;
   bool open_ = true;
+  bool refuseChanges_ = false;
 };
 
 }  // namespace brenik::platform

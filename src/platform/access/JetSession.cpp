@@ -32,8 +32,9 @@ std::shared_ptr<Column> toColumn(const jet::Column& c, const jet::PropertySet* p
   auto col = std::make_shared<Column>();
   col->Name = c.name;
   col->Type = jet::adoType(c);
-  const bool text = c.kind() == jet::ColumnType::Text;
-  col->DefinedSize = definedSizeFor(col->Type, text && jet4 ? c.length / 2 : c.length);
+  const bool text = c.valueKind() == jet::ColumnType::Text;
+  const long bytes = c.valueLength();
+  col->DefinedSize = definedSizeFor(col->Type, text && jet4 ? bytes / 2 : bytes);
   if (c.kind() == jet::ColumnType::Numeric) {
     col->Precision = c.precision;
     col->NumericScale = c.scale;
@@ -215,7 +216,8 @@ class JetSession : public Session {
     switch (s->kind) {
       case FieldStatement::Kind::AddColumn:
         jet::addColumn(db_, s->table, s->column, s->spec,
-                       jet::ColumnProperties{s->notNull ? std::optional<bool>(true) : std::nullopt, {}});
+                       jet::ColumnProperties{s->notNull ? std::optional<bool>(true) : std::nullopt,
+                                              s->defaultValue});
         break;
       case FieldStatement::Kind::DropColumn:
         jet::dropColumn(db_, s->table, s->column);
@@ -377,8 +379,11 @@ std::shared_ptr<Session> openBuffer(std::vector<std::uint8_t> bytes) {
 }
 
 void registerJetProvider(Providers& providers) {
-  providers.add("Microsoft.Jet.OLEDB.4.0",
-                [](const OpenRequest& r) { return openFile(r.text.get("Data Source"), r.notice); });
+  // The same reader for both: it knows each file's version from the file itself.
+  for (const char* name : {"Microsoft.Jet.OLEDB.4.0", "Microsoft.ACE.OLEDB.12.0"})
+    providers.add(name, [](const OpenRequest& r) {
+      return openFile(r.text.get("Data Source"), r.notice);
+    });
 }
 
 }  // namespace brenik::access
