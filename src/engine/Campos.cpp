@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
+#include "platform/TSqlDefault.h"
 #include "repair/Brenik.h"
 #include "repair/Outcomes.h"
 #include "repair/VariosAux.h"
@@ -11,6 +12,13 @@ namespace brenik {
 using namespace platform;
 
 namespace {
+
+// True when the model's default, in its T-SQL form, is the one the SQL Server target keeps
+// (written as the server rewrites it: "Now()" is kept as "getdate()", "0" as "(0)").
+bool sameOnServer(const std::string& model, const std::string& target) {
+  const auto converted = tsqlDefault(model);
+  return converted && comparableDefault(*converted) == comparableDefault(target);
+}
 
 // A yes/no property as a program reads it.
 ReportValue flag(const Value& value) {
@@ -111,7 +119,8 @@ void Engine::comparaCampos(Table& tdM, Table& tdA, std::string& sDif) {
         defaultM = dimeDefault(tdM.Name, *fM, db_.cnMod, 1);
         const std::string defaultA = dimeDefault(tdM.Name, *fA, db_.cnAct, 0);
         std::string copy;
-        if (defaultM != defaultA) {
+        if (defaultM != defaultA &&
+            !(frm_.cmbTipoBDAct.Text == "SQL Server" && sameOnServer(defaultM, defaultA))) {
           if (frm_.chkRepDef.Value == 1)
             copy = copyProperty(*fM, *fA, prop::Default, tdM.Name) ? repair::kModificarOk
                                                                    : repair::kModificarError;

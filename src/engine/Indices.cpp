@@ -11,7 +11,7 @@ namespace brenik {
 using namespace platform;
 
 bool Engine::dimeIdxNull(long IndexNulls, int BD) const {
-  const std::string kind = BD == 1   ? frm_.cmbTipoBDMod.Text
+  const std::string kind = BD == 1 ? frm_.cmbTipoBDMod.Text
                            : BD == 0 ? frm_.cmbTipoBDAct.Text
                                      : std::string();
   if (kind == "Access") return IndexNulls != adIndexNullsDisallow;
@@ -20,8 +20,7 @@ bool Engine::dimeIdxNull(long IndexNulls, int BD) const {
 }
 
 bool Engine::indicesDiferentes(const Index& im, const Index& ia) const {
-  if (frm_.chkIdxCeroSN.Value == 1 &&
-      dimeIdxNull(im.IndexNulls, 1) != dimeIdxNull(ia.IndexNulls, 0))
+  if (frm_.chkIdxCeroSN.Value == 1 && dimeIdxNull(im.IndexNulls, 1) != dimeIdxNull(ia.IndexNulls, 0))
     return true;
   if (im.PrimaryKey != ia.PrimaryKey || im.Unique != ia.Unique) return true;
   if (im.Columns().Count() != ia.Columns().Count() || im.Filter != ia.Filter) return true;
@@ -93,8 +92,7 @@ void Engine::comparaIndices(Table& tdM, Table& tdA, std::string& sDif) {
       // name that route gives, and no change of name.
       if (!exists && sqlRoute &&
           existeIndice(tdM.Name, nombreIndiceSQL(tdM.Name, *im), db_.catAct, db_.cnAct)) {
-        counterpart =
-            db_.catAct.Tables().Item(tdM.Name).Indexes().Item(nombreIndiceSQL(tdM.Name, *im)).Name;
+        counterpart = db_.catAct.Tables().Item(tdM.Name).Indexes().Item(nombreIndiceSQL(tdM.Name, *im)).Name;
         exists = true;
       }
     }
@@ -113,8 +111,7 @@ void Engine::comparaIndices(Table& tdM, Table& tdA, std::string& sDif) {
       label = "   Idx. Nuevo: ";
       if (frm_.chkRepIdxNuevos.Value == 1) {
         outcome = creaIndice(frm_, tdA, *im, db_.cnAct);
-        if (outcome == repair::kCrearOk && sqlRoute)
-          counterparts.insert(upper(nombreIndiceSQL(tdM.Name, *im)));
+        if (outcome == repair::kCrearOk && sqlRoute) counterparts.insert(upper(nombreIndiceSQL(tdM.Name, *im)));
       }
     } else {
       const Index& ia = db_.catAct.Tables().Item(tdM.Name).Indexes().Item(counterpart);
@@ -156,7 +153,8 @@ void Engine::EliminaIndex(Table& tdA, Connection& cnAct, std::string& linea, std
     std::string outcome;
     if (frm_.chkRepIdxElim.Value == 1) {
       try {
-        cnAct.ExecuteRepair("Drop Index " + bracketName(ia->Name) + " On " + bracketName(tdA.Name));
+        cnAct.ExecuteRepair("Drop Index " + bracketName(ia->Name) + " On " +
+                      bracketName(tdA.Name));
         outcome = repair::kEliminarOk;
       } catch (const Failure& f) {
         outcome = repair::kEliminarError;

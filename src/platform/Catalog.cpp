@@ -17,27 +17,14 @@ void cloneInto(const Collection<T>& from, Collection<T>& to) {
 
 long definedSizeFor(int type, long declared) {
   switch (type) {
-    case adType::Boolean:
-    case adType::TinyInt:
-      return 1;
-    case adType::SmallInt:
-      return 2;
-    case adType::Integer:
-    case adType::Single:
-      return 4;
-    case adType::Double:
-    case adType::Currency:
-    case adType::Date:
-    case adType::DBTimeStamp:
+    case adType::Boolean: case adType::TinyInt: return 1;
+    case adType::SmallInt: return 2;
+    case adType::Integer: case adType::Single: return 4;
+    case adType::Double: case adType::Currency: case adType::Date: case adType::DBTimeStamp:
       return 8;
-    case adType::Guid:
-      return 16;
-    case adType::LongVarWChar:
-    case adType::LongVarChar:
-    case adType::LongVarBinary:
-      return 0;
-    default:
-      return declared;
+    case adType::Guid: return 16;
+    case adType::LongVarWChar: case adType::LongVarChar: case adType::LongVarBinary: return 0;
+    default: return declared;
   }
 }
 
@@ -65,8 +52,7 @@ const std::string* const kSlotNames[] = {&prop::Default, &prop::Nullable, &prop:
 int Column::slotOf(std::string_view name) {
   // The four names have four lengths.
   for (int i = 0; i < kSlots; ++i)
-    if (kSlotNames[i]->size() == name.size())
-      return equalsIgnoreCase(*kSlotNames[i], name) ? i : -1;
+    if (kSlotNames[i]->size() == name.size()) return equalsIgnoreCase(*kSlotNames[i], name) ? i : -1;
   return -1;
 }
 
@@ -235,7 +221,9 @@ void Table::attachTo(const std::shared_ptr<Session>& session) {
   for (const auto& c : columns_) c->attachment() = Attachment{session, Name};
 }
 
-void Catalog::SetActiveConnection(const Connection& connection) { session_ = connection.session(); }
+void Catalog::SetActiveConnection(const Connection& connection) {
+  session_ = connection.session();
+}
 
 const Collection<Table>& Catalog::Tables() const { return session()->tables(); }
 

@@ -44,75 +44,49 @@ auto none = [](Builder&) {};
 INSTANTIATE_TEST_SUITE_P(
     Cases, FieldLines,
     ::testing::Values(
-        LineCase{"new field, creation off",
-                 [](Builder& b) { b.text("Email", 50); },
-                 none,
-                 {},
+        LineCase{"new field, creation off", [](Builder& b) { b.text("Email", 50); }, none, {},
                  "   Campo Nuevo: 'Email' Texto(50)  0   \r\n"},
-        LineCase{"text sizes differ",
-                 [](Builder& b) { b.text("Nombre", 50); },
-                 [](Builder& b) { b.text("Nombre", 100); },
-                 {},
+        LineCase{"text sizes differ", [](Builder& b) { b.text("Nombre", 50); },
+                 [](Builder& b) { b.text("Nombre", 100); }, {},
                  "   Campo Modif: 'Nombre' Texto(50)  0   \r\n"},
-        LineCase{"names differ only in case",
-                 [](Builder& b) { b.text("Nombre", 50).notNull(); },
-                 [](Builder& b) { b.text("NOMBRE", 60); },
-                 {},
+        LineCase{"names differ only in case", [](Builder& b) { b.text("Nombre", 50).notNull(); },
+                 [](Builder& b) { b.text("NOMBRE", 60); }, {},
                  "   Campo Modif: 'Nombre' Texto(50)  !0   \r\n"},
-        LineCase{"type differs",
-                 [](Builder& b) { b.column("Total", adType::Double); },
-                 [](Builder& b) { b.column("Total", adType::Single); },
-                 {},
+        LineCase{"type differs", [](Builder& b) { b.column("Total", adType::Double); },
+                 [](Builder& b) { b.column("Total", adType::Single); }, {},
                  "   Campo Modif: 'Total' Doub   \r\n"},
-        LineCase{"timestamp counts as date",
-                 [](Builder& b) { b.column("Alta", adType::Date); },
-                 [](Builder& b) { b.column("Alta", adType::DBTimeStamp); },
-                 {},
-                 "<Las bases de datos son idénticas.>"},
+        LineCase{"timestamp counts as date", [](Builder& b) { b.column("Alta", adType::Date); },
+                 [](Builder& b) { b.column("Alta", adType::DBTimeStamp); }, {}, "<Las bases de datos son idénticas.>"},
         LineCase{"memo never by size",
                  [](Builder& b) { b.column("Notas", adType::LongVarWChar).attributes(2); },
-                 [](Builder& b) { b.column("Notas", adType::LongVarWChar, 9).attributes(2); },
-                 {},
+                 [](Builder& b) { b.column("Notas", adType::LongVarWChar, 9).attributes(2); }, {},
                  "<Las bases de datos son idénticas.>"},
-        LineCase{"removed field, drop off",
-                 none,
-                 [](Builder& b) { b.column("Viejo", 3); },
-                 {},
+        LineCase{"removed field, drop off", none, [](Builder& b) { b.column("Viejo", 3); }, {},
                  "   Campo Elim: 'Viejo'   \r\n"},
         LineCase{"default differs",
                  [](Builder& b) { b.text("Pais", 20).defaultValue("\"ES\""); },
-                 [](Builder& b) { b.text("Pais", 20).defaultValue("\"FR\""); },
-                 {{"chkDef", 1}},
+                 [](Builder& b) { b.text("Pais", 20).defaultValue("\"FR\""); }, {{"chkDef", 1}},
                  "'Pais' Texto(20)  0     Defaul: \"ES\"\r\n"},
         LineCase{"defaults not compared when off",
                  [](Builder& b) { b.text("Pais", 20).defaultValue("\"ES\""); },
-                 [](Builder& b) { b.text("Pais", 20); },
-                 {},
-                 "<Las bases de datos son idénticas.>"},
+                 [](Builder& b) { b.text("Pais", 20); }, {}, "<Las bases de datos son idénticas.>"},
         LineCase{"booleans skip defaults",
                  [](Builder& b) { b.column("Activo", adType::Boolean).defaultValue("Yes"); },
-                 [](Builder& b) { b.column("Activo", adType::Boolean); },
-                 {{"chkDef", 1}},
+                 [](Builder& b) { b.column("Activo", adType::Boolean); }, {{"chkDef", 1}},
                  "<Las bases de datos son idénticas.>"},
         LineCase{"modified and default differs",
                  [](Builder& b) { b.text("Pais", 20).defaultValue("\"ES\""); },
-                 [](Builder& b) { b.text("Pais", 30); },
-                 {{"chkDef", 1}},
+                 [](Builder& b) { b.text("Pais", 30); }, {{"chkDef", 1}},
                  "   Campo Modif: 'Pais' Texto(20)  0     Defaul: \"ES\"\r\n"},
         LineCase{"zero-length attribute hidden by default",
-                 [](Builder& b) { b.text("Cod", 5).zeroLength(); },
-                 [](Builder& b) { b.text("Cod", 5); },
-                 {},
-                 "<Las bases de datos son idénticas.>"},
+                 [](Builder& b) { b.text("Cod", 5).zeroLength(); }, [](Builder& b) { b.text("Cod", 5); },
+                 {}, "<Las bases de datos son idénticas.>"},
         LineCase{"zero-length attribute compared",
-                 [](Builder& b) { b.text("Cod", 5).zeroLength(); },
-                 [](Builder& b) { b.text("Cod", 5); },
-                 {{"chkMCeroSN", 0}},
-                 "   Campo Modif: 'Cod' Texto(5)  0   \r\n"},
+                 [](Builder& b) { b.text("Cod", 5).zeroLength(); }, [](Builder& b) { b.text("Cod", 5); },
+                 {{"chkMCeroSN", 0}}, "   Campo Modif: 'Cod' Texto(5)  0   \r\n"},
         LineCase{"zero-length attribute of booleans ignored",
                  [](Builder& b) { b.column("Si", adType::Boolean).zeroLength(); },
-                 [](Builder& b) { b.column("Si", adType::Boolean); },
-                 {{"chkMCeroSN", 0}},
+                 [](Builder& b) { b.column("Si", adType::Boolean); }, {{"chkMCeroSN", 0}},
                  "<Las bases de datos son idénticas.>"}));
 
 TEST_F(FieldComparison, EachRepairChangesTheTarget) {
@@ -122,10 +96,9 @@ TEST_F(FieldComparison, EachRepairChangesTheTarget) {
             "   Campo Nuevo: 'Email' Texto(50)  0   Crear: Ok.\r\n"
             "   Campo Modif: 'Nombre' Texto(40)  !0   Modificar: Ok.\r\n"
             "   Campo Elim: 'Viejo'   Eliminar: Ok.\r\n");
-  EXPECT_EQ(
-      targetDb->statements(),
-      (std::vector<std::string>{"ALTER TABLE [Clientes] ALTER COLUMN [Nombre] text(40) NOT NULL",
-                                "ALTER TABLE [Clientes] DROP COLUMN [Viejo]"}));
+  EXPECT_EQ(targetDb->statements(),
+            (std::vector<std::string>{"ALTER TABLE [Clientes] ALTER COLUMN [Nombre] text(40) NOT NULL",
+                                      "ALTER TABLE [Clientes] DROP COLUMN [Viejo]"}));
   EXPECT_EQ(targetColumn("Nombre").DefinedSize, 40);
   EXPECT_EQ(targetColumn("Email").DefinedSize, 50);
   EXPECT_EQ(targetDb->find("Clientes")->def->Columns().Find("Viejo"), nullptr);
@@ -159,8 +132,7 @@ TEST_F(FieldComparison, RefusedRepairsAreLoggedAndTheRunGoesOn) {
   auto target = clientes().text("Nombre", 100).column("Viejo", 3).index("IdxViejo", {"Viejo"});
   auto targetDbBuilt = target.build();
   targetDbBuilt->refuseChange(1, Failure(-1, "Sin espacio."));
-  const std::string report =
-      run(clientes().text("Email", 50).text("Nombre", 40).build(), targetDbBuilt);
+  const std::string report = run(clientes().text("Email", 50).text("Nombre", 40).build(), targetDbBuilt);
   EXPECT_EQ(report,
             "Tabla: Clientes\r\n"
             "   Campo Nuevo: 'Email' Texto(50)  0   Crear: ¡¡Error!!\r\n"
@@ -178,30 +150,21 @@ TEST_F(FieldComparison, RefusedRepairsAreLoggedAndTheRunGoesOn) {
 TEST_F(FieldComparison, RefusedAlterIsLogged) {
   frm.cmbTipoBDAct.Text = "SQL Server";
   set({{"chkRepFldModif", 1}});
-  auto target = Builder(Dialect::SqlServer)
-                    .table("Clientes")
-                    .column("Id", 3)
-                    .notNull()
-                    .text("Nombre", 100)
-                    .index("IX", {"Nombre"})
-                    .build();
+  auto target = Builder(Dialect::SqlServer).table("Clientes").column("Id", 3).notNull()
+                    .text("Nombre", 100).index("IX", {"Nombre"}).build();
   run(clientes().text("Nombre", 40).build(), target);
   EXPECT_EQ(targetDb->statements().back(),
             "ALTER TABLE [Clientes] ALTER COLUMN [Nombre] nvarchar(40)");
-  EXPECT_EQ(
-      frm.txtErr.Text,
-      "Error modificando campo 'Nombre' en tabla 'Clientes'\r\n"
-      "Uno o más objetos tienen acceso a la columna 'Nombre'. No se puede modificar.\r\n\r\n");
+  EXPECT_EQ(frm.txtErr.Text,
+            "Error modificando campo 'Nombre' en tabla 'Clientes'\r\n"
+            "Uno o más objetos tienen acceso a la columna 'Nombre'. No se puede modificar.\r\n\r\n");
 }
 
 TEST_F(FieldComparison, NamesWithBracketsAndQuotesAreQuotedInStatements) {
   set({{"chkRepFldElim", 1}, {"chkRepFldModif", 1}});
   auto model = Builder(Dialect::Access).table("Mis Clientes").text("Don't", 10).build();
-  auto target = Builder(Dialect::Access)
-                    .table("Mis Clientes")
-                    .text("Don't", 20)
-                    .column("Campo]X; DROP TABLE y", 3)
-                    .build();
+  auto target = Builder(Dialect::Access).table("Mis Clientes").text("Don't", 20)
+                    .column("Campo]X; DROP TABLE y", 3).build();
   run(model, target);
   EXPECT_EQ(targetDb->statements(),
             (std::vector<std::string>{

@@ -13,25 +13,15 @@ class IndexComparison : public RunFixture {
   }
   static Builder pedidos(Dialect d = Dialect::Access) {
     return std::move(Builder(d)
-                         .table("Clientes")
-                         .column("Id", 3)
-                         .notNull()
-                         .index("PK", {"Id"})
-                         .primaryKey()
-                         .table("Pedidos")
-                         .column("Id", 3)
-                         .notNull()
-                         .column("Fecha", 7)
-                         .column("IdCliente", 3)
-                         .column("Servido", adType::Boolean));
+                         .table("Clientes").column("Id", 3).notNull().index("PK", {"Id"}).primaryKey()
+                         .table("Pedidos").column("Id", 3).notNull().column("Fecha", 7)
+                         .column("IdCliente", 3).column("Servido", adType::Boolean));
   }
   void accessToSqlServer() {
     frm.cmbTipoBDAct.Text = "SQL Server";
     frm.cmbServerAct.Text = "SRV1";
   }
-  const platform::Table& target(const char* table = "Pedidos") {
-    return *targetDb->find(table)->def;
-  }
+  const platform::Table& target(const char* table = "Pedidos") { return *targetDb->find(table)->def; }
 };
 
 TEST_F(IndexComparison, SameIndexesGiveNoLine) {
@@ -76,7 +66,7 @@ TEST_F(IndexComparison, NullFlagRuleForBothKinds) {
     long model, target;
     bool sqlServerTarget;
     bool differs;
-  } cases[] = {{0, 2, false, false},      {1, 0, false, true},        {1, 1, false, false},
+  } cases[] = {{0, 2, false, false}, {1, 0, false, true},  {1, 1, false, false},
                {0, 58325440, true, true}, {1, 58325440, true, false}, {1, 2, true, true}};
   for (const auto& c : cases) {
     frm.cmbTipoBDAct.Text = c.sqlServerTarget ? "SQL Server" : "Access";
@@ -138,26 +128,23 @@ TEST_F(IndexComparison, NameChangeHiddenByDefaultButStillCompared) {
 }
 
 TEST_F(IndexComparison, RelationIndexesAreLeftToTheRelations) {
-  auto model = pedidos()
-                   .index("ClientesPedidos", {"IdCliente"})
+  auto model = pedidos().index("ClientesPedidos", {"IdCliente"})
                    .foreignKey("ClientesPedidos", "Clientes", {{"IdCliente", "Id"}});
   auto target = pedidos().foreignKey("ClientesPedidos", "Clientes", {{"IdCliente", "Id"}});
   EXPECT_EQ(lines(std::move(model), std::move(target)), "<Las bases de datos son idénticas.>");
   // With an index of that name on the target, the two are compared like any pair.
-  EXPECT_EQ(lines(pedidos()
-                      .index("ClientesPedidos", {"IdCliente"})
+  EXPECT_EQ(lines(pedidos().index("ClientesPedidos", {"IdCliente"})
                       .foreignKey("ClientesPedidos", "Clientes", {{"IdCliente", "Id"}}),
-                  pedidos()
-                      .index("ClientesPedidos", {"Fecha"})
+                  pedidos().index("ClientesPedidos", {"Fecha"})
                       .foreignKey("ClientesPedidos", "Clientes", {{"IdCliente", "Id"}})),
             std::string("   Idx. Modif: 'ClientesPedidos'   \r\n") +
                 "      Cl.Primaria  : Falso\r\n      Unique       : Falso\r\n"
                 "      Ignorar Nulls: 0\r\n      Campos       : 'IdCliente'  \r\n");
   // A target relation index is never reported as deleted.
-  EXPECT_EQ(
-      lines(pedidos().foreignKey("R", "Clientes", {{"IdCliente", "Id"}}),
-            pedidos().index("R", {"IdCliente"}).foreignKey("R", "Clientes", {{"IdCliente", "Id"}})),
-      "<Las bases de datos son idénticas.>");
+  EXPECT_EQ(lines(pedidos().foreignKey("R", "Clientes", {{"IdCliente", "Id"}}),
+                  pedidos().index("R", {"IdCliente"})
+                                 .foreignKey("R", "Clientes", {{"IdCliente", "Id"}})),
+            "<Las bases de datos son idénticas.>");
 }
 
 TEST_F(IndexComparison, YesNoIndexesHiddenOnlyOnTheModelSide) {
@@ -173,9 +160,7 @@ TEST_F(IndexComparison, YesNoIndexesHiddenOnlyOnTheModelSide) {
 
 TEST_F(IndexComparison, DeletionWalk) {
   set({{"chkRepIdxElim", 1}});
-  EXPECT_EQ(lines(pedidos(), pedidos()
-                                 .index("IdxViejo", {"Fecha"})
-                                 .index("{GUID}", {"Id"})
+  EXPECT_EQ(lines(pedidos(), pedidos().index("IdxViejo", {"Fecha"}).index("{GUID}", {"Id"})
                                  .index("Otro Viejo", {"Id"})),
             "   Idx. Elim: 'IdxViejo'.   Eliminar: Ok.\r\n"
             "   Idx. Elim: 'Otro Viejo'.   Eliminar: Ok.\r\n");
@@ -185,8 +170,7 @@ TEST_F(IndexComparison, DeletionWalk) {
   EXPECT_EQ(target().Indexes().Count(), 1);
   // Not looked for at all when the check is off, even with the drop ticked.
   set({{"chkIdxElim", 0}});
-  EXPECT_EQ(lines(pedidos(), pedidos().index("IdxViejo", {"Fecha"})),
-            "<Las bases de datos son idénticas.>");
+  EXPECT_EQ(lines(pedidos(), pedidos().index("IdxViejo", {"Fecha"})), "<Las bases de datos son idénticas.>");
   EXPECT_EQ(target().Indexes().Count(), 1);
 }
 
@@ -194,16 +178,9 @@ TEST_F(IndexComparison, RefusedDropsAreLoggedAndTheWalkGoesOn) {
   frm.cmbTipoBDMod.Text = frm.cmbTipoBDAct.Text = "SQL Server";
   frm.cmbServerMod.Text = frm.cmbServerAct.Text = "SRV1";
   set({{"chkRepIdxElim", 1}});
-  auto model =
-      Builder(Dialect::SqlServer).table("Pedidos").column("Id", 3).notNull().column("Fecha", 7);
-  auto target = Builder(Dialect::SqlServer)
-                    .table("Pedidos")
-                    .column("Id", 3)
-                    .notNull()
-                    .column("Fecha", 7)
-                    .index("PK_Pedidos", {"Id"})
-                    .primaryKey()
-                    .index("IX_Fecha", {"Fecha"});
+  auto model = Builder(Dialect::SqlServer).table("Pedidos").column("Id", 3).notNull().column("Fecha", 7);
+  auto target = Builder(Dialect::SqlServer).table("Pedidos").column("Id", 3).notNull().column("Fecha", 7)
+                    .index("PK_Pedidos", {"Id"}).primaryKey().index("IX_Fecha", {"Fecha"});
   EXPECT_EQ(lines(std::move(model), std::move(target)),
             "   Idx. Elim: 'PK_Pedidos'.   Eliminar: ¡¡Error!!\r\n"
             "   Idx. Elim: 'IX_Fecha'.   Eliminar: Ok.\r\n");
@@ -228,8 +205,7 @@ TEST_F(IndexComparison, RecreationDropsTheCounterpartByItsOwnName) {
   // A primary key is a constraint there: dropped as one.
   set({{"chkRepIdxModif", 1}});
   const auto keyed = [](Dialect d) {
-    return std::move(
-        Builder(d).table("Pedidos").column("Id", 3).notNull().column("Fecha", 7).notNull());
+    return std::move(Builder(d).table("Pedidos").column("Id", 3).notNull().column("Fecha", 7).notNull());
   };
   lines(keyed(Dialect::Access).index("PrimaryKey", {"Id", "Fecha"}).primaryKey().unique(),
         keyed(Dialect::SqlServer).index("PK_Pedidos", {"Id"}).primaryKey().unique());
@@ -286,8 +262,7 @@ TEST_F(IndexComparison, RecreationThroughTheCatalogSucceeds) {
 }
 
 TEST_F(IndexComparison, ModelTableWithoutIndexesStillWalksTheTarget) {
-  EXPECT_EQ(lines(pedidos(), pedidos().index("IdxViejo", {"Fecha"})),
-            "   Idx. Elim: 'IdxViejo'.   \r\n");
+  EXPECT_EQ(lines(pedidos(), pedidos().index("IdxViejo", {"Fecha"})), "   Idx. Elim: 'IdxViejo'.   \r\n");
 }
 
 class SqlRoute : public IndexComparison {
@@ -295,13 +270,8 @@ class SqlRoute : public IndexComparison {
   SqlRoute() {
     frm.cmbTipoBDAct.Text = "SQL Server";
     server.add("destino", Builder(Dialect::SqlServer)
-                              .table("Clientes")
-                              .column("Id", 3)
-                              .notNull()
-                              .text("Apellido", 40)
-                              .text("Nombre", 40)
-                              .column("Alta", 7)
-                              .build());
+                              .table("Clientes").column("Id", 3).notNull().text("Apellido", 40)
+                              .text("Nombre", 40).column("Alta", 7).build());
     server.serve(providers);
     db.cnAct.Open("Provider=SQLNCLI;Database=destino");
   }

@@ -9,12 +9,8 @@ class NewTables : public RunFixture {
  protected:
   static Builder model(Dialect d = Dialect::Access) {
     return std::move(Builder(d)
-                         .table("Clientes")
-                         .column("Id", 3)
-                         .notNull()
-                         .text("Nombre", 50)
-                         .index("PrimaryKey", {"Id"})
-                         .primaryKey());
+                         .table("Clientes").column("Id", 3).notNull().text("Nombre", 50)
+                         .index("PrimaryKey", {"Id"}).primaryKey());
   }
   static Builder empty(Dialect d = Dialect::Access) { return Builder(d); }
 };
@@ -26,11 +22,11 @@ const char* kPrimaryKeyBlock =
     "      Campos       : 'Id'  \r\n";
 
 TEST_F(NewTables, ListedWithoutCreation) {
-  EXPECT_EQ(run(model().build(), empty().build()), std::string("TABLA NUEVA: Clientes   \r\n") +
-                                                       "   Id. Long   \r\n"
-                                                       "   Nombre. Texto(50)  0   \r\n"
-                                                       "   Indice: 'PrimaryKey'   \r\n" +
-                                                       kPrimaryKeyBlock + "\r\n");
+  EXPECT_EQ(run(model().build(), empty().build()),
+            std::string("TABLA NUEVA: Clientes   \r\n") +
+                "   Id. Long   \r\n"
+                "   Nombre. Texto(50)  0   \r\n"
+                "   Indice: 'PrimaryKey'   \r\n" + kPrimaryKeyBlock + "\r\n");
   EXPECT_EQ(targetDb->find("Clientes"), nullptr);
 }
 
@@ -40,8 +36,7 @@ TEST_F(NewTables, CreatedWithFieldsThenIndexes) {
             std::string("TABLA NUEVA: Clientes   Crear: Ok.\r\n") +
                 "   Id. Long   Crear: Ok.\r\n"
                 "   Nombre. Texto(50)  0   Crear: Ok.\r\n"
-                "   Indice: 'PrimaryKey'   Crear: Ok.\r\n" +
-                kPrimaryKeyBlock + "\r\n");
+                "   Indice: 'PrimaryKey'   Crear: Ok.\r\n" + kPrimaryKeyBlock + "\r\n");
   const auto& t = *targetDb->find("Clientes")->def;
   EXPECT_EQ(t.Columns().Count(), 2);
   EXPECT_TRUE(t.Indexes().Item("PrimaryKey").PrimaryKey);
@@ -64,19 +59,18 @@ TEST_F(NewTables, SqlServerTargetGetsItsIndexesBySql) {
 
 TEST_F(NewTables, FieldsFollowTheOpenedTableOrder) {
   auto m = Builder(Dialect::Access).table("T").column("B", 3).column("A", 3).column("C", 3).build();
-  EXPECT_EQ(run(m, empty().build()),
-            "TABLA NUEVA: T   \r\n   B. Long   \r\n   A. Long   \r\n   C. Long   \r\n\r\n");
+  EXPECT_EQ(run(m, empty().build()), "TABLA NUEVA: T   \r\n   B. Long   \r\n   A. Long   \r\n   C. Long   \r\n\r\n");
 }
 
 TEST_F(NewTables, FailedFieldStillCreatesTheRest) {
   set({{"chkRepTableNew", 1}});
   auto m = model().column("Raro", 3).withoutProperty(platform::prop::AutoIncrement).build();
-  EXPECT_EQ(run(m, empty().build()), std::string("TABLA NUEVA: Clientes   Crear: ¡¡Error!!\r\n") +
-                                         "   Id. Long   Crear: Ok.\r\n"
-                                         "   Nombre. Texto(50)  0   Crear: Ok.\r\n"
-                                         "   Raro. Long   Crear: ¡¡Error!!\r\n"
-                                         "   Indice: 'PrimaryKey'   Crear: Ok.\r\n" +
-                                         kPrimaryKeyBlock + "\r\n");
+  EXPECT_EQ(run(m, empty().build()),
+            std::string("TABLA NUEVA: Clientes   Crear: ¡¡Error!!\r\n") +
+                "   Id. Long   Crear: Ok.\r\n"
+                "   Nombre. Texto(50)  0   Crear: Ok.\r\n"
+                "   Raro. Long   Crear: ¡¡Error!!\r\n"
+                "   Indice: 'PrimaryKey'   Crear: Ok.\r\n" + kPrimaryKeyBlock + "\r\n");
   EXPECT_EQ(frm.txtErr.Text,
             "Error creando campo 'Raro' en tabla 'Clientes'\r\n"
             "No se encontró el elemento en la colección que corresponde con el nombre o el "
@@ -112,8 +106,7 @@ TEST_F(NewTables, FailedIndexMarksTheTable) {
 TEST_F(NewTables, ViewOnlyInTheModelIsCreatedAsATable) {
   set({{"chkRepTableNew", 1}});
   auto m = Builder(Dialect::Access).view("Resumen").column("Total", 5).build();
-  EXPECT_EQ(run(m, empty().build()),
-            "CONSULTA NUEVA: Resumen   Crear: Ok.\r\n   Total. Doub   Crear: Ok.\r\n\r\n");
+  EXPECT_EQ(run(m, empty().build()), "CONSULTA NUEVA: Resumen   Crear: Ok.\r\n   Total. Doub   Crear: Ok.\r\n\r\n");
   EXPECT_EQ(targetDb->find("Resumen")->def->Type, "TABLE");
 }
 

@@ -65,7 +65,10 @@ const char* const kShape[] = {
 
     "CREATE VIEW default_constraints AS SELECT d.object_id * 1000 + d.column_id AS object_id, "
     "'DF_' || o.name || '_' || d.name AS name, d.object_id AS parent_object_id, "
-    "d.column_id AS parent_column_id, '(' || d.dflt_value || ')' AS definition "
+    "d.column_id AS parent_column_id, "
+    // As SQL Server keeps a default: a number in two pairs of parentheses, "((0))".
+    "CASE WHEN d.dflt_value GLOB '[0-9]*' OR d.dflt_value GLOB '-[0-9]*' "
+    "THEN '((' || d.dflt_value || '))' ELSE '(' || d.dflt_value || ')' END AS definition "
     "FROM column_decls d JOIN all_objects o ON o.object_id = d.object_id "
     "WHERE d.dflt_value IS NOT NULL",
 

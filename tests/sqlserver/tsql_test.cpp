@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/TSqlDefault.h"
 #include "platform/sqlserver/Touched.h"
 
 namespace brenik {
@@ -110,6 +111,25 @@ TEST(TSql, DefaultsInTheirTSqlForm) {
     EXPECT_EQ(tsql::defaultExpression(Value(c.text), "C"), c.expected) << c.text;
   EXPECT_EQ(tsql::defaultExpression(Value::null(), "C"), "");
   EXPECT_EQ(tsql::defaultExpression(Value::date(36526.5), "C"), "('20000101 12:00:00.000')");
+}
+
+TEST(TSql, DefaultsCompareAsTheServerKeepsThem) {
+  struct Case {
+    const char* sent;
+    const char* kept;
+    bool same;
+  } cases[] = {
+      {"0", "((0))", true},
+      {"CONVERT(date, getdate())", "(CONVERT([date],getdate()))", true},
+      {"getdate()", "(GETDATE())", true},
+      {"N'A b'", "(N'A b')", true},
+      {"(1)+(2)", "((1)+(2))", true},
+      {"'a'", "('A')", false},
+      {"1", "((10))", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::comparableDefault(c.sent) == platform::comparableDefault(c.kept), c.same)
+        << c.sent << " " << c.kept;
 }
 
 TEST(TSql, DefaultsWithNoKnownFormAreNotSent) {

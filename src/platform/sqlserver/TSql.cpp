@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/SqlText.h"
-#include "platform/sqlserver/DefaultExpression.h"
+#include "platform/TSqlDefault.h"
 #include "platform/sqlserver/Types.h"
 #include "util/Failure.h"
 #include "util/Text.h"
@@ -123,7 +123,7 @@ std::string defaultExpression(const Value& value, const std::string& column) {
   }
   const std::string text = value.text();
   if (text.find_first_not_of(" \t\r\n") == std::string::npos) return {};
-  const auto converted = tsqlDefault(text);
+  const auto converted = platform::tsqlDefault(text);
   if (!converted)
     throw Failure(err::kSyntax, "El valor predeterminado '" + text + "' del campo '" + column +
                                     "' no tiene equivalente en SQL Server: no se envía.");

@@ -1,10 +1,10 @@
-#include "platform/sqlserver/DefaultExpression.h"
+#include "platform/TSqlDefault.h"
 
 #include <cctype>
 
 #include "util/Text.h"
 
-namespace brenik::sqlserver {
+namespace brenik::platform {
 
 namespace {
 
@@ -188,4 +188,41 @@ std::optional<std::string> tsqlDefault(const std::string& expression) {
   return Converter(expression).run();
 }
 
-}  // namespace brenik::sqlserver
+std::string comparableDefault(const std::string& tsql) {
+  std::string out;
+  for (std::size_t i = 0; i < tsql.size(); ++i) {
+    const char c = tsql[i];
+    if (c == '\'') {
+      // A string stays as written, quotes and all.
+      const std::size_t b = i;
+      for (++i; i < tsql.size(); ++i) {
+        if (tsql[i] != '\'') continue;
+        if (i + 1 < tsql.size() && tsql[i + 1] == '\'') {
+          ++i;
+          continue;
+        }
+        break;
+      }
+      out += tsql.substr(b, i - b + 1);
+    } else if (!std::isspace(static_cast<unsigned char>(c)) && c != '[' && c != ']') {
+      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  // Outer parentheses that enclose the whole text.
+  const auto wrapped = [](const std::string& s) {
+    if (s.size() < 2 || s.front() != '(' || s.back() != ')') return false;
+    int depth = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '\'') quoted = !quoted;
+      if (quoted) continue;
+      if (s[i] == '(') ++depth;
+      if (s[i] == ')' && --depth == 0 && i + 1 != s.size()) return false;
+    }
+    return true;
+  };
+  while (wrapped(out)) out = out.substr(1, out.size() - 2);
+  return out;
+}
+
+}  // namespace brenik::platform
