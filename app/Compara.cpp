@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "app/JsonReport.h"
+#include "connect/Guion.h"
 #include "platform/access/Checker.h"
 #include "ui/Layout.h"
 #include "util/Failure.h"
@@ -19,7 +21,8 @@ const char kHelp[] =
     "Compara la estructura de la base de datos MODELO con la de ACTUALIZAR y escribe el\n"
     "informe de diferencias en la salida estándar. Con las acciones activadas (--set) repara\n"
     "ACTUALIZAR: haga antes una copia de seguridad.\n"
-    "MODELO y ACTUALIZAR son ficheros .mdb (Access) o nombres de base de datos (SQL Server).\n"
+    "MODELO y ACTUALIZAR son ficheros .mdb o .accdb (Access) o nombres de base de datos (SQL\n"
+    "Server).\n"
     "\n"
     "Opciones:\n"
     "  --tipo-modelo=access|sqlserver       tipo de la base de datos modelo (access)\n"
@@ -38,6 +41,15 @@ const char kHelp[] =
     "  --continuar                          responde Sí si las versiones son distintas\n"
     "  --errores=FICHERO                    escribe el registro de errores en FICHERO\n"
     "  --crlf                               mantiene los finales de línea CR LF del informe\n"
+    "  --formato=texto|json                 informe de texto (el de la ventana) o JSON para\n"
+    "                                       programas: una entrada por línea del informe con\n"
+    "                                       los valores de las dos bases de datos, y el\n"
+    "                                       registro de errores (docs/informe.schema.json)\n"
+    "  --guion=FICHERO                      ensayo: no cambia ACTUALIZAR; escribe en FICHERO,\n"
+    "                                       en el orden de la ejecución, cada cambio de las\n"
+    "                                       reparaciones activadas como instrucción de su\n"
+    "                                       lenguaje (Jet SQL o T-SQL); el informe dice Guion\n"
+    "                                       donde diría Ok.\n"
     "  --comprobar FICHERO                  comprueba la estructura de un fichero .mdb de\n"
     "                                       Access 2000-2003 (páginas, definiciones, filas,\n"
     "                                       valores largos e índices): escribe un problema por\n"
@@ -60,7 +72,7 @@ const char kHelp[] =
     "  4  el informe muestra diferencias y al menos una reparación falló (ver el registro\n"
     "     de errores)\n"
     "Con --comprobar: 0 el fichero está bien, 1 está dañado, 2 no se pudo comprobar (no\n"
-    "abre, no es una base de datos o es de Access 97).\n";
+    "abre, no es una base de datos o es de Access 97 o de Access 2007 o posterior).\n";
 
 // Messages go to standard error; the version question is answered from --continuar.
 class CliDialogs : public ui::Dialogs {
@@ -104,7 +116,9 @@ struct Options {
   SideOptions modelo, actualizar;
   std::vector<std::pair<std::string, std::string>> sets;  // control, value, in order
   bool continuar = false, crlf = false, help = false, version = false;
+  bool json = false;  // --formato=json
   std::optional<std::string> errores;
+  std::optional<std::string> guion;
   std::optional<std::string> comprobar;
   std::vector<std::string> names;
 };
@@ -185,6 +199,15 @@ Options parse(const std::vector<std::string>& args) {
     } else if (key == "--crlf") {
       noValue();
       o.crlf = true;
+    } else if (key == "--formato") {
+      needValue();
+      if (value != "texto" && value != "json")
+        throw UsageError{"Formato desconocido en --formato: '" + value + "' (use texto o json)."};
+      o.json = value == "json";
+    } else if (key == "--guion") {
+      needValue();
+      if (value.empty()) throw UsageError{"La opción --guion necesita un nombre de fichero."};
+      o.guion = value;
     } else if (key == "--errores") {
       needValue();
       if (value.empty()) throw UsageError{"La opción --errores necesita un nombre de fichero."};
@@ -199,6 +222,12 @@ Options parse(const std::vector<std::string>& args) {
                             : "")};
     }
   }
+  if (o.comprobar && o.guion)
+    throw UsageError{"--comprobar no cambia nada: no admite --guion."};
+  if (o.json && o.comprobar)
+    throw UsageError{"--comprobar no escribe el informe de diferencias: no admite --formato=json."};
+  if (o.json && o.crlf)
+    throw UsageError{"--crlf es para el informe de texto: no se combina con --formato=json."};
   if (o.comprobar && !o.names.empty())
     throw UsageError{"--comprobar comprueba un solo fichero; no se le dan MODELO ni ACTUALIZAR."};
   if (!o.help && !o.version && !o.comprobar && o.names.size() != 2)
@@ -251,6 +280,33 @@ int comprueba(const std::string& path, std::ostream& out, std::ostream& err) {
   return kDanado;
 }
 
+// The dry run's script file, opened before anything runs so that a path that cannot be
+// written is refused first.
+struct ScriptFile {
+  std::ofstream file;
+  std::optional<Guion> guion;
+};
+
+bool openScript(const Options& o, ScriptFile& script, std::ostream& err) {
+  if (!o.guion) return true;
+  script.file.open(*o.guion, std::ios::binary | std::ios::trunc);
+  if (!script.file) {
+    err << "brenik-compara: no se puede escribir el fichero del guion '" << *o.guion << "'.\n";
+    return false;
+  }
+  script.guion.emplace(o.actualizar.tipo == "sqlserver" ? "SQL Server" : "Access");
+  return true;
+}
+
+// False when the script could not be written whole.
+bool writeScript(const Options& o, ScriptFile& script, std::ostream& err) {
+  if (!script.guion) return true;
+  script.file << script.guion->text();
+  if (script.file.flush()) return true;
+  err << "brenik-compara: no se pudo escribir el fichero del guion '" << *o.guion << "'.\n";
+  return false;
+}
+
 }  // namespace
 
 int compara(const std::vector<std::string>& args, const platform::Providers& providers,
@@ -291,10 +347,16 @@ int compara(const std::vector<std::string>& args, const platform::Providers& pro
     }
   }
 
+  ScriptFile script;
+  if (!openScript(o, script, err)) return kNoRealizada;
+
   CliDialogs dialogs(err, o.continuar);
   ui::frmPrincipal frm(dialogs, providers, std::move(discovery));
   ui::WindowState& s = frm.state();
   frm.load();
+  if (script.guion) script.guion->attach(frm.databases().cnAct);
+  JsonReport json;
+  if (o.json) frm.engine().observe(&json);
   // The backup an Access target gets before its first change is said on standard error, even
   // when the log goes to a file.
   frm.databases().cnAct.Notice = [&err](const std::string& text) {
@@ -371,8 +433,7 @@ int compara(const std::vector<std::string>& args, const platform::Providers& pro
              : repairFailed(s.txtDif.Text, s.txtErr.Text) ? kReparacionFallida
                                                           : kDiferencias;
 
-  // What a failed run managed to write is shown too: repairs may already have been made.
-  if (status != kDetenida) writeBlock(out, s.txtDif.Text, o.crlf);
+  if (status != kDetenida && !writeScript(o, script, err)) status = kNoRealizada;
   if (o.errores) {
     logFile << lineEnds(s.txtErr.Text, o.crlf);
     if (!logFile.flush()) {
@@ -381,9 +442,15 @@ int compara(const std::vector<std::string>& args, const platform::Providers& pro
       writeBlock(err, s.txtErr.Text, o.crlf);
       if (status != kDetenida) status = kNoRealizada;
     }
-  } else {
+  } else if (!o.json) {
     writeBlock(err, s.txtErr.Text, o.crlf);
   }
+  // What a failed run managed to write is shown too: repairs may already have been made. The
+  // JSON document, which carries the exit status, is written whatever the end.
+  if (o.json)
+    out << json.text(status, s);
+  else if (status != kDetenida)
+    writeBlock(out, s.txtDif.Text, o.crlf);
   if (env.finished) env.finished(status);
   return status;
 }

@@ -5,8 +5,11 @@ pkgs=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev mdbtools qt6-bas
 # SQL Server through ODBC with FreeTDS; the tests also go through the SQLite ODBC driver.
 pkgs+=(unixodbc-dev tdsodbc odbcinst libsqliteodbc libsqlite3-dev)
 # The Access tests read what the writer writes with the npm package mdb-reader too (installed by
-# the tests into the build folder) and parse its output as JSON.
-pkgs+=(nodejs npm nlohmann-json3-dev)
+# the tests into the build folder) and parse its output as JSON; brenik-compara writes JSON.
+# A Node.js that comes with its own npm (as on these machines) conflicts with Debian's npm.
+pkgs+=(nlohmann-json3-dev)
+command -v node >/dev/null 2>&1 || pkgs+=(nodejs)
+command -v npm >/dev/null 2>&1 || pkgs+=(npm)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

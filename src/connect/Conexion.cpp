@@ -1,5 +1,7 @@
 #include "connect/Conexion.h"
 
+#include "util/Text.h"
+
 namespace brenik {
 
 using namespace platform;
@@ -37,7 +39,14 @@ std::string getConString(const std::string& sNombreBD, const std::string& sServe
 }
 
 std::string getConStringAccess(const std::string& sNombreBD) {
-  return "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + attributeValue(sNombreBD);
+  static constexpr std::string_view kAccdb = ".accdb";
+  const bool accdb = sNombreBD.size() >= kAccdb.size() &&
+                     equalsIgnoreCase(std::string_view(sNombreBD).substr(sNombreBD.size() -
+                                                                         kAccdb.size()),
+                                      kAccdb);
+  return std::string("Provider=") +
+         (accdb ? "Microsoft.ACE.OLEDB.12.0" : "Microsoft.Jet.OLEDB.4.0") +
+         ";Data Source=" + attributeValue(sNombreBD);
 }
 
 bool abreConexion(ui::WindowState& frm, Connection& cn, const std::string& sNombreBD, int lado,

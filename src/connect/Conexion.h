@@ -22,7 +22,9 @@ std::string getConString(const std::string& sNombreBD, const std::string& sServe
                          const std::string& sUserSQL, const std::string& sPwdSQL);
 
 // The Access connection text: the file name as the grammar quotes a value, so that a name
-// with ";", braces, quotes or blanks at its ends opens that file and no other.
+// with ";", braces, quotes or blanks at its ends opens that file and no other. A ".accdb" file
+// names the provider of Access 2007 and later (Microsoft.ACE.OLEDB.12.0), any other the Jet 4.0
+// provider.
 std::string getConStringAccess(const std::string& sNombreBD);
 
 }  // namespace brenik

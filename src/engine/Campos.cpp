@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "engine/Engine.h"
+#include "platform/TSqlDefault.h"
 #include "repair/Brenik.h"
 #include "repair/Outcomes.h"
 #include "repair/VariosAux.h"
@@ -9,6 +10,24 @@
 namespace brenik {
 
 using namespace platform;
+
+namespace {
+
+// True when the model's default, in its T-SQL form, is the one the SQL Server target keeps
+// (written as the server rewrites it: "Now()" is kept as "getdate()", "0" as "(0)").
+bool sameOnServer(const std::string& model, const std::string& target) {
+  const auto converted = tsqlDefault(model);
+  return converted && comparableDefault(*converted) == comparableDefault(target);
+}
+
+// A yes/no property as a program reads it.
+ReportValue flag(const Value& value) {
+  if (value.isNull() || value.isEmpty()) return {};
+  if (value.kind() == Value::Kind::Text) return value.text();
+  return value.boolean();
+}
+
+}  // namespace
 
 std::string dimeTexto(const Value& value, int length) {
   if (value.isNull()) return {};
@@ -28,7 +47,8 @@ std::string Engine::dimeDefault(const std::string& Tabla, const Column& fld, con
     Recordset rs;
     rs.Open(
         "SELECT COLUMN_NAME , DATA_TYPE, COLUMN_DEFAULT, IS_NULLABLE From "
-        "INFORMATION_SCHEMA.Columns Where TABLE_NAME = ? And COLUMN_NAME=?",
+        "INFORMATION_SCHEMA.COLUMNS Where TABLE_SCHEMA = SCHEMA_NAME() And TABLE_NAME = ? "
+        "And COLUMN_NAME=?",
         cn, adOpenStatic, adLockReadOnly, -1, {Value(Tabla), Value(fld.Name)});
     if (rs.Eof()) return {};
     // SQL Server keeps a default in parentheses: ('abc') or ((0)).
@@ -54,8 +74,10 @@ std::string Engine::ModifFld(const Column& fA, const Column& fM, const std::stri
     if (fM.Type == adType::VarWChar || fM.Type == adType::WChar || fM.Type == adType::Binary ||
         fM.Type == adType::VarBinary)
       sql += "(" + std::to_string(fM.DefinedSize) + ")";
+    if (fM.Type == adType::Numeric && fM.Precision > 0)
+      sql += "(" + std::to_string(fM.Precision) + "," + std::to_string(fM.NumericScale) + ")";
     if (!fM.Property(prop::Nullable).boolean()) sql += " NOT NULL";
-    cnAct.Execute(sql);
+    cnAct.ExecuteRepair(sql);
     return repair::kModificarOk;
   } catch (const Failure& f) {
     frm_.appendError("Error modificando campo '" + fM.Name + "' en tabla '" + Tabla + "'",
@@ -72,25 +94,39 @@ void Engine::comparaCampos(Table& tdM, Table& tdA, std::string& sDif) {
     bool defaultDiffers = false;
     std::string defaultM, creation, modification;
     std::shared_ptr<Column> fA;
+    std::vector<ReportProperty> properties;  // for the report's observer only
     if (present) {
       fA = db_.catAct.Tables().Item(tdM.Name).Columns().ItemPtr(fM->Name);
       modified = dimeTipo(fM->Type) != dimeTipo(fA->Type);
+      if (report_.on()) properties = fieldProperties(fM.get(), fA.get());
 
       // Zero-length attribute, where both columns carry it.
       if (frm_.chkMCeroSN.Value == 0 && fA->Type != adType::Boolean &&
-          fM->HasProperty(prop::AllowZeroLength) && fA->HasProperty(prop::AllowZeroLength) &&
-          !(fA->Property(prop::AllowZeroLength) == fM->Property(prop::AllowZeroLength))) {
-        if (frm_.chkRepCeroSN.Value == 1) copyProperty(*fM, *fA, prop::AllowZeroLength, tdM.Name);
-        zeroLengthDiffers = true;
+          fM->HasProperty(prop::AllowZeroLength) && fA->HasProperty(prop::AllowZeroLength)) {
+        const Value& zeroLengthM = fM->Property(prop::AllowZeroLength);
+        const Value& zeroLengthA = fA->Property(prop::AllowZeroLength);
+        zeroLengthDiffers = !(zeroLengthA == zeroLengthM);
+        // The target's value is taken before the copy changes it.
+        if (report_.on())
+          properties.push_back({"CeroSN", flag(zeroLengthM), flag(zeroLengthA), {}});
+        if (zeroLengthDiffers && frm_.chkRepCeroSN.Value == 1) {
+          const std::string copy = copyZeroLength(*fM, *fA, tdM.Name);
+          if (report_.on()) properties.back().outcome = shown(copy);
+        }
       }
 
       if (frm_.chkDef.Value == 1 && fM->Type != adType::Boolean) {
         defaultM = dimeDefault(tdM.Name, *fM, db_.cnMod, 1);
         const std::string defaultA = dimeDefault(tdM.Name, *fA, db_.cnAct, 0);
-        if (defaultM != defaultA) {
-          if (frm_.chkRepDef.Value == 1) copyProperty(*fM, *fA, prop::Default, tdM.Name);
+        std::string copy;
+        if (defaultM != defaultA &&
+            !(frm_.cmbTipoBDAct.Text == "SQL Server" && sameOnServer(defaultM, defaultA))) {
+          if (frm_.chkRepDef.Value == 1)
+            copy = copyProperty(*fM, *fA, prop::Default, tdM.Name) ? repair::kModificarOk
+                                                                   : repair::kModificarError;
           defaultDiffers = true;
         }
+        if (report_.on()) properties.push_back({"Defecto", defaultM, defaultA, shown(copy)});
       }
 
       if (fM->Type != adType::Boolean && fM->Type != adType::LongVarWChar &&
@@ -116,9 +152,17 @@ void Engine::comparaCampos(Table& tdM, Table& tdA, std::string& sDif) {
       begin = "   Campo Modif: ";
     }
     if (!present || modified || defaultDiffers) {
-      sDif += begin + "'" + fM->Name + "' " + dimeDescCampo(*fM) + "   " + creation + modification;
-      if (defaultDiffers) sDif += "  Defaul: " + defaultM;
-      sDif += "\r\n";
+      const std::string outcome = shown(creation) + shown(modification);
+      std::string line = begin + "'" + fM->Name + "' " + dimeDescCampo(*fM) + "   " + outcome;
+      if (defaultDiffers) line += "  Defaul: " + defaultM;
+      sDif += line + "\r\n";
+      if (report_.on())
+        report_.add({{},
+                     !present   ? "campo_nuevo"
+                     : modified ? "campo_modificado"
+                                : "campo_valor_defecto",
+                     fM->Name, present ? std::move(properties) : fieldProperties(fM.get(), nullptr),
+                     outcome, line});
     }
   }
 
@@ -126,7 +170,11 @@ void Engine::comparaCampos(Table& tdM, Table& tdA, std::string& sDif) {
     if (existeCampo(tdA.Name, fA->Name, db_.catMod, db_.cnMod)) continue;
     std::string outcome;
     if (frm_.chkRepFldElim.Value == 1) outcome = eliminaCampo(frm_, tdA.Name, fA->Name, db_.cnAct);
-    sDif += "   Campo Elim: '" + fA->Name + "'   " + outcome + "\r\n";
+    const std::string line = "   Campo Elim: '" + fA->Name + "'   " + shown(outcome);
+    sDif += line + "\r\n";
+    if (report_.on())
+      report_.add({{}, "campo_eliminado", fA->Name, fieldProperties(nullptr, fA.get()),
+                   shown(outcome), line});
   }
 }
 

@@ -1,6 +1,7 @@
 #include "connect/Conexion.h"
 #include "engine/Engine.h"
 #include "repair/Brenik.h"
+#include "repair/Outcomes.h"
 #include "repair/VariosAux.h"
 #include "util/Text.h"
 
@@ -11,6 +12,11 @@ using namespace platform;
 namespace {
 
 std::string kindLabel(const Table& t) { return t.Type == "VIEW" ? "CONSULTA" : "TABLA"; }
+
+// A table-level entry's kind for programs: "tabla_nueva", "consulta_eliminada", ...
+std::string entryKind(const std::string& label, const char* what) {
+  return (label == "CONSULTA" ? "consulta_" : "tabla_") + std::string(what);
+}
 
 void closeQuietly(Connection& cn) {
   try {
@@ -24,6 +30,10 @@ void closeQuietly(Connection& cn) {
 void Engine::setEstado(const std::string& estado) {
   frm_.estado = estado;
   frm_.dialogs().RepaintStatus();
+}
+
+std::string Engine::shown(const std::string& outcome) const {
+  return db_.cnAct.DryRun ? repair::enGuion(outcome) : outcome;
 }
 
 bool Engine::hidden(const Table& t) const {
@@ -80,6 +90,8 @@ RunEnd Engine::comparaBBDD(const std::string& bdmodelo, const std::string& bdact
 void Engine::runPasses() {
   frm_.txtDif.Text.clear();
   frm_.txtErr.Text.clear();
+  frm_.errorLog.clear();
+  report_.drop();  // what an ended run left waiting
   frm_.lblVerMod.Caption.clear();
   frm_.lblVerAct.Caption.clear();
   std::string& report = frm_.txtDif.Text;
@@ -96,8 +108,10 @@ void Engine::runPasses() {
     if (hidden(*t)) continue;
     std::string txt;
     const std::string outcome = insertaCamposIdx(txt, *t, db_.cnMod);
-    report += label + " NUEVA: " + t->Name + "   " + outcome + "\r\n";
+    const std::string line = label + " NUEVA: " + t->Name + "   " + shown(outcome);
+    report += line + "\r\n";
     report += txt + "\r\n";
+    report_.heading({t->Name, entryKind(label, "nueva"), t->Name, {}, shown(outcome), line});
   }
 
   step_ = "leyendo las tablas de la base de datos a actualizar";
@@ -112,7 +126,9 @@ void Engine::runPasses() {
     if (hidden(*t2)) continue;
     std::string outcome;
     if (frm_.chkRepTableElim.Value == 1) outcome = eliminaTabla(frm_, t2->Name, db_.cnAct);
-    report += label + " Eliminada: " + t2->Name + "   " + outcome + "\r\n";
+    const std::string line = label + " Eliminada: " + t2->Name + "   " + shown(outcome);
+    report += line + "\r\n";
+    report_.heading({t2->Name, entryKind(label, "eliminada"), t2->Name, {}, shown(outcome), line});
   }
 
   setEstado("");
@@ -135,6 +151,7 @@ void Engine::comparaTablas(Table& tdM, Table& tdA) {
     comparaRelaciones(tdM, tdA, sDif);
   if (sDif.empty() && frm_.chkOculta.Value == 1) return;
   frm_.txtDif.Text += "Tabla: " + tdM.Name + "\r\n" + sDif + "\r\n";
+  report_.heading({tdM.Name, "tabla_comparada", tdM.Name, {}, {}, "Tabla: " + tdM.Name});
 }
 
 }  // namespace brenik

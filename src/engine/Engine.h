@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "engine/Report.h"
 #include "platform/Catalog.h"
 #include "platform/Connection.h"
 #include "ui/state/WindowState.h"
@@ -34,6 +35,10 @@ class Engine {
   RunEnd comparaBBDD(const std::string& bdmodelo, const std::string& bdact);
   void comparaTablas(platform::Table& tdM, platform::Table& tdA);
   void setEstado(const std::string& estado);
+  // Tells `observer` (when not null) of every report entry of the next runs.
+  void observe(ReportObserver* observer) { report_.attach(observer); }
+  // A repair's outcome as the report shows it: "Guion" in place of "Ok." in a dry run.
+  std::string shown(const std::string& outcome) const;
 
   void comparaCampos(platform::Table& tdM, platform::Table& tdA, std::string& sDif);
   // The column's default value as text; BD is 1 for the model side, 0 for the target.
@@ -76,8 +81,17 @@ class Engine {
   std::string copyZeroLength(const platform::Column& fM, platform::Column& fA,
                              const std::string& tabla);
 
+  // The compared properties of report entries; a side without the object passes nullptr.
+  std::vector<ReportProperty> fieldProperties(const platform::Column* fM,
+                                              const platform::Column* fA) const;
+  std::vector<ReportProperty> indexProperties(const platform::Index* im,
+                                              const platform::Index* ia) const;
+  std::vector<ReportProperty> relationProperties(const platform::Key* km,
+                                                 const platform::Key* ka) const;
+
   ui::WindowState& frm_;
   Databases& db_;
+  ReportRecorder report_;
   std::string step_;  // what the run is doing, named in the message of an unhandled failure
 };
 

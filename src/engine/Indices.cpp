@@ -23,9 +23,11 @@ bool Engine::indicesDiferentes(const Index& im, const Index& ia) const {
   if (frm_.chkIdxCeroSN.Value == 1 && dimeIdxNull(im.IndexNulls, 1) != dimeIdxNull(ia.IndexNulls, 0))
     return true;
   if (im.PrimaryKey != ia.PrimaryKey || im.Unique != ia.Unique) return true;
-  if (im.Columns().Count() != ia.Columns().Count()) return true;
+  if (im.Columns().Count() != ia.Columns().Count() || im.Filter != ia.Filter) return true;
   for (int i = 0; i < im.Columns().Count(); ++i)
-    if (!equalsIgnoreCase(im.Columns().Item(i).Name, ia.Columns().Item(i).Name)) return true;
+    if (!equalsIgnoreCase(im.Columns().Item(i).Name, ia.Columns().Item(i).Name) ||
+        im.Columns().Item(i).Descending != ia.Columns().Item(i).Descending)
+      return true;
   return false;
 }
 
@@ -89,33 +91,46 @@ void Engine::comparaIndices(Table& tdM, Table& tdA, std::string& sDif) {
       // The index an earlier run created for it on the SQL route: its counterpart, under the
       // name that route gives, and no change of name.
       if (!exists && sqlRoute &&
-          existeIndice(tdM.Name, nombreIndiceSQL(*im), db_.catAct, db_.cnAct)) {
-        counterpart = db_.catAct.Tables().Item(tdM.Name).Indexes().Item(nombreIndiceSQL(*im)).Name;
+          existeIndice(tdM.Name, nombreIndiceSQL(tdM.Name, *im), db_.catAct, db_.cnAct)) {
+        counterpart = db_.catAct.Tables().Item(tdM.Name).Indexes().Item(nombreIndiceSQL(tdM.Name, *im)).Name;
         exists = true;
       }
     }
     if (exists) counterparts.insert(upper(counterpart));
-    if (nameChange && frm_.chkCambioNombre.Value == 0)
-      sDif += "   Idx. Cambio Nombre: " + im->Name + " -> " + counterpart + "\r\n";
+    if (nameChange && frm_.chkCambioNombre.Value == 0) {
+      const std::string line = "   Idx. Cambio Nombre: " + im->Name + " -> " + counterpart;
+      sDif += line + "\r\n";
+      if (report_.on())
+        report_.add({{}, "indice_cambio_nombre", im->Name, {{"Nombre", im->Name, counterpart, {}}},
+                     {}, line});
+    }
 
     std::string label, outcome;
+    std::vector<ReportProperty> properties;
     if (!exists) {
       label = "   Idx. Nuevo: ";
       if (frm_.chkRepIdxNuevos.Value == 1) {
         outcome = creaIndice(frm_, tdA, *im, db_.cnAct);
-        if (outcome == repair::kCrearOk && sqlRoute) counterparts.insert(upper(nombreIndiceSQL(*im)));
+        if (outcome == repair::kCrearOk && sqlRoute) counterparts.insert(upper(nombreIndiceSQL(tdM.Name, *im)));
       }
     } else {
       const Index& ia = db_.catAct.Tables().Item(tdM.Name).Indexes().Item(counterpart);
       if (!indicesDiferentes(*im, ia)) continue;
       label = "   Idx. Modif: ";
+      // Taken before the repair replaces the target's index.
+      if (report_.on()) properties = indexProperties(im.get(), &ia);
       if (frm_.chkRepIdxModif.Value == 1) {
         outcome = modificaIndice(frm_, tdA, *im, ia, db_.cnAct);
         if (outcome == repair::kModificarOk && sqlRoute)
-          counterparts.insert(upper(nombreIndiceSQL(*im)));
+          counterparts.insert(upper(nombreIndiceSQL(tdM.Name, *im)));
       }
     }
-    sDif += label + "'" + im->Name + "'   " + outcome + "\r\n" + dimeIndice(*im) + "\r\n";
+    const std::string line = label + "'" + im->Name + "'   " + shown(outcome);
+    sDif += line + "\r\n" + dimeIndice(*im) + "\r\n";
+    if (report_.on())
+      report_.add({{}, exists ? "indice_modificado" : "indice_nuevo", im->Name,
+                   exists ? std::move(properties) : indexProperties(im.get(), nullptr),
+                   shown(outcome), line});
   }
   if (frm_.chkIdxElim.Value == 1) {
     std::string linea;
@@ -133,10 +148,12 @@ void Engine::EliminaIndex(Table& tdA, Connection& cnAct, std::string& linea, std
     if (existeIndice(tdA.Name, ia->Name, db_.catMod, db_.cnMod)) continue;
     // Named as the SQL route names the index it creates for a model index: that index's.
     if (sqlRoute && createdFor(tdA.Name, ia->Name)) continue;
+    std::vector<ReportProperty> properties;  // taken before the drop
+    if (report_.on()) properties = indexProperties(nullptr, ia.get());
     std::string outcome;
     if (frm_.chkRepIdxElim.Value == 1) {
       try {
-        cnAct.Execute("Drop Index " + bracketName(ia->Name) + " On " +
+        cnAct.ExecuteRepair("Drop Index " + bracketName(ia->Name) + " On " +
                       bracketName(tdA.Name));
         outcome = repair::kEliminarOk;
       } catch (const Failure& f) {
@@ -145,8 +162,10 @@ void Engine::EliminaIndex(Table& tdA, Connection& cnAct, std::string& linea, std
                          f.description());
       }
     }
-    linea = "   Idx. Elim: '" + ia->Name + "'.   " + outcome;
+    linea = "   Idx. Elim: '" + ia->Name + "'.   " + shown(outcome);
     sDif += linea + "\r\n";
+    if (report_.on())
+      report_.add({{}, "indice_eliminado", ia->Name, std::move(properties), shown(outcome), linea});
   }
 }
 
@@ -154,7 +173,7 @@ bool Engine::createdFor(const std::string& tabla, const std::string& indice) {
   const Table* t = db_.catMod.Tables().Find(tabla);
   if (!t) return false;
   for (const auto& im : t->Indexes())
-    if (equalsIgnoreCase(nombreIndiceSQL(*im), indice)) return true;
+    if (equalsIgnoreCase(nombreIndiceSQL(t->Name, *im), indice)) return true;
   return false;
 }
 

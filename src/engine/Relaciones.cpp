@@ -19,17 +19,25 @@ bool Engine::relacionesDiferentes(const Key& km, const Key& ka) const {
 void Engine::comparaRelaciones(Table& tdM, Table& tdA, std::string& sDif) {
   for (const auto& km : tdM.Keys().list()) {
     if (km->RelatedTable.empty()) continue;
-    std::string label, outcome;
+    std::string label, outcome, kind;
+    std::vector<ReportProperty> properties;  // taken before a repair replaces the target's
     if (!existeRelacion(tdM.Name, km->Name, db_.catAct)) {
       label = "   Relación. Nueva: ";
+      kind = "relacion_nueva";
+      if (report_.on()) properties = relationProperties(km.get(), nullptr);
       if (frm_.chkRepRelNuevas.Value == 1) outcome = creaRelacion(frm_, tdA, *km);
     } else {
       const Key& ka = db_.catAct.Tables().Item(tdM.Name).Keys().Item(km->Name);
       if (!relacionesDiferentes(*km, ka)) continue;
       label = "   Relación. Modif: ";
+      kind = "relacion_modificada";
+      if (report_.on()) properties = relationProperties(km.get(), &ka);
       if (frm_.chkRepRelModif.Value == 1) outcome = modificaRelacion(frm_, tdA, *km);
     }
-    sDif += label + "'" + km->Name + "'   " + outcome + "\r\n" + dimeRelacion(tdM, *km) + "\r\n";
+    const std::string line = label + "'" + km->Name + "'   " + shown(outcome);
+    sDif += line + "\r\n" + dimeRelacion(tdM, *km) + "\r\n";
+    if (report_.on())
+      report_.add({{}, kind, km->Name, std::move(properties), shown(outcome), line});
   }
   if (frm_.chkRelElim.Value == 1) EliminaRelacion(tdA, sDif);
 }
@@ -38,6 +46,8 @@ void Engine::EliminaRelacion(Table& tdA, std::string& sDif) {
   for (const auto& ka : tdA.Keys().list()) {
     if (ka->RelatedTable.empty()) continue;
     if (existeRelacion(tdA.Name, ka->Name, db_.catMod)) continue;
+    std::vector<ReportProperty> properties;  // taken before the deletion
+    if (report_.on()) properties = relationProperties(nullptr, ka.get());
     std::string outcome;
     if (frm_.chkRepRelElim.Value == 1) {
       try {
@@ -49,8 +59,11 @@ void Engine::EliminaRelacion(Table& tdA, std::string& sDif) {
                          f.description());
       }
     }
-    sDif += "   Relación. Elim: '" + ka->Name + "'.   " + outcome + "\r\n" +
-            dimeRelacion(tdA, *ka) + "\r\n";
+    const std::string line = "   Relación. Elim: '" + ka->Name + "'.   " + shown(outcome);
+    sDif += line + "\r\n" + dimeRelacion(tdA, *ka) + "\r\n";
+    if (report_.on())
+      report_.add(
+          {{}, "relacion_eliminada", ka->Name, std::move(properties), shown(outcome), line});
   }
 }
 

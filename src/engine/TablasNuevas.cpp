@@ -24,6 +24,9 @@ std::string Engine::insertaCamposIdx(std::string& txt, const Table& td, const Co
     rs.Close();
   } catch (const Failure&) {
   }
+  const Index* primary = nullptr;
+  for (const auto& index : td.Indexes())
+    if (index->PrimaryKey && !primary) primary = index.get();
   for (const auto& name : names) {
     const Column* column = td.Columns().Find(name);
     if (!column) continue;
@@ -31,8 +34,18 @@ std::string Engine::insertaCamposIdx(std::string& txt, const Table& td, const Co
     if (creating) {
       outcome = creaCampo(frm_, *nueva, *column, db_.catAct);
       error = error || outcome != repair::kCrearOk;
+      // A primary key is refused on a nullable column (SQL Server): its fields are created
+      // required, as the key makes them anyway.
+      if (outcome == repair::kCrearOk && primary && primary->Columns().Find(name) &&
+          column->Type != adType::Boolean)
+        nueva->Columns().Item(name).SetProperty(prop::Nullable, Value(false));
     }
-    txt += "   " + column->Name + ". " + dimeDescCampo(*column) + "   " + outcome + "\r\n";
+    const std::string line =
+        "   " + column->Name + ". " + dimeDescCampo(*column) + "   " + shown(outcome);
+    txt += line + "\r\n";
+    if (report_.on())
+      report_.add({{}, "campo_tabla_nueva", column->Name, fieldProperties(column, nullptr),
+                   shown(outcome), line});
   }
 
   if (creating) {
@@ -50,7 +63,11 @@ std::string Engine::insertaCamposIdx(std::string& txt, const Table& td, const Co
       outcome = creaIndice(frm_, *nueva, *index, db_.cnAct);
       error = error || outcome != repair::kCrearOk;
     }
-    txt += "   Indice: '" + index->Name + "'   " + outcome + "\r\n" + dimeIndice(*index) + "\r\n";
+    const std::string line = "   Indice: '" + index->Name + "'   " + shown(outcome);
+    txt += line + "\r\n" + dimeIndice(*index) + "\r\n";
+    if (report_.on())
+      report_.add({{}, "indice_tabla_nueva", index->Name, indexProperties(index.get(), nullptr),
+                   shown(outcome), line});
   }
 
   if (!creating) return {};

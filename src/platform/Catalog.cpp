@@ -141,6 +141,7 @@ std::shared_ptr<Index> Index::clone() const {
   copy->PrimaryKey = PrimaryKey;
   copy->Unique = Unique;
   copy->IndexNulls = IndexNulls;
+  copy->Filter = Filter;
   cloneInto(columns_, copy->columns_);
   return copy;
 }

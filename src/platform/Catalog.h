@@ -59,6 +59,9 @@ class Column {
   int Type = adType::VarWChar;
   int Attributes = 0;
   long DefinedSize = 0;
+  int Precision = 0;        // decimal columns; 0 when not known
+  int NumericScale = 0;     // decimal columns
+  bool Descending = false;  // a column of an index, in descending order
   std::string RelatedColumn;
 
   bool HasProperty(const std::string& name) const;
@@ -98,6 +101,7 @@ class Index {
   bool PrimaryKey = false;
   bool Unique = false;
   long IndexNulls = adIndexNullsAllow;
+  std::string Filter;  // the rows a filtered index holds (SQL Server), as the server writes it
 
   const Collection<Column>& Columns() const { return columns_; }
   // Appends a field by name, with the catalog's defaults for a new column.

@@ -73,9 +73,13 @@ std::shared_ptr<Session> Providers::open(const OpenRequest& request) const {
 void Connection::Open(const std::string& text, const std::string&, const std::string&, long) {
   if (State() == adStateOpen) throw objectOpen();
   if (!text.empty()) ConnectionString = text;
-  session_ = providers_->open(
-      OpenRequest{ConnectionText(ConnectionString), IsolationLevel, CursorLocation,
-                  ConnectionTimeout, Notice});
+  auto session = providers_->open(OpenRequest{ConnectionText(ConnectionString), IsolationLevel,
+                                              CursorLocation, ConnectionTimeout, Notice});
+  if (DryRun) {
+    session->refuseChanges();
+    session = DryRun(std::move(session));
+  }
+  session_ = std::move(session);
 }
 
 int Connection::State() const {
@@ -89,6 +93,8 @@ void Connection::Close() {
 }
 
 void Connection::Execute(const std::string& sql) { session()->execute(sql); }
+
+void Connection::ExecuteRepair(const std::string& sql) { session()->executeRepair(sql); }
 
 std::shared_ptr<Session> Connection::session() const {
   if (State() != adStateOpen) throw objectClosed();

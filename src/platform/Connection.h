@@ -60,6 +60,9 @@ class Connection {
   // Where the database says what the user should know of a change it made (the backup copy
   // made before the first change to an Access file).
   std::function<void(const std::string&)> Notice;
+  // A dry run: the database opened refuses every change, and this gives the session the run
+  // uses in its place (one that records the changes instead of making them).
+  std::function<std::shared_ptr<Session>(std::shared_ptr<Session>)> DryRun;
 
   // Opens with `text`, or with ConnectionString when `text` is empty.
   void Open(const std::string& text = {}, const std::string& user = {},
@@ -67,6 +70,8 @@ class Connection {
   int State() const;
   void Close();
   void Execute(const std::string& sql);
+  // A repair statement of this system, which the database may complete as it needs.
+  void ExecuteRepair(const std::string& sql);
 
   // The open database; fails when the connection is closed.
   std::shared_ptr<Session> session() const;

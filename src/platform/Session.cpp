@@ -40,8 +40,13 @@ void Session::waitForPrefetch() noexcept {
 }
 
 void Session::execute(const std::string& sql) {
-  requireOpen();
+  requireWritable();
   reload(doExecute(sql));
+}
+
+void Session::executeRepair(const std::string& sql) {
+  requireOpen();
+  reload(doExecuteRepair(sql));
 }
 
 std::unique_ptr<Cursor> Session::open(const std::string& source, Source kind,
@@ -51,38 +56,38 @@ std::unique_ptr<Cursor> Session::open(const std::string& source, Source kind,
 }
 
 void Session::createTable(const Table& table) {
-  requireOpen();
+  requireWritable();
   doCreateTable(table);
   reloadTable(table.Name);
 }
 
 void Session::addColumn(const std::string& table, const Column& column) {
-  requireOpen();
+  requireWritable();
   doAddColumn(table, column);
   reloadTable(table);
 }
 
 void Session::setColumnProperty(const std::string& table, const std::string& column,
                                 const std::string& name, const Value& value) {
-  requireOpen();
+  requireWritable();
   doSetColumnProperty(table, column, name, value);
   reloadTable(table);
 }
 
 void Session::createIndex(const std::string& table, const Index& index) {
-  requireOpen();
+  requireWritable();
   doCreateIndex(table, index);
   reloadTable(table);
 }
 
 void Session::createKey(const std::string& table, const Key& key) {
-  requireOpen();
+  requireWritable();
   doCreateKey(table, key);
   reloadTable(table);
 }
 
 void Session::dropKey(const std::string& table, const std::string& name) {
-  requireOpen();
+  requireWritable();
   doDropKey(table, name);
   reloadTable(table);
 }
@@ -109,6 +114,14 @@ void Session::requireOpen() {
       throw;
     }
   }
+}
+
+void Session::requireWritable() {
+  requireOpen();
+  if (refuseChanges_)
+    throw Failure(3027,
+                  "No se puede actualizar: la base de datos está abierta para escribir un guion, "
+                  "sin cambios.");
 }
 
 void Session::reload(const SchemaChange& change) {

@@ -39,6 +39,10 @@ class Session : public std::enable_shared_from_this<Session> {
 
   // Runs one statement; rows it returns are dropped.
   void execute(const std::string& sql);
+  // Runs a schema change that this system makes as a repair. The backend may complete it as
+  // its database needs (SQL Server: a column's default constraint dropped first); statements
+  // typed by the user go through execute() as they are.
+  void executeRepair(const std::string& sql);
   std::unique_ptr<Cursor> open(const std::string& source, Source kind,
                                const std::vector<Value>& params = {});
 
@@ -56,6 +60,10 @@ class Session : public std::enable_shared_from_this<Session> {
   void close();
   bool isOpen() const { return open_; }
 
+  // From now on every change fails and reaches nothing: the session of a dry run, which reads
+  // the target and changes nothing in it.
+  void refuseChanges() { refuseChanges_ = true; }
+
  protected:
   // A backend whose database nothing else changes may start reading its catalog at once on
   // another thread, so that the two sides of a run load side by side. Every other call waits
@@ -68,6 +76,7 @@ class Session : public std::enable_shared_from_this<Session> {
   virtual std::shared_ptr<Table> loadTable(const std::string& name) = 0;
 
   virtual SchemaChange doExecute(const std::string& sql) = 0;
+  virtual SchemaChange doExecuteRepair(const std::string& sql) { return doExecute(sql); }
   virtual std::unique_ptr<Cursor> doOpen(const std::string& source, Source kind,
                                          const std::vector<Value>& params) = 0;
   virtual void doCreateTable(const Table& table) = 0;
@@ -81,6 +90,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
  private:
   void requireOpen();
+  // requireOpen, and fails when changes are refused.
+  void requireWritable();
   void reload(const SchemaChange& change);
   void reloadTable(const std::string& name);
 
@@ -90,6 +101,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<Failure> loadFailure_;  // why the catalog could not be read
   std::future<std::vector<std::shared_ptr<Table>>> pending_;
   bool open_ = true;
+  bool refuseChanges_ = false;
 };
 
 }  // namespace brenik::platform

@@ -36,8 +36,10 @@ std::string creaIndiceAccess(ui::WindowState& frm, platform::Table& table,
                              const platform::Index& im);
 std::string creaIndiceSQL(ui::WindowState& frm, platform::Connection& connection,
                           const std::string& table, const platform::Index& im);
-// The name the SQL route gives the model index it creates: "PK_" or "IDX_" and its name.
-std::string nombreIndiceSQL(const platform::Index& im);
+// The name the SQL route gives the model index it creates on `tabla`: a primary key's
+// constraint is named after the table (constraint names are unique in a schema), any other
+// index "IDX_" and its name.
+std::string nombreIndiceSQL(const std::string& tabla, const platform::Index& im);
 // Drops `ia`, the table's counterpart of the model index, and creates the model index anew;
 // when the creation fails, `ia` is put back.
 std::string modificaIndice(ui::WindowState& frm, platform::Table& table, const platform::Index& im,

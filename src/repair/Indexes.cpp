@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "platform/SqlText.h"
 #include "repair/Brenik.h"
 #include "repair/Outcomes.h"
 #include "util/Text.h"
@@ -16,16 +17,22 @@ void logCreation(ui::WindowState& frm, const Index& im, const std::string& table
 }
 
 // The statement that creates `index` under `name` on the SQL route: a primary key as a
-// constraint, any other index with CREATE [UNIQUE] INDEX.
+// constraint, any other index with CREATE [UNIQUE] INDEX, in its columns' order and with its
+// filter. A filter that is not one expression in parentheses is refused, not sent.
 std::string sqlCreation(const std::string& table, const std::string& name, const Index& index) {
   std::string fields;
-  for (int i = 0; i < index.Columns().Count(); ++i)
-    fields += (i ? "," : "") + bracketName(index.Columns().Item(i).Name);
+  for (int i = 0; i < index.Columns().Count(); ++i) {
+    const Column& c = index.Columns().Item(i);
+    fields += (i ? "," : "") + bracketName(c.Name) + (c.Descending ? " DESC" : "");
+  }
   if (index.PrimaryKey)
     return "ALTER TABLE " + bracketName(table) + " ADD CONSTRAINT " + bracketName(name) +
            " PRIMARY KEY (" + fields + ");";
+  if (!index.Filter.empty() && !isEnclosedExpression(index.Filter))
+    throw Failure(err::kRefused, "El filtro del índice '" + index.Name + "' no se puede enviar.");
   return std::string(index.Unique ? "CREATE UNIQUE " : "CREATE ") + "INDEX " + bracketName(name) +
-         " ON " + bracketName(table) + "(" + fields + ")";
+         " ON " + bracketName(table) + "(" + fields + ")" +
+         (index.Filter.empty() ? "" : " WHERE " + index.Filter);
 }
 
 // Both routes re-create the same way: drop the target's index, then create the model's; a
@@ -38,7 +45,7 @@ std::string recreate(ui::WindowState& frm, const std::string& table, const Index
                      const std::function<void()>& putBack) {
   const std::string message = "Error modificando índice '" + im.Name + "' en tabla '" + table + "'";
   try {
-    connection.Execute(drop);
+    connection.ExecuteRepair(drop);
   } catch (const Failure& f) {
     frm.appendError(message, f.description());
     return repair::kModificarError;
@@ -57,13 +64,17 @@ std::string recreate(ui::WindowState& frm, const std::string& table, const Index
 
 }  // namespace
 
-std::string creaIndice(ui::WindowState& frm, Table& table, const Index& im, Connection& connection) {
+std::string creaIndice(ui::WindowState& frm, Table& table, const Index& im,
+                       Connection& connection) {
   if (frm.cmbTipoBDAct.Text == "Access") return creaIndiceAccess(frm, table, im);
   return creaIndiceSQL(frm, connection, table.Name, im);
 }
 
 std::string creaIndiceAccess(ui::WindowState& frm, Table& table, const Index& im) {
   try {
+    if (!im.Filter.empty())
+      throw Failure(err::kRefused, "Access no admite índices filtrados: el índice '" + im.Name +
+                                       "' tiene el filtro " + im.Filter + ".");
     table.RefreshIndexes();
     table.RefreshColumns();
     auto index = std::make_shared<Index>();
@@ -83,7 +94,7 @@ std::string creaIndiceAccess(ui::WindowState& frm, Table& table, const Index& im
 std::string creaIndiceSQL(ui::WindowState& frm, Connection& connection, const std::string& table,
                           const Index& im) {
   try {
-    connection.Execute(sqlCreation(table, nombreIndiceSQL(im), im));
+    connection.ExecuteRepair(sqlCreation(table, nombreIndiceSQL(table, im), im));
     return repair::kCrearOk;
   } catch (const Failure& f) {
     logCreation(frm, im, table, f.description());
@@ -91,11 +102,14 @@ std::string creaIndiceSQL(ui::WindowState& frm, Connection& connection, const st
   }
 }
 
-std::string nombreIndiceSQL(const Index& im) { return (im.PrimaryKey ? "PK_" : "IDX_") + im.Name; }
+std::string nombreIndiceSQL(const std::string& tabla, const Index& im) {
+  return im.PrimaryKey ? primaryKeyConstraint(tabla) : "IDX_" + im.Name;
+}
 
 std::string modificaIndice(ui::WindowState& frm, Table& table, const Index& im, const Index& ia,
                            Connection& connection) {
-  if (frm.cmbTipoBDAct.Text == "Access") return modificaIndiceAccess(frm, table, im, ia, connection);
+  if (frm.cmbTipoBDAct.Text == "Access")
+    return modificaIndiceAccess(frm, table, im, ia, connection);
   return modificaIndiceSQL(frm, table, im, ia, connection);
 }
 
@@ -120,7 +134,7 @@ std::string modificaIndiceSQL(ui::WindowState& frm, Table& table, const Index& i
   return recreate(
       frm, name, im, *old, connection, drop,
       [&] { return creaIndiceSQL(frm, connection, name, im); },
-      [&] { connection.Execute(sqlCreation(name, old->Name, *old)); });
+      [&] { connection.ExecuteRepair(sqlCreation(name, old->Name, *old)); });
 }
 
 std::string dimeIndice(const Index& index) {

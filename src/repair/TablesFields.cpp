@@ -8,7 +8,7 @@ using namespace platform;
 
 std::string eliminaTabla(ui::WindowState& frm, const std::string& name, Connection& connection) {
   try {
-    connection.Execute("DROP TABLE " + bracketName(name));
+    connection.ExecuteRepair("DROP TABLE " + bracketName(name));
     return repair::kEliminarOk;
   } catch (const Failure& f) {
     frm.appendError("Error eliminando tabla '" + name + "'", f.description());
@@ -19,7 +19,7 @@ std::string eliminaTabla(ui::WindowState& frm, const std::string& name, Connecti
 std::string eliminaCampo(ui::WindowState& frm, const std::string& tabla, const std::string& campo,
                          Connection& connection) {
   try {
-    connection.Execute("ALTER TABLE " + bracketName(tabla) + " DROP COLUMN " +
+    connection.ExecuteRepair("ALTER TABLE " + bracketName(tabla) + " DROP COLUMN " +
                        bracketName(campo));
     return repair::kEliminarOk;
   } catch (const Failure& f) {
@@ -36,6 +36,8 @@ std::string creaCampo(ui::WindowState& frm, Table& table, const Column& column,
     col->Name = column.Name;
     col->Type = column.Type;
     col->DefinedSize = column.DefinedSize;
+    col->Precision = column.Precision;
+    col->NumericScale = column.NumericScale;
     col->SetParentCatalog(catalog);
     col->SetProperty(prop::AutoIncrement, column.Property(prop::AutoIncrement));
     if (col->Type != adType::Boolean)
@@ -86,10 +88,12 @@ std::string dimeTipoSQL(const ui::WindowState& frm, int type) {
       {adType::Guid, "guid", "uniqueidentifier"},
       {adType::Binary, "binary", "binary"},
       {adType::VarBinary, "varbinary", "varbinary"},
-      {adType::LongVarBinary, "longbinary", "image"},
+      {adType::LongVarBinary, "longbinary", "varbinary(max)"},
+      {adType::Numeric, "decimal", "decimal"},
       {adType::WChar, "char", "nchar"},
       {adType::VarWChar, "text", "nvarchar"},
-      {adType::LongVarWChar, "Memo", "text"},
+      // text and image are deprecated, and text loses what the server's code page lacks.
+      {adType::LongVarWChar, "Memo", "nvarchar(max)"},
   };
   const std::string& kind = frm.cmbTipoBDAct.Text;
   for (const auto& n : kNames) {

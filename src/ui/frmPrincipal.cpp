@@ -214,7 +214,7 @@ std::string frmPrincipal::solicitaAbrirBD() {
   request.InitDir = "c:\\proy";
   request.CancelError = true;
   request.Flags = 4;
-  request.Filter = "Archivos de Bases de Datos(*.mdb)|*.mdb";
+  request.Filter = "Archivos de Bases de Datos(*.mdb;*.accdb)|*.mdb;*.accdb";
   request.FilterIndex = 1;
   try {
     return dialogs().ShowOpen(request).value_or(std::string());

@@ -25,7 +25,8 @@ struct Copy {
   brenik::test::TempDir dir;
   std::string path;
   explicit Copy(const std::string& name) : path((dir.path() / name).string()) {
-    std::filesystem::copy_file(fixture(name), path);
+    const bool accdb = std::filesystem::path(name).extension() == ".accdb";
+    std::filesystem::copy_file(accdb ? accdbFixture(name) : fixture(name), path);
     std::filesystem::permissions(path, std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add);
   }

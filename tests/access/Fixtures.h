@@ -11,8 +11,16 @@
       GTEST_SKIP() << "no está la carpeta de archivos de Access " BRENIK_FIXTURES "/access"; \
   } while (0)
 
+// Skips the test when the folder of Access 2007 and later files is absent.
+#define SKIP_WITHOUT_ACCDB_FIXTURES()                                                          \
+  do {                                                                                         \
+    if (::brenik::jet::test::accdbFixtures().empty())                                          \
+      GTEST_SKIP() << "no está la carpeta de archivos .accdb " BRENIK_FIXTURES "/accdb";       \
+  } while (0)
+
 namespace brenik::jet::test {
 
 inline std::string fixture(const std::string& name) { return accessFixtures() + "/" + name; }
+inline std::string accdbFixture(const std::string& name) { return accdbFixtures() + "/" + name; }
 
 }  // namespace brenik::jet::test

@@ -20,19 +20,34 @@ std::string mdbtoolsMissing() {
   return {};
 }
 
-std::string accessFixtures() {
-  const fs::path dir = fs::path(BRENIK_FIXTURES) / "access";
+namespace {
+
+std::string folder(const char* name) {
+  const fs::path dir = fs::path(BRENIK_FIXTURES) / name;
   std::error_code ec;
   return fs::is_directory(dir, ec) ? dir.string() : std::string();
 }
 
-std::vector<std::string> fixtureFiles() {
+std::vector<std::string> filesIn(const std::string& dir, const char* extension) {
   std::vector<std::string> out;
-  const std::string dir = accessFixtures();
   if (dir.empty()) return out;
   for (const auto& e : fs::directory_iterator(dir))
-    if (e.path().extension() == ".mdb") out.push_back(e.path().string());
+    if (e.path().extension() == extension) out.push_back(e.path().string());
   std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+std::string accessFixtures() { return folder("access"); }
+std::string accdbFixtures() { return folder("accdb"); }
+std::vector<std::string> fixtureFiles() { return filesIn(accessFixtures(), ".mdb"); }
+std::vector<std::string> accdbFixtureFiles() { return filesIn(accdbFixtures(), ".accdb"); }
+
+std::vector<std::string> allFixtureFiles() {
+  std::vector<std::string> out = fixtureFiles();
+  const std::vector<std::string> accdb = accdbFixtureFiles();
+  out.insert(out.end(), accdb.begin(), accdb.end());
   return out;
 }
 
@@ -95,7 +110,7 @@ std::map<std::string, MdbTable> mdbSchema(const std::string& file) {
   // Columns: "\t[name]\t\t\tType (size) NOT NULL DEFAULT x,"
   static const std::regex create(R"(^CREATE TABLE \[(.*)\]$)");
   static const std::regex column(
-      R"(^\t\[(.*)\]\t+([A-Za-z/ ]+?)(?: \(([0-9, ]+)\))?( NOT NULL)?(?: DEFAULT (.*?))?,? *$)");
+      R"(^\t\[(.*)\]\t+([A-Za-z/ ]+?|Unknown_[0-9a-f]{4})(?: \(([0-9, ]+)\))?( NOT NULL)?(?: DEFAULT (.*?))?,? *$)");
   MdbTable* table = nullptr;
   for (const std::string& line : split(run("mdb-schema --no-drop-table --not-null --default-values "
                                            "--no-indexes --no-relations --no-comments " +

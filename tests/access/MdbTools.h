@@ -16,6 +16,11 @@ std::string mdbtoolsMissing();
 // The fixture folder, or empty when it is absent.
 std::string accessFixtures();
 std::vector<std::string> fixtureFiles();  // full paths, sorted
+// The Access 2007 and later files (.accdb) of their own folder, when it is there.
+std::string accdbFixtures();
+std::vector<std::string> accdbFixtureFiles();
+// Both: what the reader must read as mdbtools does.
+std::vector<std::string> allFixtureFiles();
 
 // Standard output of a command; fails the test when it cannot run.
 std::string run(const std::string& command);
@@ -26,7 +31,7 @@ std::vector<std::string> mdbTables(const std::string& file);
 
 struct MdbColumn {
   std::string name;
-  std::string type;  // as the access backend writes it: "Long Integer", "Text", ...
+  std::string type;  // as the access backend writes it: "Long Integer", "Text", "Unknown_0012"
   std::string size;  // "50", "18, 0" or ""
   bool notNull = false;
   std::optional<std::string> defaultValue;

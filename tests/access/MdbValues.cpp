@@ -38,8 +38,28 @@ std::string accessTypeName(const Column& c) {
     case ColumnType::Numeric:
       return "Numeric";
   }
-  return "?";
+  char unknown[16];
+  std::snprintf(unknown, sizeof unknown, "Unknown_%04x", c.type);
+  return unknown;
 }
+
+namespace {
+
+// mdbtools writes each UTF-16 unit of a character beyond U+FFFF (an emoji) as '?'.
+std::string mdbtoolsText(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if ((static_cast<unsigned char>(utf8[i]) & 0xF8) == 0xF0) {
+      out += "??";
+      i += 3;
+    } else {
+      out += utf8[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
 
 bool isTrue(const Value& v) { return v.kind() == Value::Kind::Boolean && v.boolean(); }
 
@@ -80,6 +100,8 @@ std::string dateText(double ole) {
 std::string mdbtoolsGuid(std::string g) { return g.size() == 38 ? g.erase(24, 1) : g; }
 
 bool sameField(const Column& c, const Value& ours, const std::string& theirs) {
+  // mdbtools reads a calculated value's wrapper as if it were the value.
+  if (c.calculated) return true;
   if (c.kind() == ColumnType::Boolean) return theirs == (isTrue(ours) ? "1" : "0");
   if (ours.isNull()) return theirs == "<NULL>";
   // mdb-export writes a present field of zero length as a null.
@@ -100,7 +122,7 @@ bool sameField(const Column& c, const Value& ours, const std::string& theirs) {
     case ColumnType::Text:
     case ColumnType::Memo:
       // Some stored texts end in a zero character, where mdbtools' C strings stop.
-      return ours.text().substr(0, ours.text().find('\0')) == theirs;
+      return mdbtoolsText(ours.text().substr(0, ours.text().find('\0'))) == theirs;
     case ColumnType::Money: {
       char buf[64];
       const long long scaled = std::llround(ours.number() * 10000);
@@ -127,6 +149,8 @@ bool sameField(const Column& c, const Value& ours, const std::string& theirs) {
     case ColumnType::Boolean:
       break;
   }
+  // Attachments and multi-valued fields: the key of their rows in the hidden table.
+  if (c.type == acetype::kComplex) return ours.text() == theirs;
   return true;  // types mdbtools does not decode
 }
 

@@ -14,6 +14,9 @@ namespace brenik::jet::test {
 // A reader that cannot run here is left out with its reason on standard error, never faked.
 void expectReadersAgree(const std::string& path);
 
+// mdb-tables' tables, system ones too, in any order: mdbtools lists a catalog row moved to an
+// overflow page where it now lives (complexDataTestV2007.accdb), our reader where it was first.
+void expectTablesAsMdbtools(Database& db, const std::string& path);
 // mdb-schema's columns (names, types, sizes, required, defaults) of every user table.
 void expectColumnsAsMdbtools(Database& db, const std::string& path);
 // mdb-export's rows of every table, in any order.

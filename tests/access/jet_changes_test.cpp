@@ -205,9 +205,13 @@ TEST(JetChanges, RefusalsLeaveTheFileAsItWas) {
       {"testV1997.mdb", nullptr,
        [](Database& db) { addColumn(db, "Table1", "Nuevo", {ColumnType::Long}, {}); },
        "Access 97"},
+      {"testV2007.accdb", nullptr,
+       [](Database& db) { addColumn(db, "Table1", "Nuevo", {ColumnType::Long}, {}); },
+       "Access 2007 o posterior"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.file) + ": " + k.says);
+    if (fs::path(k.file).extension() == ".accdb" && test::accdbFixtures().empty()) continue;
     Copy c(k.file);
     if (k.prepare) {
       Database db = Database::open(c.path);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -143,14 +145,25 @@ TEST(JetChecker, EveryJet4FileAccessMadeIsSound) {
   EXPECT_GE(checked, 20);
 }
 
-TEST(JetChecker, Jet3FilesAreNotChecked) {
+TEST(JetChecker, Jet3AndAccdbFilesAreNotChecked) {
   SKIP_WITHOUT_FIXTURES();
-  Database db = Database::open(fixture("testV1997.mdb"));
-  try {
-    checkDatabase(db);
-    ADD_FAILURE() << "se ha comprobado un fichero de Access 97";
-  } catch (const Failure& f) {
-    EXPECT_NE(f.description().find("Access 97"), std::string::npos) << f.description();
+  struct Case {
+    std::string path;
+    const char* says;
+  } cases[] = {
+      {fixture("testV1997.mdb"), "Access 97"},
+      {test::accdbFixture("complexDataTestV2007.accdb"), "Access 2007 o posterior (.accdb)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (!std::filesystem::exists(c.path)) continue;  // no .accdb folder
+    Database db = Database::open(c.path);
+    try {
+      checkDatabase(db);
+      ADD_FAILURE() << "se ha comprobado";
+    } catch (const Failure& f) {
+      EXPECT_NE(f.description().find(c.says), std::string::npos) << f.description();
+    }
   }
 }
 

@@ -93,10 +93,14 @@ TEST(JetDamage, WhatIsNotADatabaseFile) {
 }
 
 TEST(JetDamage, BuffersThatAreNotJet) {
-  std::vector<std::uint8_t> ace(4096 * 4, 0);
-  const char magic[] = "\x00\x01\x00\x00Standard Jet DB";
-  std::copy(magic, magic + sizeof magic, ace.begin());
-  ace[0x14] = 2;  // Access 2007 format
+  // The signature names the engine, and each engine its own releases.
+  const auto header = [](const char* engine, std::uint8_t release) {
+    std::vector<std::uint8_t> out(4096 * 4, 0);
+    const std::string magic = std::string("\x00\x01\x00\x00", 4) + engine;
+    std::copy(magic.begin(), magic.end(), out.begin());
+    out[0x14] = release;
+    return out;
+  };
   struct Case {
     const char* name;
     std::vector<std::uint8_t> bytes;
@@ -104,7 +108,10 @@ TEST(JetDamage, BuffersThatAreNotJet) {
   } cases[] = {
       {"vacío", {}, "demasiado corto"},
       {"ceros", std::vector<std::uint8_t>(4096 * 8, 0), "falta la firma"},
-      {"ACE", ace, "versión 2 del formato no admitida"},
+      {"Jet de Access 2007", header("Standard Jet DB", 2), "versión 2 del formato no admitida"},
+      {"ACE de Access 2000", header("Standard ACE DB", 1), "versión 1 del formato no admitida"},
+      {"ACE posterior a 2019", header("Standard ACE DB", 7), "versión 7 del formato no admitida"},
+      {"otro motor", header("Standard XYZ DB", 1), "falta la firma"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -265,10 +272,15 @@ TEST(JetDamage, RandomByteFlips) {
       {"testV2000.mdb", 1, 1},      {"testV2000.mdb", 2, 8},         {"testV2000.mdb", 3, 64},
       {"testV1997.mdb", 4, 1},      {"testV1997.mdb", 5, 8},         {"testV1997.mdb", 6, 64},
       {"indexTestV2000.mdb", 7, 4}, {"overflowTestV2000.mdb", 8, 4}, {"queryTestV2000.mdb", 9, 16},
+      // Access 2007 and 2010: calculated and complex columns, text beyond U+FFFF.
+      {"calcFieldTestV2010.accdb", 10, 4},  {"calcFieldTestV2010.accdb", 11, 32},
+      {"complexDataTestV2007.accdb", 12, 8}, {"testEmoticonsV2010.accdb", 13, 8},
   };
   int failures = 0, total = 0;
   for (const Case& c : cases) {
-    const auto original = readFile(fixture(c.file));
+    const bool accdb = std::filesystem::path(c.file).extension() == ".accdb";
+    if (accdb && test::accdbFixtures().empty()) continue;
+    const auto original = readFile(accdb ? test::accdbFixture(c.file) : fixture(c.file));
     const std::size_t pageSize = original[0x14] == 0 ? 2048 : 4096;
     std::mt19937 rng(c.seed);
     for (int round = 0; round < 40; ++round) {

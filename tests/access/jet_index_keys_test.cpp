@@ -44,14 +44,6 @@ std::vector<std::string> jet4Files() {
   return out;
 }
 
-bool keyable(const TableDef& def, const RealIndex& index) {
-  for (const IndexColumn& ic : index.columns)
-    for (const Column& c : def.columns)
-      if (c.number == ic.number && (c.isLongValue() || c.kind() == ColumnType::Numeric))
-        return false;
-  return true;
-}
-
 // Tables whose text holds characters outside the supported part of the General order: their
 // text indexes are refused, with the character named.
 const std::set<std::pair<std::string, std::string>> kRefused{

@@ -39,13 +39,6 @@ struct Copy {
   }
 };
 
-bool keyable(const TableDef& def, const RealIndex& index) {
-  for (const IndexColumn& ic : index.columns)
-    for (const Column& c : def.columns)
-      if (c.number == ic.number && (c.isLongValue() || c.kind() == ColumnType::Numeric))
-        return false;
-  return true;
-}
 
 // The tree of one index is sound: it reads back (order, links, levels), holds exactly the
 // entries of the table's rows (unless they hold text this program does not key), and its usage

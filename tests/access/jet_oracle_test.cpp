@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -16,7 +17,7 @@
 namespace brenik::jet {
 namespace {
 
-using test::fixtureFiles;
+using test::allFixtureFiles;
 using namespace test;
 
 #define SKIP_WITHOUT_ORACLE()                                                               \
@@ -44,19 +45,16 @@ std::string propText(const Property& p) {
 
 TEST(JetAgainstMdbtools, ListsTheSameTables) {
   SKIP_WITHOUT_ORACLE();
-  for (const std::string& file : fixtureFiles()) {
+  for (const std::string& file : allFixtureFiles()) {
     SCOPED_TRACE(file);
     Database db = Database::open(file);
-    std::vector<std::string> ours;
-    for (const CatalogObject& o : db.objects())
-      if (o.isTable()) ours.push_back(o.name);
-    EXPECT_EQ(ours, test::mdbTables(file));
+    expectTablesAsMdbtools(db, file);
   }
 }
 
 TEST(JetAgainstMdbtools, ReadsTheSameColumns) {
   SKIP_WITHOUT_ORACLE();
-  for (const std::string& file : fixtureFiles()) {
+  for (const std::string& file : allFixtureFiles()) {
     SCOPED_TRACE(file);
     Database db = Database::open(file);
     expectColumnsAsMdbtools(db, file);
@@ -67,7 +65,7 @@ TEST(JetAgainstMdbtools, ReadsTheSameIndexes) {
   SKIP_WITHOUT_ORACLE();
   int compared = 0;
   std::vector<std::string> unreadable;
-  for (const std::string& file : fixtureFiles()) {
+  for (const std::string& file : allFixtureFiles()) {
     SCOPED_TRACE(file);
     Database db = Database::open(file);
     const auto theirs = test::mdbSchema(file);
@@ -112,7 +110,7 @@ TEST(JetAgainstMdbtools, ReadsTheSameIndexes) {
 
 TEST(JetAgainstMdbtools, ReadsTheSameProperties) {
   SKIP_WITHOUT_ORACLE();
-  for (const std::string& file : fixtureFiles()) {
+  for (const std::string& file : allFixtureFiles()) {
     SCOPED_TRACE(file);
     Database db = Database::open(file);
     for (const CatalogObject& o : db.objects()) {
@@ -123,14 +121,23 @@ TEST(JetAgainstMdbtools, ReadsTheSameProperties) {
         auto& target = ours[s.target];
         for (const Property& p : s.properties) target[p.name] = propText(p);
       }
-      EXPECT_EQ(ours, test::mdbProp(file, o.name));
+      const auto theirs = test::mdbProp(file, o.name);
+      if (ours.empty()) {
+        // For an object without properties (MSysCompactError in the Access 2007 files)
+        // mdb-prop prints those of an object it read before: none of them names our columns.
+        const TableDef t = db.tableDef(o.tablePage());
+        for (const auto& [target, props] : theirs)
+          EXPECT_TRUE(target.empty() || t.findColumn(target) < 0) << target;
+        continue;
+      }
+      EXPECT_EQ(ours, theirs);
     }
   }
 }
 
 TEST(JetAgainstMdbtools, ReadsTheSameRelationships) {
   SKIP_WITHOUT_ORACLE();
-  for (const std::string& file : fixtureFiles()) {
+  for (const std::string& file : allFixtureFiles()) {
     SCOPED_TRACE(file);
     Database db = Database::open(file);
     const auto rows = test::mdbExport(file, "MSysRelationships");
@@ -161,7 +168,7 @@ TEST(JetAgainstMdbtools, ReadsTheSameRelationships) {
 
 TEST(JetAgainstMdbtools, ReadsTheSameRows) {
   SKIP_WITHOUT_ORACLE();
-  for (const std::string& file : fixtureFiles()) {
+  for (const std::string& file : allFixtureFiles()) {
     SCOPED_TRACE(file);
     Database db = Database::open(file);
     expectRowsAsMdbtools(db, file);

@@ -225,6 +225,13 @@ TEST(JetTransaction, FilesThatMustNotBeChangedAreRefusedUntouched) {
     Copy c("testV1997.mdb");
     refused(c.path, "Access 97");
   }
+  for (const char* name : {"testV2007.accdb", "testV2010.accdb"}) {
+    SCOPED_TRACE(name);
+    if (test::accdbFixtures().empty()) break;
+    Copy c(name);
+    refused(c.path, "es una base de datos de Access 2007 o posterior (.accdb): se puede "
+                    "comparar, pero todavía no modificar.");
+  }
   {
     SCOPED_TRACE("abierta en Access");
     Copy c("emptyV2000.mdb");

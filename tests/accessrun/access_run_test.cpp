@@ -7,6 +7,9 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <sstream>
+#include <cstring>
+#include <algorithm>
 #include <thread>
 
 #include "connect/Conexion.h"
@@ -20,8 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kFolder = fs::path(BRENIK_FIXTURES) / "access";
+const fs::path kAccdbFolder = fs::path(BRENIK_FIXTURES) / "accdb";
 
 std::string fixture(const char* name) { return (kFolder / name).string(); }
+std::string accdb(const char* name) { return (kAccdbFolder / name).string(); }
 
 std::string bytesOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -212,6 +217,97 @@ TEST_F(AccessRun, FileNamesWithConnectionTextCharactersOpenThatFile) {
     EXPECT_EQ(platform::ConnectionText(getConStringAccess(name)).get("Data Source"), name);
   EXPECT_EQ(getConStringAccess("/datos/a.mdb"),
             "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/datos/a.mdb");
+  // Access 2007 and later files name their own provider; the extension in any letter case.
+  EXPECT_EQ(getConStringAccess("/datos/a.accdb"),
+            "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=/datos/a.accdb");
+  EXPECT_EQ(getConStringAccess("C:\\Datos\\A.ACCDB"),
+            "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=C:\\Datos\\A.ACCDB");
+  EXPECT_EQ(getConStringAccess("accdb"), "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=accdb");
+  fs::remove_all(dir);
+}
+
+// Access 2007 and later files (.accdb) are read as the .mdb ones.
+class AccdbRun : public AccessRun {
+ protected:
+  void SetUp() override {
+    AccessRun::SetUp();
+    if (!fs::is_directory(kAccdbFolder)) GTEST_SKIP() << "no fixture folder at " << kAccdbFolder;
+  }
+};
+
+TEST_F(AccdbRun, EachFileIsIdenticalToItself) {
+  frm.chkMSys.Value = 0;  // system tables too
+  for (const auto& e : fs::directory_iterator(kAccdbFolder)) {
+    if (e.path().extension() != ".accdb") continue;
+    SCOPED_TRACE(e.path().filename().string());
+    EXPECT_EQ(run(e.path().string(), e.path().string()), "Las bases de datos son idénticas.");
+  }
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The same databases saved by Access 2000 and by Access 2007 have the same user tables. Only
+// the system tables differ, which the window hides by default ("Ocultar tablas del Sistema").
+TEST_F(AccdbRun, AnMdbAndItsAccdbDifferOnlyInSystemTables) {
+  // Why each system table is on one side only, or differs:
+  const char* explained[] = {
+      "MSysAccessObjects",  // Access 2000-2003 keep forms and reports here,
+      "MSysAccessStorage",  // Access 2007 here,
+      "MSysNameMap",        // and its names of objects here
+      "MSysNavPane",        // the navigation pane of Access 2007
+      "MSysComplex",        // the catalog of attachments and multi-valued fields
+      "f_",                 // the hidden rows of one complex column
+      "MSysResources",      // themes and images of Access 2007
+      "MSysCompactError",   // left by compacting the file
+  };
+  const std::pair<const char*, const char*> pairs[] = {
+      {"testV2000.mdb", "testV2007.accdb"},
+      {"indexTestV2000.mdb", "indexTestV2007.accdb"},
+      {"compIndexTestV2000.mdb", "compIndexTestV2007.accdb"},
+      {"delColTestV2000.mdb", "delColTestV2007.accdb"},
+  };
+  for (const auto& [mdb, accdbName] : pairs) {
+    SCOPED_TRACE(accdbName);
+    frm.chkMSys.Value = 1;
+    EXPECT_EQ(run(fixture(mdb), accdb(accdbName)), "Las bases de datos son idénticas.");
+    EXPECT_EQ(run(accdb(accdbName), fixture(mdb)), "Las bases de datos son idénticas.");
+    frm.chkMSys.Value = 0;
+    std::istringstream report(run(fixture(mdb), accdb(accdbName)));
+    int tables = 0;
+    for (std::string line; std::getline(report, line);) {
+      std::string name;
+      for (const char* head : {"TABLA NUEVA: ", "TABLA Eliminada: ", "Tabla: "})
+        if (line.rfind(head, 0) == 0) name = line.substr(std::strlen(head));
+      if (name.empty()) continue;
+      ++tables;
+      EXPECT_TRUE(std::any_of(std::begin(explained), std::end(explained),
+                              [&](const char* p) { return name.rfind(p, 0) == 0; }))
+          << name;
+    }
+    EXPECT_GT(tables, 0);
+  }
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// A change that reaches an .accdb target is refused, and the file stays as it was.
+TEST_F(AccdbRun, RepairsOfAnAccdbTargetAreRefusedAndChangeNothing) {
+  const fs::path dir = fs::temp_directory_path() / "brenik_accdb";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path copy = dir / "destino.accdb";
+  fs::copy_file(accdb("testV2007.accdb"), copy);
+  const std::string before = bytesOf(copy.string());
+  frm.chkRepFldNew.Value = 1;
+  frm.chkRepFldElim.Value = 1;
+  const std::string report = run(fixture("indexTestV2000.mdb"), copy.string());
+  EXPECT_NE(report.find("Crear: ¡¡Error!!"), std::string::npos) << report;
+  EXPECT_EQ(report.find(": Ok."), std::string::npos) << report;
+  EXPECT_NE(frm.txtErr.Text.find("es una base de datos de Access 2007 o posterior (.accdb): se "
+                                 "puede comparar, pero todavía no modificar."),
+            std::string::npos)
+      << frm.txtErr.Text;
+  EXPECT_EQ(bytesOf(copy.string()), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+      << "ni copia de seguridad ni diario";
   fs::remove_all(dir);
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "MdbTools.h"
+#include "platform/access/Database.h"
 #include "platform/access/JetSession.h"
 
 namespace brenik::test {
@@ -20,19 +21,21 @@ int adoTypeOf(const std::string& mdbType) {
       {"Currency", adType::Currency},       {"Single", adType::Single},
       {"Double", adType::Double},           {"DateTime", adType::Date},
       {"OLE", adType::LongVarBinary},       {"Memo/Hyperlink", adType::LongVarWChar},
-      {"Replication ID", adType::Guid},     {"Numeric", adType::Numeric}};
+      {"Replication ID", adType::Guid},     {"Numeric", adType::Numeric},
+      {"Unknown_0012", 136}};  // attachments, multi-valued fields: adChapter
   const auto it = kTypes.find(mdbType);
   return it == kTypes.end() ? -1 : it->second;
 }
 
 TEST(AccessCatalogAgainstMdbtools, ColumnsAndIndexesAsTheProviderShowsThem) {
-  if (jet::test::accessFixtures().empty()) GTEST_SKIP() << "no fixture folder";
+  if (jet::test::allFixtureFiles().empty()) GTEST_SKIP() << "no fixture folder";
   if (const std::string why = jet::test::mdbtoolsMissing(); !why.empty()) GTEST_SKIP() << why;
   int tables = 0;
-  for (const std::string& file : jet::test::fixtureFiles()) {
+  for (const std::string& file : jet::test::allFixtureFiles()) {
     SCOPED_TRACE(file);
     const auto theirs = jet::test::mdbSchema(file);
     const auto session = access::openFile(file);
+    jet::Database db = jet::Database::open(file);
     for (const auto& t : session->tables()) {
       if (t->Type != "TABLE") continue;
       SCOPED_TRACE(t->Name);
@@ -40,12 +43,15 @@ TEST(AccessCatalogAgainstMdbtools, ColumnsAndIndexesAsTheProviderShowsThem) {
       ASSERT_NE(it, theirs.end());
       const auto& mdb = it->second;
       ASSERT_EQ(t->Columns().Count(), static_cast<int>(mdb.columns.size()));
+      const jet::TableDef def = db.tableDef(t->Name);
       for (int i = 0; i < t->Columns().Count(); ++i) {
         const platform::Column& c = t->Columns().Item(i);
         const jet::test::MdbColumn& m = mdb.columns[static_cast<std::size_t>(i)];
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(c.Name, m.name);
-        if (m.type == "Text") {
+        if (def.columns[static_cast<std::size_t>(i)].calculated) {
+          // mdbtools shows the stored type; the provider the result's (JetAccdb tests).
+        } else if (m.type == "Text") {
           EXPECT_TRUE(c.Type == adType::VarWChar || c.Type == 130) << c.Type;
           EXPECT_EQ(std::to_string(c.DefinedSize), m.size);
         } else if (m.type == "Binary") {

@@ -6,77 +6,12 @@
 #include <set>
 #include <sstream>
 
+#include "Diverging.h"
 #include "support/RunFixture.h"
 
 namespace brenik::test {
 namespace {
 
-const char* const kRepairs[] = {"chkRepTableNew",  "chkRepTableElim", "chkRepFldNew",
-                                "chkRepFldElim",   "chkRepFldModif",  "chkRepIdxNuevos",
-                                "chkRepIdxElim",   "chkRepIdxModif",  "chkRepRelNuevas",
-                                "chkRepRelElim",   "chkRepRelModif",  "chkRepDef",
-                                "chkRepCeroSN"};
-
-struct Pair {
-  const char* name;
-  Dialect model, target;
-};
-
-// The model: what the target is to become.
-// The zero-length attribute is Jet's: a SQL Server column has no such property.
-Builder& nombre(Builder& b, Dialect d, bool zeroLength) {
-  b.text("Nombre", 50);
-  return d == Dialect::Access ? b.zeroLength(zeroLength) : b;
-}
-
-std::shared_ptr<memory::Database> modelo(Dialect d) {
-  Builder b(d);
-  b.table("Clientes").column("Id", adType::Integer).notNull();
-  return nombre(b, d, true)
-      .text("Email", 50)
-      .column("Importe", adType::Double)
-      .column("Saldo", adType::Currency)
-      .column("Codigo", adType::WChar, 4)
-      .column("Firma", adType::Binary, 8)
-      .column("Alta", adType::DBTimeStamp)
-      .text("Pais", 20).defaultValue(Value("'ES'"))
-      .text("Ciudad", 30)
-      .index("PrimaryKey", {"Id"}).primaryKey().unique()
-      .index("IdxMod", {"Nombre"}).unique()
-      .index("IdxCiudad", {"Ciudad"})
-      .table("Pedidos").column("Id", adType::Integer).notNull().column("IdCliente", adType::Integer)
-      .index("PrimaryKey", {"Id"}).primaryKey().unique()
-      .foreignKey("ClientesPedidos", "Clientes", {{"IdCliente", "Id"}})
-      .foreignKey("PedidosModif", "Clientes", {{"IdCliente", "Id"}}, 0, platform::adRICascade)
-      .table("Nueva").column("Id", adType::Integer).notNull().text("Texto", 10)
-      .index("PrimaryKey", {"Id"}).primaryKey().unique()
-      .build();
-}
-
-// The target: a field, index, relation and table missing, one of each too many, and one of
-// each changed.
-std::shared_ptr<memory::Database> destino(Dialect d) {
-  Builder b(d);
-  b.table("Clientes").column("Id", adType::Integer).notNull();
-  return nombre(b, d, false)
-      .column("Importe", adType::Integer)
-      .column("Saldo", adType::Single)
-      .text("Codigo", 4)
-      .column("Firma", adType::VarBinary, 8)
-      .text("Alta", 20)
-      .text("Pais", 20)
-      .text("Viejo", 10)
-      .text("Ciudad", 30)
-      .index("PrimaryKey", {"Id"}).primaryKey().unique()
-      .index("IdxMod", {"Nombre"})
-      .index("IdxViejo", {"Id", "Nombre"})
-      .table("Pedidos").column("Id", adType::Integer).notNull().column("IdCliente", adType::Integer)
-      .index("PrimaryKey", {"Id"}).primaryKey().unique()
-      .foreignKey("PedidosModif", "Clientes", {{"IdCliente", "Id"}})
-      .foreignKey("PedidosViejo", "Clientes", {{"IdCliente", "Id"}})
-      .table("Sobra").column("Id", adType::Integer)
-      .build();
-}
 
 // What a report says of one object: its table (or "" for whole tables), its kind and name.
 struct Said {

@@ -200,7 +200,8 @@ TEST_F(SqlServerDefaults, DefaultLosesItsOuterParentheses) {
             "'Pais' Texto(20)  0     Defaul: 'ES'\r\n");
   EXPECT_EQ(modelDb->statements().back(),
             "SELECT COLUMN_NAME , DATA_TYPE, COLUMN_DEFAULT, IS_NULLABLE From "
-            "INFORMATION_SCHEMA.Columns Where TABLE_NAME = ? And COLUMN_NAME=?");
+            "INFORMATION_SCHEMA.COLUMNS Where TABLE_SCHEMA = SCHEMA_NAME() And TABLE_NAME = ? "
+            "And COLUMN_NAME=?");
 }
 
 TEST_F(SqlServerDefaults, TableNameWithQuoteIsBoundNotPasted) {

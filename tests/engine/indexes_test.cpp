@@ -208,11 +208,11 @@ TEST_F(IndexComparison, RecreationDropsTheCounterpartByItsOwnName) {
     return std::move(Builder(d).table("Pedidos").column("Id", 3).notNull().column("Fecha", 7).notNull());
   };
   lines(keyed(Dialect::Access).index("PrimaryKey", {"Id", "Fecha"}).primaryKey().unique(),
-        keyed(Dialect::SqlServer).index("PK_PrimaryKey", {"Id"}).primaryKey().unique());
+        keyed(Dialect::SqlServer).index("PK_Pedidos", {"Id"}).primaryKey().unique());
   EXPECT_EQ(targetDb->statements(),
             (std::vector<std::string>{
-                "ALTER TABLE [Pedidos] DROP CONSTRAINT [PK_PrimaryKey]",
-                "ALTER TABLE [Pedidos] ADD CONSTRAINT [PK_PrimaryKey] PRIMARY KEY ([Id],[Fecha]);"}));
+                "ALTER TABLE [Pedidos] DROP CONSTRAINT [PK_Pedidos]",
+                "ALTER TABLE [Pedidos] ADD CONSTRAINT [PK_Pedidos] PRIMARY KEY ([Id],[Fecha]);"}));
   EXPECT_EQ(frm.txtErr.Text, "");
 }
 
@@ -294,11 +294,11 @@ TEST_F(SqlRoute, SampleStatements) {
   EXPECT_EQ(creaIndiceSQL(frm, db.cnAct, "Clientes", tres), "Crear: Ok.");
   EXPECT_EQ(server.get("destino")->statements(),
             (std::vector<std::string>{
-                "ALTER TABLE [Clientes] ADD CONSTRAINT [PK_PrimaryKey] PRIMARY KEY ([Id]);",
+                "ALTER TABLE [Clientes] ADD CONSTRAINT [PK_Clientes] PRIMARY KEY ([Id]);",
                 "CREATE UNIQUE INDEX [IDX_IdxNombre] ON [Clientes]([Apellido],[Nombre])",
                 "CREATE INDEX [IDX_Tres] ON [Clientes]([Apellido],[Nombre],[Alta])"}));
   const auto& created = server.get("destino")->find("Clientes")->def->Indexes();
-  EXPECT_TRUE(created.Item("PK_PrimaryKey").PrimaryKey);
+  EXPECT_TRUE(created.Item("PK_Clientes").PrimaryKey);
   EXPECT_TRUE(created.Item("IDX_IdxNombre").Unique);
 }
 

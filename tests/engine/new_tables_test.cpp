@@ -53,8 +53,8 @@ TEST_F(NewTables, SqlServerTargetGetsItsIndexesBySql) {
   EXPECT_EQ(report.substr(0, 37), "TABLA NUEVA: Clientes   Crear: Ok.\r\n ");
   EXPECT_EQ(targetDb->statements(),
             std::vector<std::string>{
-                "ALTER TABLE [Clientes] ADD CONSTRAINT [PK_PrimaryKey] PRIMARY KEY ([Id]);"});
-  EXPECT_NE(targetDb->find("Clientes")->def->Indexes().Find("PK_PrimaryKey"), nullptr);
+                "ALTER TABLE [Clientes] ADD CONSTRAINT [PK_Clientes] PRIMARY KEY ([Id]);"});
+  EXPECT_NE(targetDb->find("Clientes")->def->Indexes().Find("PK_Clientes"), nullptr);
 }
 
 TEST_F(NewTables, FieldsFollowTheOpenedTableOrder) {

@@ -136,6 +136,26 @@ TEST_F(MemoryDatabase, ClosedConnectionRefusesEverything) {
   EXPECT_THROW(cn.Close(), Failure);
 }
 
+// The database a dry run opens refuses every change, by statement or through the catalog, and
+// still answers reads.
+TEST_F(MemoryDatabase, DryRunDatabaseRefusesEveryChange) {
+  for (const char* kind : {"Microsoft.Jet.OLEDB.4.0", "SQLNCLI"}) {
+    SCOPED_TRACE(kind);
+    cn.DryRun = [](std::shared_ptr<Session> s) { return s; };
+    open(sample(Dialect::Access).build(), kind);
+    EXPECT_EQ(failureOf("DROP TABLE Pedidos"), 3027);
+    auto column = std::make_shared<Column>();
+    column->Name = "Nueva";
+    Table& pedidos = const_cast<Table&>(catalog.Tables().Item("Pedidos"));
+    EXPECT_THROW(pedidos.AppendColumn(column), Failure);
+    EXPECT_THROW(pedidos.DeleteKey("x"), Failure);
+    EXPECT_EQ(db->statements(), std::vector<std::string>{});
+    ASSERT_NE(db->find("Pedidos"), nullptr);
+    EXPECT_EQ(db->find("Pedidos")->def->Columns().Find("Nueva"), nullptr);
+    cn.Close();
+  }
+}
+
 TEST(ConnectionText, AttributesIgnoreCaseAndQuotesHoldSemicolons) {
   ConnectionText t("Provider=SQLNCLI; server = SRV1 ;Password=\"a;b\"\"c\";X={p;q}}r};Empty=");
   EXPECT_EQ(t.get("PROVIDER"), "SQLNCLI");

@@ -44,12 +44,12 @@ TEST(DimeTipoSQL, ByTheTargetKind) {
   } cases[] = {{2, "smallint", "smallint"},     {3, "long", "int"},
                {4, "Single", "real"},            {7, "date", "datetime"},
                {11, "YesNo", "bit"},             {202, "text", "nvarchar"},
-               {203, "Memo", "text"},            {5, "double", "float"},
+               {203, "Memo", "nvarchar(max)"},            {5, "double", "float"},
                {6, "currency", "money"},         {135, "datetime", "datetime"},
                {17, "byte", "tinyint"},          {72, "guid", "uniqueidentifier"},
                {128, "binary", "binary"},        {204, "varbinary", "varbinary"},
-               {205, "longbinary", "image"},     {130, "char", "nchar"},
-               {131, "", ""}};
+               {205, "longbinary", "varbinary(max)"},     {130, "char", "nchar"},
+               {131, "decimal", "decimal"},  {201, "", ""}};
   for (const auto& c : cases) {
     frm.cmbTipoBDAct.Text = "Access";
     EXPECT_EQ(dimeTipoSQL(frm, c.type), c.access) << c.type;

@@ -15,11 +15,14 @@ namespace {
 
 // Names SQL Server's catalog views the way the catalog queries read them. SQLite keeps no
 // constraint names, so keys and defaults get the names the tests give them:
-// PK_<table>, FK_<table>_<related table>, DF_<table>_<column>. Tables are in schema "main",
-// so that "[main].[table]" names them in SQLite too.
+// PK_<table>, FK_<table>_<related table>, DF_<table>_<column>. The login's default schema has
+// an empty name, so that statements name tables as SQLite takes them (it has no
+// "CREATE INDEX ... ON [schema].[table]"); a table named "otro$T" stands for table T of
+// schema "otro".
 const char* const kShape[] = {
-    "CREATE VIEW schemas AS SELECT 1 AS schema_id, 'main' AS name "
-    "UNION ALL SELECT 3, 'INFORMATION_SCHEMA' UNION ALL SELECT 4, 'sys'",
+    "CREATE VIEW schemas AS SELECT 1 AS schema_id, '' AS name "
+    "UNION ALL SELECT 3, 'INFORMATION_SCHEMA' UNION ALL SELECT 4, 'sys' "
+    "UNION ALL SELECT 5, 'otro'",
 
     "CREATE VIEW types AS SELECT column1 AS user_type_id, column1 AS system_type_id, "
     "column2 AS name FROM (VALUES (56, 'int'), (52, 'smallint'), (48, 'tinyint'), "
@@ -29,8 +32,11 @@ const char* const kShape[] = {
     "(239, 'nchar'), (231, 'nvarchar'), (35, 'text'), (99, 'ntext'), (173, 'binary'), "
     "(165, 'varbinary'), (34, 'image'), (241, 'xml'))",
 
-    "CREATE VIEW all_objects AS SELECT m.rowid AS object_id, m.name COLLATE NOCASE AS name, "
-    "CASE WHEN m.name IN (SELECT name FROM shape_views) THEN 4 ELSE 1 END AS schema_id, "
+    "CREATE VIEW all_objects AS SELECT m.rowid AS object_id, m.name AS raw_name, "
+    "CASE WHEN m.name LIKE 'otro$%' THEN substr(m.name, 6) ELSE m.name END COLLATE NOCASE "
+    "AS name, "
+    "CASE WHEN m.name IN (SELECT name FROM shape_views) THEN 4 "
+    "WHEN m.name LIKE 'otro$%' THEN 5 ELSE 1 END AS schema_id, "
     "CASE WHEN m.type = 'view' THEN 'V' WHEN m.name LIKE 'sqlite!_%' ESCAPE '!' THEN 'S' "
     "ELSE 'U' END AS type, "
     "CASE WHEN m.name IN (SELECT name FROM shape_views) THEN 1 ELSE 0 END AS is_ms_shipped "
@@ -45,7 +51,7 @@ const char* const kShape[] = {
     "CAST(substr(p.type, instr(p.type, '(') + 1) AS INTEGER) AS n, "
     "CASE WHEN instr(p.type, ',') > 0 THEN CAST(substr(p.type, instr(p.type, ',') + 1) "
     "AS INTEGER) ELSE 0 END AS s, p.\"notnull\" AS not_null, p.dflt_value "
-    "FROM all_objects o JOIN pragma_table_info(o.name) p",
+    "FROM all_objects o JOIN pragma_table_info(o.raw_name) p",
 
     "CREATE VIEW all_columns AS SELECT d.object_id, d.column_id, d.name, "
     "t.system_type_id, t.user_type_id, "
@@ -59,7 +65,10 @@ const char* const kShape[] = {
 
     "CREATE VIEW default_constraints AS SELECT d.object_id * 1000 + d.column_id AS object_id, "
     "'DF_' || o.name || '_' || d.name AS name, d.object_id AS parent_object_id, "
-    "d.column_id AS parent_column_id, '(' || d.dflt_value || ')' AS definition "
+    "d.column_id AS parent_column_id, "
+    // As SQL Server keeps a default: a number in two pairs of parentheses, "((0))".
+    "CASE WHEN d.dflt_value GLOB '[0-9]*' OR d.dflt_value GLOB '-[0-9]*' "
+    "THEN '((' || d.dflt_value || '))' ELSE '(' || d.dflt_value || ')' END AS definition "
     "FROM column_decls d JOIN all_objects o ON o.object_id = d.object_id "
     "WHERE d.dflt_value IS NOT NULL",
 
@@ -67,14 +76,18 @@ const char* const kShape[] = {
     "CASE WHEN l.origin = 'pk' THEN 'PK_' || o.name ELSE l.name END AS name, "
     "CASE WHEN l.origin = 'pk' THEN 1 ELSE 0 END AS is_primary_key, "
     "l.\"unique\" AS is_unique, CASE WHEN l.origin = 'u' THEN 1 ELSE 0 END "
-    "AS is_unique_constraint, 0 AS is_hypothetical "
-    "FROM all_objects o JOIN pragma_index_list(o.name) l WHERE o.type = 'U'",
+    "AS is_unique_constraint, 0 AS is_hypothetical, "
+    // A partial index's WHERE, in parentheses as SQL Server keeps a filter.
+    "CASE WHEN l.partial = 1 THEN '(' || trim(substr(m.sql, instr(upper(m.sql), ' WHERE ') + 7)) "
+    "|| ')' END AS filter_definition "
+    "FROM all_objects o JOIN pragma_index_list(o.raw_name) l "
+    "LEFT JOIN sqlite_master m ON m.type = 'index' AND m.name = l.name WHERE o.type = 'U'",
 
     "CREATE VIEW index_columns AS SELECT o.object_id, l.seq + 1 AS index_id, "
     "c.seqno + 1 AS index_column_id, c.cid + 1 AS column_id, c.seqno + 1 AS key_ordinal, "
-    "0 AS is_included_column "
-    "FROM all_objects o JOIN pragma_index_list(o.name) l JOIN pragma_index_info(l.name) c "
-    "WHERE o.type = 'U'",
+    "0 AS is_included_column, c.\"desc\" AS is_descending_key "
+    "FROM all_objects o JOIN pragma_index_list(o.raw_name) l JOIN pragma_index_xinfo(l.name) c "
+    "WHERE o.type = 'U' AND c.key = 1",
 
     "CREATE VIEW fk_list AS SELECT o.object_id * 1000 + 500 + f.id AS object_id, "
     "'FK_' || o.name || '_' || f.\"table\" AS name, o.object_id AS parent_object_id, "
@@ -84,8 +97,8 @@ const char* const kShape[] = {
     "ELSE 0 END AS update_referential_action, "
     "CASE f.on_delete WHEN 'CASCADE' THEN 1 WHEN 'SET NULL' THEN 2 WHEN 'SET DEFAULT' THEN 3 "
     "ELSE 0 END AS delete_referential_action "
-    "FROM all_objects o JOIN pragma_foreign_key_list(o.name) f "
-    "JOIN all_objects r ON r.name = f.\"table\" WHERE o.type = 'U'",
+    "FROM all_objects o JOIN pragma_foreign_key_list(o.raw_name) f "
+    "JOIN all_objects r ON r.raw_name = f.\"table\" WHERE o.type = 'U'",
 
     "CREATE VIEW foreign_keys AS SELECT object_id, name, parent_object_id, "
     "referenced_object_id, update_referential_action, delete_referential_action "
@@ -100,10 +113,12 @@ const char* const kShape[] = {
     "CREATE VIEW databases AS SELECT column1 AS name FROM (VALUES ('Ventas'), ('master'), "
     "('Compras'))",
 
-    "CREATE VIEW COLUMNS AS SELECT o.name AS TABLE_NAME, c.name AS COLUMN_NAME, "
+    "CREATE VIEW COLUMNS AS SELECT s.name AS TABLE_SCHEMA, o.name AS TABLE_NAME, c.name AS "
+    "COLUMN_NAME, "
     "t.name AS DATA_TYPE, dc.definition AS COLUMN_DEFAULT, "
     "CASE c.is_nullable WHEN 1 THEN 'YES' ELSE 'NO' END AS IS_NULLABLE "
-    "FROM all_objects o JOIN all_columns c ON c.object_id = o.object_id "
+    "FROM all_objects o JOIN schemas s ON s.schema_id = o.schema_id "
+    "JOIN all_columns c ON c.object_id = o.object_id "
     "LEFT JOIN types t ON t.user_type_id = c.system_type_id "
     "LEFT JOIN default_constraints dc ON dc.object_id = c.default_object_id",
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SqlServerSide.h"
+#include "platform/sqlserver/CatalogRead.h"
 #include "platform/sqlserver/OdbcSession.h"
 
 namespace brenik::test {
@@ -25,6 +26,7 @@ const std::vector<std::string> kVentas = {
     "CONSTRAINT [FK_Pedidos_Clientes] FOREIGN KEY ([Cliente]) REFERENCES [Clientes] ([Id]) "
     "ON DELETE CASCADE)",
     "CREATE VIEW [Vista Clientes] AS SELECT [Id], [Nombre] FROM [Clientes]",
+    "CREATE INDEX [IX_Alta] ON [Clientes] ([Alta] DESC, [Id]) WHERE [Activo] = 1",
 };
 
 class Catalog : public SqlServerSide {
@@ -109,6 +111,14 @@ TEST_F(Catalog, IndexesAndKeys) {
   EXPECT_EQ(clientes.Keys().Item(0).Type, platform::adKeyPrimary);
   EXPECT_EQ(clientes.Keys().Item(0).Columns().Item(0).Name, "Id");
 
+  // A filtered index with a descending column.
+  const auto& alta = clientes.Indexes().Item("IX_Alta");
+  EXPECT_EQ(alta.Filter, "([Activo] = 1)");
+  ASSERT_EQ(alta.Columns().Count(), 2);
+  EXPECT_TRUE(alta.Columns().Item(0).Descending);
+  EXPECT_FALSE(alta.Columns().Item(1).Descending);
+  EXPECT_EQ(nombre.Filter, "");
+
   const Table& pedidos = table("Pedidos");
   const auto& fk = pedidos.Keys().Item("FK_Pedidos_Clientes");
   EXPECT_EQ(fk.Type, platform::adKeyForeign);
@@ -118,6 +128,49 @@ TEST_F(Catalog, IndexesAndKeys) {
   ASSERT_EQ(fk.Columns().Count(), 1);
   EXPECT_EQ(fk.Columns().Item(0).Name, "Cliente");
   EXPECT_EQ(fk.Columns().Item(0).RelatedColumn, "Id");
+}
+
+TEST_F(Catalog, DecimalsKeepPrecisionAndScale) {
+  ASSERT_TRUE(open(OdbcSandbox::get().newDatabase(kVentas)));
+  const auto& importe = table("Clientes").Columns().Item("Importe");
+  EXPECT_EQ(importe.Precision, 18);
+  EXPECT_EQ(importe.NumericScale, 2);
+}
+
+// "otro$T" is table T of schema "otro" in the stand-in.
+TEST_F(Catalog, OnlyTheTablesOfTheLoginsDefaultSchema) {
+  std::vector<std::string> statements = kVentas;
+  statements.push_back("CREATE TABLE [otro$Clientes] ([Otra] int NULL)");
+  statements.push_back("CREATE TABLE [otro$Solo] ([x] int NULL)");
+  ASSERT_TRUE(open(OdbcSandbox::get().newDatabase(statements)));
+  catalog.SetActiveConnection(cn);
+  std::vector<std::string> user;
+  for (const auto& t : catalog.Tables())
+    if (t->Type.rfind("SYSTEM", 0) != 0) user.push_back(t->Name);
+  EXPECT_EQ(user, (std::vector<std::string>{"Clientes", "Pedidos", "Vista Clientes"}));
+  EXPECT_EQ(table("Clientes").Columns().Item(0).Name, "Id");
+  // Read again by name after a change, the other schema's table still does not stand in.
+  cn.ExecuteRepair("ALTER TABLE [Clientes] ADD [Nueva] int NULL");
+  EXPECT_EQ(table("CLIENTES").Columns().Item(0).Name, "Id");
+  EXPECT_TRUE(table("Clientes").Columns().Find("Nueva"));
+}
+
+// A system view named like a table of the user's (sys.columns and a table Columns) does not
+// hide it.
+TEST(CatalogRead, SystemViewsDoNotShadowTheUsersTables) {
+  const auto query = [](const std::string& sql, const std::vector<Value>&) {
+    sqlserver::Rows r;
+    if (sql.rfind("SELECT o.object_id, s.name", 0) == 0)
+      r.rows = {{Value(1LL), Value("sys"), Value("columns"), Value("V"), Value(1LL)},
+                {Value(2LL), Value("dbo"), Value("Columns"), Value("U"), Value(0LL)},
+                {Value(3LL), Value("sys"), Value("objects"), Value("V"), Value(1LL)}};
+    return r;
+  };
+  std::vector<std::pair<std::string, std::string>> read;
+  for (const auto& t : sqlserver::readCatalog(query))
+    read.emplace_back(t.table->Name, t.table->Type);
+  EXPECT_EQ(read, (std::vector<std::pair<std::string, std::string>>{{"objects", "SYSTEM VIEW"},
+                                                                    {"Columns", "TABLE"}}));
 }
 
 TEST_F(Catalog, LoadTakesFourRoundTripsWhateverTheNumberOfTables) {

@@ -139,7 +139,8 @@ TEST_F(Changes, QueriesBindTheirParameters) {
   Recordset rs;
   rs.Open(
       "SELECT COLUMN_NAME , DATA_TYPE, COLUMN_DEFAULT, IS_NULLABLE From "
-      "INFORMATION_SCHEMA.Columns Where TABLE_NAME = ? And COLUMN_NAME=?",
+      "INFORMATION_SCHEMA.COLUMNS Where TABLE_SCHEMA = SCHEMA_NAME() And TABLE_NAME = ? "
+      "And COLUMN_NAME=?",
       cn, platform::adOpenStatic, platform::adLockReadOnly, -1,
       {Value("O'Brien [1"), Value("Nota")});
   ASSERT_FALSE(rs.Eof());

@@ -82,24 +82,27 @@ TEST_F(MapConnection, ServerFormsAndDataSources) {
     const char* expected;
   } cases[] = {
       {"SRV1",
-       "Driver=FreeTDS;Servername=SRV1;ClientCharset=UTF-8;Database=Ventas;UID=sa;"
-       "PWD=clave;"},
+       "Driver=FreeTDS;Servername=SRV1;TDS_Version=7.4;ClientCharset=UTF-8;Database=Ventas;"
+       "UID=sa;PWD=clave;"},
       {"almacen",
-       "Driver=FreeTDS;Servername=Almacen;ClientCharset=UTF-8;Database=Ventas;"
+       "Driver=FreeTDS;Servername=Almacen;TDS_Version=7.4;ClientCharset=UTF-8;Database=Ventas;"
        "UID=sa;PWD=clave;"},
       {"db.example.com,1533",
        "Driver=FreeTDS;Server=db.example.com;Port=1533;"
-       "ClientCharset=UTF-8;Database=Ventas;UID=sa;PWD=clave;"},
+       "TDS_Version=7.4;ClientCharset=UTF-8;Database=Ventas;UID=sa;PWD=clave;"},
       {"db\\SQLEXPRESS",
-       "Driver=FreeTDS;Server=db\\SQLEXPRESS;ClientCharset=UTF-8;"
+       "Driver=FreeTDS;Server=db\\SQLEXPRESS;TDS_Version=7.4;ClientCharset=UTF-8;"
        "Database=Ventas;UID=sa;PWD=clave;"},
       {"10.0.0.7",
-       "Driver=FreeTDS;Server=10.0.0.7;ClientCharset=UTF-8;Database=Ventas;"
+       "Driver=FreeTDS;Server=10.0.0.7;TDS_Version=7.4;ClientCharset=UTF-8;Database=Ventas;"
        "UID=sa;PWD=clave;"},
-      {"", "Driver=FreeTDS;Server=;ClientCharset=UTF-8;Database=Ventas;UID=sa;PWD=clave;"},
+      {"",
+       "Driver=FreeTDS;Server=;TDS_Version=7.4;ClientCharset=UTF-8;Database=Ventas;UID=sa;PWD="
+       "clave;"},
       // A data source of that name wins; only FreeTDS ones are told the character set.
       {"pruebas", "DSN=Pruebas;Database=Ventas;UID=sa;PWD=clave;"},
-      {"Central", "DSN=Central;ClientCharset=UTF-8;Database=Ventas;UID=sa;PWD=clave;"},
+      {"Central",
+       "DSN=Central;TDS_Version=7.4;ClientCharset=UTF-8;Database=Ventas;UID=sa;PWD=clave;"},
   };
   for (const auto& c : cases) EXPECT_EQ(odbc(c.server), c.expected) << c.server;
 }
@@ -113,25 +116,57 @@ TEST_F(MapConnection, NamedInstanceGoesToThePortItsBrowserGives) {
   EXPECT_EQ(mapConnection(ConnectionText(getConString("Ventas", "db\\SQLEXPRESS", "sa", "x")),
                           machine, browser)
                 .text,
-            "Driver=FreeTDS;Server=db;Port=1533;ClientCharset=UTF-8;Database=Ventas;UID=sa;PWD=x;");
+            "Driver=FreeTDS;Server=db;Port=1533;TDS_Version=7.4;ClientCharset=UTF-8;Database="
+            "Ventas;UID=sa;PWD=x;");
 }
 
 TEST_F(MapConnection, IntegratedLoginLeavesThePasswordOut) {
   const auto target =
       mapConnection(ConnectionText(getConString("Ventas", "SRV1", "", "ignorada")), machine);
   EXPECT_EQ(target.text,
-            "Driver=FreeTDS;Servername=SRV1;ClientCharset=UTF-8;Database=Ventas;"
+            "Driver=FreeTDS;Servername=SRV1;TDS_Version=7.4;ClientCharset=UTF-8;Database=Ventas;"
             "Trusted_Connection=Yes;");
   EXPECT_EQ(target.secret, "");
 }
 
-TEST_F(MapConnection, PasswordCannotAddAttributes) {
-  const auto target = mapConnection(
-      ConnectionText(getConString("Ventas", "SRV1", "sa", "x};Servername=otro;PWD={y")), machine);
-  EXPECT_EQ(target.text,
-            "Driver=FreeTDS;Servername=SRV1;ClientCharset=UTF-8;Database=Ventas;UID=sa;"
-            "PWD={x}};Servername=otro;PWD={y};");
-  EXPECT_EQ(target.secret, "x};Servername=otro;PWD={y");
+TEST_F(MapConnection, ValuesQuotedAsTheDriverReadsThem) {
+  struct Case {
+    const char* server;
+    const char* password;
+    const char* pwd;  // as it appears in the ODBC text; null when refused
+  } cases[] = {
+      // FreeTDS: braces end at "};" and "}}" is not undoubled; the driver manager ends them
+      // at a single "}". A "}" is safe only outside braces.
+      {"SRV1", "a}b", "PWD=a}b;"},
+      {"SRV1", "x;y", "PWD={x;y};"},
+      {"SRV1", "{x", "PWD={{x};"},
+      {"SRV1", " x ", "PWD={ x };"},
+      {"SRV1", "x};UID=evil;PWD=y", nullptr},
+      {"SRV1", "{a}", nullptr},
+      {"SRV1", "a} ", nullptr},
+      // Microsoft's drivers read braces the standard way: "}" doubled.
+      {"Central-MS", "x};UID=evil;PWD=y", "PWD={x}};UID=evil;PWD=y};"},
+      {"Central-MS", "a}b", "PWD=a}b;"},
+  };
+  machine.dataSources.push_back({"Central-MS", "ODBC Driver 18 for SQL Server",
+                                 "/opt/microsoft/msodbcsql18/lib64/libmsodbcsql-18.so"});
+  for (const auto& c : cases) {
+    const ConnectionText text(getConString("Ventas", c.server, "sa", c.password));
+    if (!c.pwd) {
+      try {
+        mapConnection(text, machine);
+        ADD_FAILURE() << c.password;
+      } catch (const Failure& f) {
+        EXPECT_EQ(f.description().rfind("El valor de la contraseña no se puede pasar intacto", 0),
+                  0u)
+            << f.description();
+        EXPECT_EQ(f.description().find(c.password), std::string::npos);
+      }
+      continue;
+    }
+    const std::string odbc = mapConnection(text, machine).text;
+    EXPECT_EQ(odbc.substr(odbc.find("PWD=")), c.pwd) << c.password;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "OdbcSandbox.h"
 #include "connect/vdSQLServer.h"
 #include "platform/sqlserver/Servers.h"
@@ -28,6 +30,21 @@ TEST_F(Discovery, FreeTdsSectionsInTheOrderFreeTdsReadsThem) {
   // [global] is not a server; [srv1] in the second file is the SRV1 of the first.
   EXPECT_THAT(sqlserver::freeTdsSections({files[0], files[1], "/no/such/file"}),
               ElementsAre("SRV1", "Almacen", "Oficina"));
+}
+
+TEST_F(Discovery, SectionsThatSpeakTds50AreNotSqlServers) {
+  const std::string folder = OdbcSandbox::get().folder();
+  // Debian's stock sample, and a [global] that makes every section without its own version
+  // a Sybase one.
+  std::ofstream(folder + "/muestra.conf")
+      << "[global]\n\ttds version = auto\n[egServer50]\n\thost = symachine.domain.com\n"
+         "\tport = 5000\n\ttds version = 5.0\n[egServer73]\n\thost = ntmachine.domain.com\n"
+         "\ttds version = 7.3\n[Propio]\n\thost = 127.0.0.1\n";
+  std::ofstream(folder + "/sybase.conf")
+      << "[global]\n  TDS_Version=5.0\n[Viejo]\n\thost = h\n[Nuevo]\n\ttds  version = 7.4\n";
+  EXPECT_THAT(sqlserver::freeTdsSections({folder + "/muestra.conf"}),
+              ElementsAre("egServer73", "Propio"));
+  EXPECT_THAT(sqlserver::freeTdsSections({folder + "/sybase.conf"}), ElementsAre("Nuevo"));
 }
 
 TEST_F(Discovery, ServerListHoldsFreeTdsServersThenSqlServerDataSources) {

@@ -92,5 +92,55 @@ TEST_F(RunOnSqlServerTarget, RepairsConverge) {
   EXPECT_EQ(names, (std::vector<std::string>{"IDX_IdxCiudad", "IDX_IdxNombre"}));
 }
 
+// New tables from an Access model as SQL Server takes them: an AutoNumber, which Access does
+// not mark as required, is created NOT NULL (the stand-in refuses IDENTITY on a nullable
+// column, as the server does). The stand-in takes no ALTER TABLE ... ADD CONSTRAINT, so primary
+// keys are checked as text (statements_test.cpp).
+TEST_F(RunOnSqlServerTarget, NewTablesWithAutoNumbers) {
+  memory::Builder model(memory::Dialect::Access);
+  for (const char* name : {"Clientes", "Pedidos"})
+    model.table(name)
+        .column("Id", adType::Integer)
+        .autoIncrement()
+        .text("Nota", 20)
+        .column("Cantidad", adType::SmallInt)
+        .defaultValue(Value("0"))
+        .index(std::string("Clave") + name, {"Id"})  // SQLite's index names are per schema
+        .unique();
+  server.add("modelo", model.build());
+  const std::string target = OdbcSandbox::get().newDatabase();
+  frm.chkRepTableNew.Value = 1;
+  frm.chkDef.Value = 1;
+  engine.comparaBBDD("modelo", target);
+  const std::string first = frm.txtDif.Text;
+  EXPECT_EQ(first.find("¡¡Error!!"), std::string::npos) << first << frm.txtErr.Text;
+  EXPECT_EQ(frm.txtErr.Text, "");
+
+  // The server keeps the default "0" as "((0))": the same default, not reported again.
+  engine.comparaBBDD("modelo", target);
+  EXPECT_EQ(frm.txtDif.Text, "Las bases de datos son idénticas.") << first;
+  EXPECT_EQ(frm.txtErr.Text, "");
+}
+
+TEST(StandIn, RefusesWhatSqlServerRefuses) {
+  REQUIRE_SQLITE_ODBC();
+  auto link = OdbcSandbox::get().link(OdbcSandbox::get().newDatabase(
+      {"CREATE TABLE [A] ([Id] int NOT NULL, CONSTRAINT [PK_PrimaryKey] PRIMARY KEY ([Id]))"}));
+  for (const char* refused :
+       {"CREATE TABLE [B] ([Id] int IDENTITY(1,1) NULL)",
+        "CREATE TABLE [B] ([Id] int NULL, CONSTRAINT [PK_B] PRIMARY KEY ([Id]))",
+        "CREATE TABLE [B] ([Id] int NOT NULL, CONSTRAINT [PK_PrimaryKey] PRIMARY KEY ([Id]))",
+        "ALTER TABLE [A] ADD [N] int IDENTITY(1,1) NULL"}) {
+    EXPECT_THROW(link->run(refused), Failure) << refused;
+    EXPECT_TRUE(link->query("SELECT name FROM sqlite_master WHERE name = 'B'").rows.empty());
+  }
+  link->run(
+      "CREATE TABLE [B] ([Id] int IDENTITY(1,1) NOT NULL, [x] int NULL, "
+      "CONSTRAINT [PK_B] PRIMARY KEY ([Id]))");
+  // The name is free again once its table is gone.
+  link->run("DROP TABLE [A]");
+  link->run("CREATE TABLE [C] ([Id] int NOT NULL, CONSTRAINT [PK_PrimaryKey] PRIMARY KEY ([Id]))");
+}
+
 }  // namespace
 }  // namespace brenik::test

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/TSqlDefault.h"
 #include "platform/sqlserver/Touched.h"
 
 namespace brenik {
@@ -24,6 +25,13 @@ Column column(const std::string& name, int type, long size, bool nullable, Value
   c.storeProperty(platform::prop::AutoIncrement, Value(identity));
   c.storeProperty(platform::prop::Default, std::move(dflt));
   c.storeProperty(platform::prop::Nullable, Value(nullable));
+  return c;
+}
+
+Column decimal(const std::string& name, int precision, int scale) {
+  Column c = column(name, adType::Numeric, 19, true);
+  c.Precision = precision;
+  c.NumericScale = scale;
   return c;
 }
 
@@ -49,39 +57,101 @@ TEST(TSql, ColumnDefinitions) {
       {column("Activo", adType::Boolean, 1, false, Value(true)),
        "[Activo] bit NOT NULL DEFAULT ((1))"},
       {column("Peso", adType::Double, 8, true, Value(2.5)), "[Peso] float NULL DEFAULT ((2.5))"},
-      {column("Notas", adType::LongVarWChar, 0, true), "[Notas] ntext NULL"},
-      {column("Foto", adType::LongVarBinary, 0, true), "[Foto] image NULL"},
+      // An identity column is NOT NULL even when the model says it may be null.
+      {column("Id", adType::Integer, 4, true, {}, true), "[Id] int IDENTITY(1,1) NOT NULL"},
+      // Long types are the (max) ones: text, ntext and image are deprecated.
+      {column("Notas", adType::LongVarWChar, 0, true), "[Notas] nvarchar(max) NULL"},
+      {column("Texto", adType::LongVarChar, 0, true), "[Texto] varchar(max) NULL"},
+      {column("Foto", adType::LongVarBinary, 0, true), "[Foto] varbinary(max) NULL"},
+      {decimal("Precio", 12, 3), "[Precio] decimal(12,3) NULL"},
+      {decimal("Cantidad", 0, 0), "[Cantidad] decimal(18,0) NULL"},
       {column("Código", adType::VarChar, 10, true), "[Código] varchar(10) NULL"},
   };
-  for (const auto& c : cases) EXPECT_EQ(tsql::columnDefinition(c.c), c.expected);
+  for (const auto& c : cases) {
+    tsql::Notes notes;
+    EXPECT_EQ(tsql::columnDefinition(c.c, notes), c.expected);
+    EXPECT_TRUE(notes.empty());
+  }
 }
 
 TEST(TSql, ColumnWithoutSizeOrKnownTypeIsRefused) {
-  EXPECT_THROW(tsql::columnDefinition(column("N", adType::VarWChar, 0, true)), Failure);
-  EXPECT_THROW(tsql::columnDefinition(column("V", 12, 0, true)), Failure);
+  tsql::Notes notes;
+  EXPECT_THROW(tsql::columnDefinition(column("N", adType::VarWChar, 0, true), notes), Failure);
+  EXPECT_THROW(tsql::columnDefinition(column("V", 12, 0, true), notes), Failure);
 }
 
-TEST(TSql, DefaultExpressionsThatCouldEndTheStatementAreRefused) {
+TEST(TSql, DefaultsInTheirTSqlForm) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      // Access's own forms.
+      {"GenGUID()", "(newid())"},
+      {"Date()", "(CONVERT(date, getdate()))"},
+      {"Now ( )", "(getdate())"},
+      {"\"texto\"", "(N'texto')"},
+      {"\"O'Brien \"\"el\"\"\"", "(N'O''Brien \"el\"')"},
+      {"Yes", "(1)"},
+      {"no", "(0)"},
+      {"-1", "(-1)"},
+      {"0.5", "(0.5)"},
+      // SQL Server's, as its catalog keeps them, read back the same.
+      {"((0))", "((0))"},
+      {"(getdate())", "(getdate())"},
+      {"(N'ñ')", "(N'ñ')"},
+      {"('it''s')", "('it''s')"},
+      {"'a;b--c'", "('a;b--c')"},
+      {"(1)+(2)", "((1)+(2))"},
+      {"5--3", "(5- -3)"},
+      {"(CONVERT([date],getdate()))", "(CONVERT([date],getdate()))"},
+      {"(dateadd(day,(1),getdate()))", "(dateadd(day,(1),getdate()))"},
+      {"  ", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(tsql::defaultExpression(Value(c.text), "C"), c.expected) << c.text;
+  EXPECT_EQ(tsql::defaultExpression(Value::null(), "C"), "");
+  EXPECT_EQ(tsql::defaultExpression(Value::date(36526.5), "C"), "('20000101 12:00:00.000')");
+}
+
+TEST(TSql, DefaultsCompareAsTheServerKeepsThem) {
+  struct Case {
+    const char* sent;
+    const char* kept;
+    bool same;
+  } cases[] = {
+      {"0", "((0))", true},
+      {"CONVERT(date, getdate())", "(CONVERT([date],getdate()))", true},
+      {"getdate()", "(GETDATE())", true},
+      {"N'A b'", "(N'A b')", true},
+      {"(1)+(2)", "((1)+(2))", true},
+      {"'a'", "('A')", false},
+      {"1", "((10))", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::comparableDefault(c.sent) == platform::comparableDefault(c.kept), c.same)
+        << c.sent << " " << c.kept;
+}
+
+TEST(TSql, DefaultsWithNoKnownFormAreNotSent) {
   for (const char* bad : {"0); DROP TABLE [Clientes]; --", "0) DROP TABLE x --", "'abc", "(0",
-                          "0 -- comment", "0 /* comment */", "0; SELECT 1", "[x"}) {
+                          "0 -- comment", "0 /* comment */", "0; SELECT 1", "[x", "Nombre",
+                          "#2020-01-31#", "[Forms]![F]![C]", "CONVERT([da te],1)"}) {
     try {
       tsql::defaultExpression(Value(bad), "Campo");
       ADD_FAILURE() << bad;
     } catch (const Failure& f) {
-      EXPECT_EQ(f.description(),
-                "El valor predeterminado del campo 'Campo' no es una "
-                "expresión válida.");
+      EXPECT_EQ(f.description(), "El valor predeterminado '" + std::string(bad) +
+                                     "' del campo 'Campo' no tiene equivalente en SQL Server: "
+                                     "no se envía.");
     }
   }
-  struct Case {
-    const char* text;
-    const char* expected;
-  } good[] = {{"'a;b--c'", "('a;b--c')"}, {"((0))", "((0))"}, {"(1)+(2)", "((1)+(2))"},
-              {"'it''s'", "('it''s')"},   {"N'ñ'", "(N'ñ')"}, {"  ", ""}};
-  for (const auto& g : good)
-    EXPECT_EQ(tsql::defaultExpression(Value(g.text), "C"), g.expected) << g.text;
-  EXPECT_EQ(tsql::defaultExpression(Value::null(), "C"), "");
-  EXPECT_EQ(tsql::defaultExpression(Value::date(36526.5), "C"), "('20000101 12:00:00.000')");
+  // A new column is created without it, and the note says why.
+  tsql::Notes notes;
+  EXPECT_EQ(
+      tsql::columnDefinition(column("Alta", adType::Date, 8, true, Value("#1/2/2020#")), notes),
+      "[Alta] datetime NULL");
+  EXPECT_EQ(notes, (tsql::Notes{"El valor predeterminado '#1/2/2020#' del campo 'Alta' no tiene "
+                                "equivalente en SQL Server: no se envía."}));
 }
 
 TEST(TSql, IndexesKeysAndDefaults) {
@@ -98,11 +168,14 @@ TEST(TSql, IndexesKeysAndDefaults) {
   plain.Name = "Fecha]x";
   plain.AppendColumn("Fecha");
   const std::string t = tsql::object("dbo", "Pedidos");
-  EXPECT_EQ(tsql::createIndex(t, pk),
+  // A primary key's constraint is named after its table, whatever the model called it.
+  pk.Name = "PrimaryKey";
+  EXPECT_EQ(tsql::createIndex(t, "Pedidos", pk),
             "ALTER TABLE [dbo].[Pedidos] ADD CONSTRAINT [PK_Pedidos] PRIMARY KEY ([Id])");
-  EXPECT_EQ(tsql::createIndex(t, unique),
+  EXPECT_EQ(tsql::createIndex(t, "Pedidos", unique),
             "CREATE UNIQUE INDEX [IDX_Cliente] ON [dbo].[Pedidos] ([Cliente], [Fecha])");
-  EXPECT_EQ(tsql::createIndex(t, plain), "CREATE INDEX [Fecha]]x] ON [dbo].[Pedidos] ([Fecha])");
+  EXPECT_EQ(tsql::createIndex(t, "Pedidos", plain),
+            "CREATE INDEX [Fecha]]x] ON [dbo].[Pedidos] ([Fecha])");
 
   Key fk;
   fk.Name = "FK_Pedidos_Clientes";
@@ -111,7 +184,7 @@ TEST(TSql, IndexesKeysAndDefaults) {
   fk.UpdateRule = platform::adRICascade;
   fk.DeleteRule = platform::adRISetNull;
   fk.AppendColumn("Cliente").RelatedColumn = "Id";
-  EXPECT_EQ(tsql::addKey(t, fk, tsql::object("ventas", "Clientes")),
+  EXPECT_EQ(tsql::addKey(t, "Pedidos", fk, tsql::object("ventas", "Clientes")),
             "ALTER TABLE [dbo].[Pedidos] ADD CONSTRAINT [FK_Pedidos_Clientes] FOREIGN KEY "
             "([Cliente]) REFERENCES [ventas].[Clientes] ([Id]) ON DELETE SET NULL ON UPDATE "
             "CASCADE");
@@ -119,7 +192,7 @@ TEST(TSql, IndexesKeysAndDefaults) {
   uq.Name = "UQ_Numero";
   uq.Type = platform::adKeyUnique;
   uq.AppendColumn("Numero");
-  EXPECT_EQ(tsql::addKey(t, uq, ""),
+  EXPECT_EQ(tsql::addKey(t, "Pedidos", uq, ""),
             "ALTER TABLE [dbo].[Pedidos] ADD CONSTRAINT [UQ_Numero] UNIQUE ([Numero])");
   EXPECT_EQ(tsql::dropConstraint(t, "FK_Pedidos_Clientes"),
             "ALTER TABLE [dbo].[Pedidos] DROP CONSTRAINT [FK_Pedidos_Clientes]");

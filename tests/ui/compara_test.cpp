@@ -4,13 +4,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "connect/Backends.h"
 #include "platform/access/Database.h"
 #include "platform/access/SchemaChanges.h"
 #include "platform/memory/Builder.h"
+#include "support/ScriptedDialogs.h"
+#include "ui/frmPrincipal.h"
 #include "platform/memory/Server.h"
+#include "ui/ComparaFixture.h"
 #include "ui/TempDir.h"
 
 namespace brenik::test {
@@ -26,57 +30,6 @@ Builder clientes() { return std::move(Builder(Dialect::Access).table("Clientes")
 Builder withVersion(Builder b, const char* version) {
   return std::move(b.table("Constantes").text("Version", 10).row({version}));
 }
-
-// brenik-compara over in-memory databases served under the paths of two empty files, as the
-// Access sides are tested as files first.
-class Compara : public ::testing::Test {
- protected:
-  Compara() : modelo(dir.file("modelo.mdb")), destino(dir.file("destino.mdb")) {
-    server.serve(providers);
-  }
-
-  int run(std::vector<std::string> args) {
-    out.str("");
-    err.str("");
-    cli::Environment env{[this](const std::string& name) -> std::optional<std::string> {
-                           const auto it = variables.find(name);
-                           if (it == variables.end()) return std::nullopt;
-                           return it->second;
-                         },
-                         [this](const std::string& prompt) -> std::optional<std::string> {
-                           prompts.push_back(prompt);
-                           return terminal;
-                         },
-                         {}};
-    return cli::compara(args, providers, out, err, env,
-                        {[this](ui::ComboBox& c) {
-                           c.Clear();
-                           for (const auto& s : servers) c.AddItem(s);
-                         },
-                         {}});
-  }
-
-  int compare(std::shared_ptr<memory::Database> m, std::shared_ptr<memory::Database> t,
-              std::vector<std::string> options = {}) {
-    server.add(modelo, std::move(m));
-    server.add(destino, t);
-    targetDb = std::move(t);
-    options.push_back(modelo);
-    options.push_back(destino);
-    return run(options);
-  }
-
-  TempDir dir;
-  std::string modelo, destino;
-  memory::Server server;
-  platform::Providers providers;
-  std::shared_ptr<memory::Database> targetDb;
-  std::ostringstream out, err;
-  std::map<std::string, std::string> variables;
-  std::optional<std::string> terminal;  // what a terminal user types; none: no terminal
-  std::vector<std::string> prompts;
-  std::vector<std::string> servers;
-};
 
 TEST_F(Compara, IdenticalDatabasesExitZero) {
   EXPECT_EQ(compare(clientes().build(), clientes().build()), cli::kIdenticas);
@@ -180,6 +133,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "'/dev/zero' (actualizar): no es un archivo normal, sino un dispositivo."},
         Refused{
             "UnwritableLog", {"--errores=/no/existe/log.txt", "@m", "@a"}, "fichero de errores"},
+        Refused{"UnwritableScript", {"--guion=/no/existe/g.sql", "@m", "@a"}, "fichero del guion"},
+        Refused{"ScriptWithoutName", {"--guion=", "@m", "@a"}, "--guion necesita un nombre"},
+        Refused{"ScriptOfACheck", {"--guion=g.sql", "--comprobar", "@m"}, "no admite --guion"},
+        Refused{"UnknownFormat",
+                {"--formato=xml", "@m", "@a"},
+                "Formato desconocido en --formato: 'xml' (use texto o json)."},
+        Refused{"FormatWithoutValue", {"--formato", "@m", "@a"}, "--formato necesita un valor"},
+        Refused{"JsonWithCrlf",
+                {"--formato=json", "--crlf", "@m", "@a"},
+                "no se combina con --formato=json"},
+        Refused{"JsonOfACheck", {"--formato=json", "--comprobar", "@m"}, "no admite --formato=json"},
         Refused{"SqlServerWithoutServer",
                 {"--tipo-modelo=sqlserver", "Ventas", "@a"},
                 "falta --servidor-modelo=S: la base de datos modelo es de SQL Server"},
@@ -187,6 +151,32 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--tipo-actualizar=sqlserver", "--servidor-actualizar=", "@m", "Ventas"},
                 "falta --servidor-actualizar=S"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A dry run of a SQL Server target: nothing reaches the database; the script is T-SQL, a
+// transaction per table, batches ended by GO; the exit status is that of differences.
+TEST_F(Compara, ADryRunWritesTheScriptAndChangesNothing) {
+  auto target = Builder(Dialect::SqlServer).table("Clientes").column("Id", 3)
+                    .table("Extra").column("x", 3).build();
+  server.add("Ventas", target);
+  server.add(modelo, clientes().text("Email", 50).build());
+  const std::string script = dir.file("cambios.sql", false);
+  EXPECT_EQ(run({"--guion=" + script, "--tipo-actualizar=sqlserver", "--servidor-actualizar=SRV1",
+                 "--set", "chkRepFldNew=1", "--set", "chkRepTableElim=1", modelo, "Ventas"}),
+            cli::kDiferencias)
+      << err.str();
+  EXPECT_EQ(out.str(),
+            "Tabla: Clientes\n   Campo Nuevo: 'Email' Texto(50)  0   Crear: Guion\n\n"
+            "TABLA Eliminada: Extra   Eliminar: Guion\n");
+  EXPECT_EQ(target->statements(), std::vector<std::string>{});
+  EXPECT_NE(target->find("Extra"), nullptr);
+  EXPECT_EQ(target->find("Clientes")->def->Columns().Count(), 1);
+  std::ifstream in(script, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            "SET XACT_ABORT ON\nGO\n"
+            "BEGIN TRANSACTION\nALTER TABLE [Clientes] ADD [Email] nvarchar(50) NULL\n"
+            "COMMIT TRANSACTION\nGO\n"
+            "BEGIN TRANSACTION\nDROP TABLE [Extra]\nCOMMIT TRANSACTION\nGO\n");
+}
 
 TEST_F(Compara, DatabaseThatDoesNotOpen) {
   const std::string stranger = dir.file("ajena.mdb");  // a file, but no database
@@ -308,6 +298,74 @@ TEST_F(ComparaAccessFiles, ARepairSaysTheBackupAndConverges) {
   err.str("");
   EXPECT_EQ(run({"--set", "chkRepFldNew=1", folder + "testV2000.mdb", target}), cli::kIdenticas)
       << out.str() << err.str();
+}
+
+// A dry run leaves the Access file as it was, byte for byte, with no backup beside it; its
+// script, run through the console's connection, makes the change the repair would make.
+TEST_F(ComparaAccessFiles, ADryRunLeavesTheFileAndItsScriptRepairs) {
+  TempDir dir;
+  const std::string target = dir.file("destino.mdb", false);
+  std::filesystem::copy_file(folder + "testV2000.mdb", target);
+  std::filesystem::permissions(target, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  {
+    jet::Database db = jet::Database::open(target);
+    jet::dropColumn(db, "Table1", "E");
+  }
+  const auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = bytes(target);
+  const std::string script = dir.file("cambios.sql", false);
+  const auto files = [&] {
+    std::set<std::string> names;
+    for (const auto& f : std::filesystem::directory_iterator(dir.path()))
+      names.insert(f.path().filename().string());
+    return names;
+  };
+  std::set<std::string> expected = files();
+  expected.insert("cambios.sql");
+
+  EXPECT_EQ(run({"--guion=" + script, "--set", "chkRepFldNew=1", "--set", "chkRepFldElim=1",
+                 folder + "testV2000.mdb", target}),
+            cli::kDiferencias)
+      << err.str();
+  EXPECT_NE(out.str().find("Campo Nuevo: 'E' Long   Crear: Guion\n"), std::string::npos) << out.str();
+  EXPECT_EQ(bytes(target), before);
+  EXPECT_EQ(files(), expected) << "no backup, journal or lock file";
+  EXPECT_EQ(bytes(script), "ALTER TABLE [Table1] ADD COLUMN [E] long DEFAULT 0;\n");
+
+  platform::Connection console(providers);
+  console.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + target);
+  console.Execute("ALTER TABLE [Table1] ADD COLUMN [E] long DEFAULT 0");
+  console.Close();
+  out.str("");
+  EXPECT_EQ(run({folder + "testV2000.mdb", target}), cli::kIdenticas) << out.str() << err.str();
+}
+
+// The window's own run on an Access target: the backup is said in the error log.
+TEST_F(ComparaAccessFiles, TheWindowSaysTheBackupInTheErrorLog) {
+  TempDir dir;
+  const std::string target = dir.file("destino.mdb", false);
+  std::filesystem::copy_file(folder + "testV2000.mdb", target);
+  std::filesystem::permissions(target, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  {
+    jet::Database db = jet::Database::open(target);
+    jet::dropColumn(db, "Table1", "E");
+  }
+  ScriptedDialogs dialogs;
+  ui::frmPrincipal frm(dialogs, providers, {[](ui::ComboBox&) {}, {}});
+  dialogs.window = &frm.state();
+  frm.load();
+  frm.nameChanged(ui::Side::Modelo, folder + "testV2000.mdb");
+  frm.nameChanged(ui::Side::Actualizar, target);
+  frm.checkBoxClicked("chkRepFldNew", 1);
+  frm.compararPressed();
+  EXPECT_NE(frm.state().txtDif.Text.find("Crear: Ok."), std::string::npos) << frm.state().txtDif.Text;
+  EXPECT_NE(frm.state().txtErr.Text.find(".bak.mdb"), std::string::npos) << frm.state().txtErr.Text;
+  EXPECT_NE(frm.state().txtErr.Text.find(dir.path().string()), std::string::npos);
 }
 
 }  // namespace

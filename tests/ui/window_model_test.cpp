@@ -289,7 +289,7 @@ TEST_F(WindowModel, OpenDialogFillsTheNameAndCancelEmptiesIt) {
   EXPECT_EQ(r.DialogTitle, "Abrir una Base de Datos");
   EXPECT_EQ(r.DefaultExt, "mdb");
   EXPECT_EQ(r.InitDir, "c:\\proy");
-  EXPECT_EQ(r.Filter, "Archivos de Bases de Datos(*.mdb)|*.mdb");
+  EXPECT_EQ(r.Filter, "Archivos de Bases de Datos(*.mdb;*.accdb)|*.mdb;*.accdb");
   EXPECT_EQ(r.FilterIndex, 1);
   EXPECT_EQ(r.Flags, 4);
   EXPECT_TRUE(r.CancelError);

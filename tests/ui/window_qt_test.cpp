@@ -215,7 +215,7 @@ TEST_F(Window, OpenFileDialogAndCancel) {
   });
   QTest::mouseClick(get<QPushButton>("cmAbrirMod"), Qt::LeftButton);
   EXPECT_EQ(title, QStringLiteral("Abrir una Base de Datos"));
-  EXPECT_EQ(filters, QStringList{QStringLiteral("Archivos de Bases de Datos(*.mdb)")});
+  EXPECT_EQ(filters, QStringList{QStringLiteral("Archivos de Bases de Datos(*.mdb *.accdb)")});
   EXPECT_EQ(folder, QDir::home().absolutePath());  // no "c:\proy" here
   EXPECT_EQ(get<QComboBox>("cmbModelo")->currentText(), QString());
   EXPECT_FALSE(get<QPushButton>("cmComparar")->isEnabled());

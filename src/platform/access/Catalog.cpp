@@ -3,7 +3,7 @@
 namespace brenik::jet {
 
 int adoType(const Column& c) {
-  switch (c.kind()) {
+  switch (c.valueKind()) {
     case ColumnType::Boolean:
       return 11;  // adBoolean
     case ColumnType::Byte:
@@ -32,6 +32,14 @@ int adoType(const Column& c) {
       return 72;  // adGUID
     case ColumnType::Numeric:
       return 131;  // adNumeric
+  }
+  switch (c.valueType()) {
+    case acetype::kComplex:
+      return 136;  // adChapter: the values are rows of a hidden table
+    case acetype::kBigInt:
+      return 20;  // adBigInt
+    case acetype::kExtDate:
+      return 135;  // adDBTimeStamp, as SQL Server's datetime2
   }
   return 0;  // adEmpty: a type this reader does not know
 }

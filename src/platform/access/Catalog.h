@@ -80,7 +80,8 @@ struct Relationship {
   bool cascadeDeletes() const { return grbit & relflag::kCascadeDeletes; }
 };
 
-// The ADO type number the Jet OLE DB provider reports for a column.
+// The ADO type number the Jet (or, for Access 2007 and later, ACE) OLE DB provider reports for
+// a column; a calculated column reports the type of its result.
 int adoType(const Column& column);
 
 }  // namespace brenik::jet

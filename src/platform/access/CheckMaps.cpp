@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/access/DataPage.h"
+#include "platform/access/UsageMap.h"
 
 namespace brenik::jet {
 
@@ -11,11 +12,6 @@ namespace {
 
 constexpr const char* kWhat = "mapa de uso de páginas";
 constexpr const char* kMapsOwner = "los mapas de uso";
-constexpr std::uint8_t kInline = 0;
-constexpr std::uint8_t kReference = 1;
-constexpr std::uint8_t kMapPage = 0x05;
-constexpr std::size_t kInlineHeader = 5;  // type, first page
-constexpr std::size_t kMapPageHeader = 4;
 
 void collect(const Bytes& bits, std::uint64_t base, UsageBits& out) {
   for (std::size_t i = 0; i < bits.size(); ++i) {
@@ -48,23 +44,10 @@ UsageBits readUsageBits(CheckContext& ctx, std::uint32_t pointer) {
   ctx.claim(pointer >> 8, kMapsOwner);
   const Bytes& map = row.bytes;
   UsageBits out;
-  const std::uint8_t type = map.u8(0);
-  if (type == kInline) {
-    map.require(0, kInlineHeader);
-    collect(map.sub(kInlineHeader, map.size() - kInlineHeader), map.u32(1), out);
-  } else if (type == kReference) {
-    const std::uint64_t perPage = (std::uint64_t{pager.format().pageSize} - kMapPageHeader) * 8;
-    for (std::size_t i = 0; 1 + 4 * i + 4 <= map.size(); ++i) {
-      const std::uint32_t number = map.u32(1 + 4 * i);
-      if (number == 0) continue;
-      const Page p = pager.page(number, kWhat);
-      if (p.type() != kMapPage) p.bytes.fail("se esperaba una página de mapa de uso");
-      ctx.claim(number, kMapsOwner);
-      collect(p.bytes.sub(kMapPageHeader, p.bytes.size() - kMapPageHeader), i * perPage, out);
-    }
-  } else {
-    map.fail("tipo de mapa " + std::to_string(type) + " desconocido");
-  }
+  forEachUsageBlock(pager, map, [&](const Bytes& bits, std::uint64_t base, std::uint32_t mapPage) {
+    if (mapPage) ctx.claim(mapPage, kMapsOwner);
+    collect(bits, base, out);
+  });
   std::sort(out.set.begin(), out.set.end());
   return out;
 }

@@ -53,6 +53,8 @@ void checkUnlistedPages(CheckContext& ctx, const std::map<std::uint32_t, std::st
 
 CheckReport checkDatabase(Database& db) {
   if (db.format().version == Version::Jet3) fail("No se comprueban ficheros de Access 97 (Jet 3).");
+  // Their calculated and complex columns are not checked yet, and would read as damage.
+  if (db.header().accdb()) fail("No se comprueban ficheros de Access 2007 o posterior (.accdb).");
   CheckContext ctx(db.pager());
   ctx.claim(0, "la cabecera");
   // The tables the catalog names, MSysObjects itself first.

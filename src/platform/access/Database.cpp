@@ -126,7 +126,23 @@ const CatalogObject* Database::findObject(const std::string& name, int kind) {
   return nullptr;
 }
 
-TableDef Database::tableDef(std::uint32_t page) { return readTableDef(*impl_->pager, page); }
+TableDef Database::tableDef(std::uint32_t page) {
+  TableDef t = readTableDef(*impl_->pager, page);
+  // A calculated column's values have the type its ResultType property names.
+  const auto calculated = [](const Column& c) { return c.calculated; };
+  if (std::none_of(t.columns.begin(), t.columns.end(), calculated)) return t;
+  const auto& all = objects();
+  const auto o = std::find_if(all.begin(), all.end(), [&](const CatalogObject& x) {
+    return x.isTable() && x.tablePage() == page;
+  });
+  if (o == all.end()) return t;
+  for (Column& c : t.columns) {
+    const Value type = o->properties.value(c.name, "ResultType");
+    if (c.calculated && type.kind() == Value::Kind::Integer)
+      c.resultType = static_cast<std::uint8_t>(intOf(type));
+  }
+  return t;
+}
 
 TableDef Database::tableDef(const std::string& name) {
   const CatalogObject* o = findObject(name);
@@ -167,6 +183,10 @@ void Database::change(const std::function<void(Transaction&)>& make, bool keep) 
   if (impl_->header.version == Version::Jet3)
     fail("'" + impl_->name +
          "' es una base de datos de Access 97 (Jet 3): se puede comparar, pero no modificar.");
+  if (impl_->header.accdb())
+    fail("'" + impl_->name +
+         "' es una base de datos de Access 2007 o posterior (.accdb): se puede comparar, pero "
+         "todavía no modificar.");
   // What was read of the catalog may have changed, or been read from pages that are dropped.
   struct Forget {
     Impl& impl;

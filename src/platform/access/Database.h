@@ -54,7 +54,7 @@ class Database {
   // Makes one change: `make` reads and changes pages through the transaction, and either all
   // of what it did reaches the file or, when it fails (or the file cannot be written), none.
   // The first change to a file checks that it can be changed and backs it up (see FileGuard).
-  // Jet 3 databases are never changed. With `keep` false the change is made in memory only
+  // Jet 3 databases are never changed, nor (yet) those of Access 2007 and later. With `keep` false the change is made in memory only
   // and then dropped: the file is not touched.
   void change(const std::function<void(Transaction&)>& make, bool keep = true);
   // Where to say what the user should know of a change (the backup it made).

@@ -32,26 +32,24 @@ void rc4(std::uint8_t* data, std::size_t size) {
 }  // namespace
 
 Header decodeHeader(const std::uint8_t* data, std::size_t size, const std::string& name) {
-  static constexpr char kMagic[] = "Standard Jet DB";
+  static constexpr char kJet[] = "Standard Jet DB";
+  static constexpr char kAce[] = "Standard ACE DB";
   const auto notJet = [&](const std::string& why) {
     fail("'" + name + "' no es una base de datos de Access (" + why + ")");
   };
   if (size < 0x18) notJet("el archivo es demasiado corto");
-  if (data[0] != 0 || data[1] != 1 || data[2] != 0 || data[3] != 0 ||
-      std::memcmp(data + 4, kMagic, sizeof kMagic) != 0)
-    notJet("falta la firma 'Standard Jet DB'");
+  const bool jet = std::memcmp(data + 4, kJet, sizeof kJet) == 0;
+  const bool ace = std::memcmp(data + 4, kAce, sizeof kAce) == 0;
+  if (data[0] != 0 || data[1] != 1 || data[2] != 0 || data[3] != 0 || !(jet || ace))
+    notJet("falta la firma 'Standard Jet DB' o 'Standard ACE DB'");
   Header h;
-  h.engine = kMagic;
-  switch (data[0x14]) {
-    case 0:
-      h.version = Version::Jet3;
-      break;
-    case 1:
-      h.version = Version::Jet4;
-      break;
-    default:
-      notJet("versión " + std::to_string(data[0x14]) + " del formato no admitida");
-  }
+  h.engine = jet ? kJet : kAce;
+  const std::uint8_t release = data[0x14];
+  // Jet names releases 0 and 1, ACE the later ones.
+  if (jet ? release > 1 : release < 2 || release > 6)
+    notJet("versión " + std::to_string(release) + " del formato no admitida");
+  h.release = static_cast<Release>(release);
+  h.version = release == 0 ? Version::Jet3 : Version::Jet4;
   const Format& f = formatFor(h.version);
   const std::size_t need = 0x18 + std::size_t{f.headerKeyLength};
   if (size < need) notJet("cabecera incompleta");
@@ -63,7 +61,8 @@ Header decodeHeader(const std::uint8_t* data, std::size_t size, const std::strin
   if (h.version == Version::Jet3) {
     h.sortOrder = le16(plain + 0x3A);
   } else {
-    h.sortOrder = le32(plain + 0x6E);
+    h.sortOrder = le16(plain + 0x6E);
+    h.sortVersion = plain[0x71];
     const std::uint64_t bits = le64(plain + 0x72);
     std::memcpy(&h.created, &bits, sizeof h.created);
   }

@@ -296,4 +296,12 @@ std::vector<IndexEntry> indexEntries(PageSpace& space, const TableDef& table,
   return out;
 }
 
+bool keyable(const TableDef& table, const RealIndex& index) {
+  for (const IndexColumn& ic : index.columns)
+    for (const Column& c : table.columns)
+      if (c.number == ic.number && (c.isLongValue() || c.kind() == ColumnType::Numeric))
+        return false;
+  return true;
+}
+
 }  // namespace brenik::jet

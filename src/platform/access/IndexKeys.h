@@ -34,6 +34,9 @@ std::optional<ByteString> rowIndexKey(const Format& format, const TableDef& tabl
 std::vector<IndexEntry> indexEntries(PageSpace& space, const TableDef& table,
                                      const RealIndex& index);
 
+// Whether every column of the index has a key encoding (memo, OLE and decimal have none here).
+bool keyable(const TableDef& table, const RealIndex& index);
+
 // A text in the General sort order (Jet 4, 1033 version 0), ascending, without the flag.
 ByteString generalTextKey(const std::string& utf8);
 

@@ -17,6 +17,7 @@ using jet::ColumnType;
 struct Token {
   std::string text;
   bool name = false;  // in brackets
+  std::size_t at = 0;  // where it starts in the statement
 };
 
 // Words, bracketed names (a doubled "]" stands for itself) and the punctuation "(", ")", ",".
@@ -26,6 +27,7 @@ std::vector<Token> tokens(const std::string& sql) {
   const auto syntax = [] { jet::refuse(jet::kJetCommand, "Error de sintaxis en la instrucción ALTER TABLE."); };
   while (i < sql.size()) {
     const char ch = sql[i];
+    const std::size_t at = i;
     if (std::isspace(static_cast<unsigned char>(ch)) || ch == ';') {
       ++i;
     } else if (ch == '[') {
@@ -43,16 +45,16 @@ std::vector<Token> tokens(const std::string& sql) {
         }
         name += sql[i];
       }
-      out.push_back({name, true});
+      out.push_back({name, true, at});
     } else if (ch == '(' || ch == ')' || ch == ',') {
-      out.push_back({std::string(1, ch), false});
+      out.push_back({std::string(1, ch), false, at});
       ++i;
     } else {
       std::string word;
       while (i < sql.size() && !std::isspace(static_cast<unsigned char>(sql[i])) &&
              sql[i] != '(' && sql[i] != ')' && sql[i] != ',' && sql[i] != ';' && sql[i] != '[')
         word += sql[i++];
-      out.push_back({word, false});
+      out.push_back({word, false, at});
     }
   }
   return out;
@@ -154,9 +156,19 @@ std::optional<FieldStatement> parseFieldStatement(const std::string& sql) {
     s.spec.size = static_cast<std::uint16_t>(std::stoul(size));
     if (next().text != ")") syntax();
   }
-  if (i < t.size()) {
-    if (!is(next(), "NOT") || !is(next(), "NULL")) syntax();
+  if (i < t.size() && is(t[i], "NOT")) {
+    ++i;
+    if (!is(next(), "NULL")) syntax();
     s.notNull = true;
+  }
+  // A new field's default: the rest of the statement, as Jet keeps the expression.
+  if (s.kind == FieldStatement::Kind::AddColumn && i + 1 < t.size() && is(t[i], "DEFAULT")) {
+    std::string expression = sql.substr(t[i + 1].at);
+    while (!expression.empty() &&
+           (expression.back() == ';' || std::isspace(static_cast<unsigned char>(expression.back()))))
+      expression.pop_back();
+    s.defaultValue = expression;
+    return s;
   }
   if (i != t.size()) syntax();
   return s;

@@ -15,9 +15,11 @@ struct FieldStatement {
   std::string column;
   jet::ColumnSpec spec;  // the type, for AddColumn and AlterColumn
   bool notNull = false;
+  std::optional<std::string> defaultValue;  // ADD COLUMN ... DEFAULT expression
 };
 
-// "ALTER TABLE t DROP [COLUMN] c" and "ALTER TABLE t ADD|ALTER [COLUMN] c type[(n)] [NOT NULL]",
+// "ALTER TABLE t DROP [COLUMN] c" and "ALTER TABLE t ADD|ALTER [COLUMN] c type[(n)] [NOT NULL]"
+// (ADD with "DEFAULT expression" at the end),
 // with names bare or in brackets; nothing for any other statement (constraints included). A field statement that is not
 // well formed, or names a type Jet has not, fails as Jet's parser does.
 std::optional<FieldStatement> parseFieldStatement(const std::string& sql);

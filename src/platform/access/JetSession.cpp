@@ -31,8 +31,13 @@ std::string typeText(const jet::CatalogObject& o) {
 void fillColumn(Column& col, const jet::Column& c, const jet::PropertySet* props, bool jet4) {
   col.Name = c.name;
   col.Type = jet::adoType(c);
-  const bool text = c.kind() == jet::ColumnType::Text;
-  col.DefinedSize = definedSizeFor(col.Type, text && jet4 ? c.length / 2 : c.length);
+  const bool text = c.valueKind() == jet::ColumnType::Text;
+  const long bytes = c.valueLength();
+  col.DefinedSize = definedSizeFor(col.Type, text && jet4 ? bytes / 2 : bytes);
+  if (c.kind() == jet::ColumnType::Numeric) {
+    col.Precision = c.precision;
+    col.NumericScale = c.scale;
+  }
   const auto prop = [&](const char* name) -> const Value* {
     const jet::Property* p = props ? props->find(name) : nullptr;
     return p ? &p->value : nullptr;
@@ -49,22 +54,14 @@ void fillColumn(Column& col, const jet::Column& c, const jet::PropertySet* props
   col.storeProperty(prop::AllowZeroLength, Value(isSet(zero) && zero->boolean()));
 }
 
-// The columns of an index or key are the table's own column objects, shared, not copies: they
-// answer the same name, and a catalog then costs no object per index column.
-void shareColumns(Collection<Column>& to, const std::vector<jet::IndexColumn>& from,
-                  const jet::TableDef& def, const std::shared_ptr<Column[]>& block) {
-  to.reserve(from.size());
-  for (const auto& ic : from) {
-    // The definition's columns are in number order, and every index column is one of them.
-    const auto at = std::lower_bound(
-        def.columns.begin(), def.columns.end(), ic.number,
-        [](const jet::Column& c, std::uint16_t number) { return c.number < number; });
-    to.add(Collection<Column>::Ptr(block, &block[static_cast<std::size_t>(at - def.columns.begin())]));
-  }
+// The columns of an index or key, by name, in one block.
+void fillIndexColumns(Collection<Column>& columns, const std::vector<jet::IndexColumn>& from) {
+  const auto block = std::make_shared<Column[]>(from.size());
+  for (std::size_t i = 0; i < from.size(); ++i) block[i].Name = from[i].name;
+  columns.adopt(block, from.size());
 }
 
-std::shared_ptr<Index> toIndex(const jet::Index& i, const jet::TableDef& def,
-                               const std::shared_ptr<Column[]>& columns) {
+std::shared_ptr<Index> toIndex(const jet::Index& i) {
   auto index = std::make_shared<Index>();
   index->Name = i.name;
   index->PrimaryKey = i.primaryKey();
@@ -72,7 +69,7 @@ std::shared_ptr<Index> toIndex(const jet::Index& i, const jet::TableDef& def,
   index->IndexNulls = i.ignoreNulls() ? adIndexNullsIgnore
                       : i.required() || i.primaryKey() ? adIndexNullsDisallow
                                                        : adIndexNullsAllow;
-  shareColumns(index->columns(), i.columns, def, columns);
+  fillIndexColumns(index->columns(), i.columns);
   return index;
 }
 
@@ -224,7 +221,8 @@ class JetSession : public Session {
     switch (s->kind) {
       case FieldStatement::Kind::AddColumn:
         jet::addColumn(db_, s->table, s->column, s->spec,
-                       jet::ColumnProperties{s->notNull ? std::optional<bool>(true) : std::nullopt, {}});
+                       jet::ColumnProperties{s->notNull ? std::optional<bool>(true) : std::nullopt,
+                                              s->defaultValue});
         break;
       case FieldStatement::Kind::DropColumn:
         jet::dropColumn(db_, s->table, s->column);
@@ -358,12 +356,12 @@ class JetSession : public Session {
     for (const auto& i : def.indexes) {
       // Jet's own index on the referenced side of a relation (".rB") is not shown.
       if (i.foreignKey() && startsWith(i.name, ".")) continue;
-      t->indexes().add(toIndex(i, def, block));
+      t->indexes().add(toIndex(i));
       if (i.primaryKey() || (i.unique() && !i.foreignKey())) {
         auto key = std::make_shared<Key>();
         key->Name = i.name;
         key->Type = i.primaryKey() ? adKeyPrimary : adKeyUnique;
-        shareColumns(key->columns(), i.columns, def, block);
+        fillIndexColumns(key->columns(), i.columns);
         t->keys().add(key);
       }
     }
@@ -390,8 +388,11 @@ std::shared_ptr<Session> openBuffer(std::vector<std::uint8_t> bytes) {
 }
 
 void registerJetProvider(Providers& providers) {
-  providers.add("Microsoft.Jet.OLEDB.4.0",
-                [](const OpenRequest& r) { return openFile(r.text.get("Data Source"), r.notice); });
+  // The same reader for both: it knows each file's version from the file itself.
+  for (const char* name : {"Microsoft.Jet.OLEDB.4.0", "Microsoft.ACE.OLEDB.12.0"})
+    providers.add(name, [](const OpenRequest& r) {
+      return openFile(r.text.get("Data Source"), r.notice);
+    });
 }
 
 }  // namespace brenik::access

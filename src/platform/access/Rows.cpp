@@ -101,6 +101,10 @@ Row decodeRow(Pager& pager, const TableDef& table, const Bytes& row,
       continue;
     }
     const Bytes data = stored.data(i);
+    if (c.calculated) {
+      out[i] = decodeCalculated(c, data, f.unicode, pager);
+      continue;
+    }
     if (c.isLongValue() && data.size() == 0) {
       out[i] = c.kind() == ColumnType::Memo ? Value(std::string()) : Value::binary({});
       continue;

@@ -97,7 +97,13 @@ TableDef readTableDef(Pager& pager, std::uint32_t page) {
     c.scale = e.u8(f.colScale);
     c.precision = e.u8(f.colPrecision);
     c.flags = e.u8(f.colFlags);
-    if (f.unicode) c.compressedUnicode = e.u8(f.colFlags + 1) & 0x01;
+    if (f.unicode) {
+      const std::uint8_t extra = e.u8(f.colFlags + 1);
+      c.compressedUnicode = extra & 0x01;
+      c.calculated = extra & 0xC0;
+      if (c.kind() == ColumnType::Text || c.kind() == ColumnType::Memo)
+        c.sortVersion = e.u8(f.colMisc + 3);
+    }
     c.fixedOffset = e.u16(f.colFixedOffset);
     c.length = e.u16(f.colLength);
     pos += f.columnEntry;

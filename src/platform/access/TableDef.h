@@ -26,6 +26,15 @@ enum class ColumnType : std::uint8_t {
   Numeric = 0x10,
 };
 
+// Column types of Access 2007 and later, which only the reader knows (the writer's switches
+// over ColumnType stay as they are).
+namespace acetype {
+// Attachments, multi-valued fields, version history: a key into a hidden table.
+constexpr std::uint8_t kComplex = 0x12;
+constexpr std::uint8_t kBigInt = 0x13;   // Large Number (Access 2016)
+constexpr std::uint8_t kExtDate = 0x14;  // Date/Time Extended (Access 2019), 42 bytes of text
+}  // namespace acetype
+
 // Column flag bits.
 namespace colflag {
 constexpr std::uint8_t kFixed = 0x01;
@@ -49,9 +58,22 @@ struct Column {
   std::uint8_t precision = 0;  // numeric only
   std::uint8_t scale = 0;      // numeric only
   std::uint16_t misc = 0;      // text: sort order (Jet 4) or code page (Jet 3)
+  std::uint8_t sortVersion = 0;  // text, Jet 4 layout: 0 for Access 2000-2007, 1 from 2010
   bool compressedUnicode = false;
+  bool calculated = false;  // Access 2010 and later: an expression's result, stored wrapped
+  // Calculated columns: the type of the expression's value (the ResultType property), which
+  // the stored type does not always match; 0 when unknown.
+  std::uint8_t resultType = 0;
 
   ColumnType kind() const { return static_cast<ColumnType>(type); }
+  // The type of the values the column gives: the stored type, or a calculated column's result.
+  std::uint8_t valueType() const { return calculated && resultType ? resultType : type; }
+  ColumnType valueKind() const { return static_cast<ColumnType>(valueType()); }
+  // Bytes of a value: the stored length, less the wrapper of a calculated value.
+  std::uint16_t valueLength() const {
+    return calculated && length >= kCalculatedWrapper ? length - kCalculatedWrapper : length;
+  }
+  static constexpr std::uint16_t kCalculatedWrapper = 23;
   bool fixed() const { return flags & colflag::kFixed; }
   bool updatable() const { return flags & colflag::kUpdatable; }
   bool autoNumber() const { return flags & colflag::kAutoLong; }

@@ -10,8 +10,6 @@ namespace brenik::jet {
 namespace {
 
 constexpr const char* kWhat = "lista de páginas de la tabla";
-constexpr std::uint8_t kMapPage = 0x05;
-constexpr std::size_t kMapPageHeader = 4;
 
 // Bit i set means page base + i belongs to the map.
 void collect(const Bytes& bits, std::uint64_t base, Pager& pager, std::uint32_t owner,
@@ -32,28 +30,32 @@ void collect(const Bytes& bits, std::uint64_t base, Pager& pager, std::uint32_t 
 
 }  // namespace
 
-std::vector<std::uint32_t> usageMapPages(Pager& pager, std::uint32_t pointer, std::uint32_t owner) {
-  const RowSlot slot = rowAt(pager, pointer, kWhat);
-  const Bytes& map = slot.bytes;
-  std::vector<std::uint32_t> pages;
+void forEachUsageBlock(Pager& pager, const Bytes& map, const UsageBlockVisit& visit) {
+  using namespace usagemap;
   const std::uint8_t type = map.u8(0);
-  if (type == 0) {
-    collect(map.sub(5, map.size() - std::min<std::size_t>(5, map.size())), map.u32(1), pager, owner,
-            pages);
-  } else if (type == 1) {
-    // Each entry names a map page covering the next block of pages.
+  if (type == kInline) {
+    map.require(0, kInlineHeader);
+    visit(map.sub(kInlineHeader, map.size() - kInlineHeader), map.u32(1), 0);
+  } else if (type == kReference) {
     const std::uint64_t perPage = (std::uint64_t{pager.format().pageSize} - kMapPageHeader) * 8;
     for (std::size_t i = 0; 1 + 4 * i + 4 <= map.size(); ++i) {
       const std::uint32_t number = map.u32(1 + 4 * i);
       if (number == 0) continue;
       const Page p = pager.page(number, kWhat);
       if (p.type() != kMapPage) p.bytes.fail("se esperaba una página de mapa de uso");
-      collect(p.bytes.sub(kMapPageHeader, p.bytes.size() - kMapPageHeader), i * perPage, pager,
-              owner, pages);
+      visit(p.bytes.sub(kMapPageHeader, p.bytes.size() - kMapPageHeader), i * perPage, number);
     }
   } else {
     map.fail("tipo de mapa " + std::to_string(type) + " desconocido");
   }
+}
+
+std::vector<std::uint32_t> usageMapPages(Pager& pager, std::uint32_t pointer, std::uint32_t owner) {
+  const RowSlot slot = rowAt(pager, pointer, kWhat);
+  std::vector<std::uint32_t> pages;
+  forEachUsageBlock(pager, slot.bytes, [&](const Bytes& bits, std::uint64_t base, std::uint32_t) {
+    collect(bits, base, pager, owner, pages);
+  });
   std::sort(pages.begin(), pages.end());
   pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
   return pages;

@@ -7,17 +7,14 @@
 
 #include "platform/access/DataPage.h"
 #include "platform/access/Errors.h"
+#include "platform/access/UsageMap.h"
 
 namespace brenik::jet {
 
 namespace {
 
 constexpr const char* kWhat = "mapa de uso de páginas";
-constexpr std::uint8_t kInline = 0;
-constexpr std::uint8_t kReference = 1;
-constexpr std::uint8_t kMapPage = 0x05;
-constexpr std::size_t kInlineBits = 5;  // type, start page
-constexpr std::size_t kMapPageHeader = 4;
+using namespace usagemap;
 constexpr std::uint32_t kGlobalMap = 1u << 8;  // page 1, row 0
 
 // The bytes of the map's row, writable.
@@ -31,7 +28,7 @@ MapRow rowFor(PageSpace& space, std::uint32_t pointer) {
   const Page p = space.pager().page(page, kWhat);
   if (p.type() != kDataPage) p.bytes.fail("la página del mapa de uso no es de datos");
   const RowSpan span = rowSpan(p.bytes, space.format(), static_cast<std::uint16_t>(pointer & 0xFF));
-  if (span.end - span.start <= kInlineBits) p.bytes.fail("mapa de uso demasiado corto");
+  if (span.end - span.start <= kInlineHeader) p.bytes.fail("mapa de uso demasiado corto");
   return MapRow{space.change(page) + span.start, span.end - span.start};
 }
 
@@ -79,8 +76,8 @@ std::uint8_t* referencePage(PageSpace& space, std::uint32_t pointer, std::uint64
 std::vector<std::uint32_t> inlinePages(const MapRow& row) {
   std::vector<std::uint32_t> out;
   const std::uint32_t start = get32(row.data + 1);
-  const std::uint8_t* bits = row.data + kInlineBits;
-  for (std::uint64_t i = 0; i < (row.size - kInlineBits) * 8; ++i)
+  const std::uint8_t* bits = row.data + kInlineHeader;
+  for (std::uint64_t i = 0; i < (row.size - kInlineHeader) * 8; ++i)
     if (bit(bits, i)) out.push_back(static_cast<std::uint32_t>(start + i));
   return out;
 }
@@ -92,12 +89,12 @@ void growInline(PageSpace& space, std::uint32_t pointer, std::uint32_t page) {
   std::vector<std::uint32_t> pages = inlinePages(row);
   pages.push_back(page);
   const auto [lo, hi] = std::minmax_element(pages.begin(), pages.end());
-  const std::uint64_t window = (row.size - kInlineBits) * 8;
+  const std::uint64_t window = (row.size - kInlineHeader) * 8;
   if (std::uint64_t{*hi} - *lo < window) {
     const std::uint32_t start = *lo;
     std::memset(row.data + 1, 0, row.size - 1);
     put32(row.data + 1, start);
-    for (std::uint32_t p : pages) setBit(row.data + kInlineBits, p - start, true);
+    for (std::uint32_t p : pages) setBit(row.data + kInlineHeader, p - start, true);
     return;
   }
   std::memset(row.data, 0, row.size);
@@ -112,8 +109,8 @@ bool usageMapHas(PageSpace& space, std::uint32_t pointer, std::uint32_t page) {
   const MapRow row = rowFor(space, pointer);
   if (row.data[0] == kInline) {
     const std::uint32_t start = get32(row.data + 1);
-    const std::uint64_t window = (row.size - kInlineBits) * 8;
-    return page >= start && page - start < window && bit(row.data + kInlineBits, page - start);
+    const std::uint64_t window = (row.size - kInlineHeader) * 8;
+    return page >= start && page - start < window && bit(row.data + kInlineHeader, page - start);
   }
   if (row.data[0] != kReference) fail("Mapa de uso de páginas de tipo desconocido");
   const std::uint64_t per = pagesPerMapPage(space.format());
@@ -125,9 +122,9 @@ void addToUsageMap(PageSpace& space, std::uint32_t pointer, std::uint32_t page) 
   MapRow row = rowFor(space, pointer);
   if (row.data[0] == kInline) {
     const std::uint32_t start = get32(row.data + 1);
-    const std::uint64_t window = (row.size - kInlineBits) * 8;
+    const std::uint64_t window = (row.size - kInlineHeader) * 8;
     if (page >= start && page - start < window)
-      setBit(row.data + kInlineBits, page - start, true);
+      setBit(row.data + kInlineHeader, page - start, true);
     else
       growInline(space, pointer, page);
     return;
@@ -141,9 +138,9 @@ void removeFromUsageMap(PageSpace& space, std::uint32_t pointer, std::uint32_t p
   MapRow row = rowFor(space, pointer);
   if (row.data[0] == kInline) {
     const std::uint32_t start = get32(row.data + 1);
-    const std::uint64_t window = (row.size - kInlineBits) * 8;
+    const std::uint64_t window = (row.size - kInlineHeader) * 8;
     if (page >= start && page - start < window)
-      setBit(row.data + kInlineBits, page - start, false);
+      setBit(row.data + kInlineHeader, page - start, false);
     return;
   }
   if (row.data[0] != kReference) fail("Mapa de uso de páginas de tipo desconocido");
@@ -159,12 +156,12 @@ void markPageUsed(PageSpace& space, std::uint32_t page) {
   if (row.data[0] != kInline)
     fail("El mapa global de páginas libres de esta base de datos no se sabe modificar");
   const std::uint32_t start = get32(row.data + 1);
-  const std::uint64_t window = (row.size - kInlineBits) * 8;
-  std::uint8_t* bits = row.data + kInlineBits;
+  const std::uint64_t window = (row.size - kInlineHeader) * 8;
+  std::uint8_t* bits = row.data + kInlineHeader;
   if (page < start) return;
   if (page - start >= window) {
     const auto newStart = static_cast<std::uint32_t>(page - page % window);
-    std::vector<std::uint8_t> moved(row.size - kInlineBits, 0);
+    std::vector<std::uint8_t> moved(row.size - kInlineHeader, 0);
     for (std::uint64_t i = 0; i < window; ++i) {
       const std::uint64_t p = newStart + i;
       const bool free = p >= start + window || bit(bits, p - start);
@@ -182,8 +179,8 @@ void markPageFree(PageSpace& space, std::uint32_t page) {
   MapRow row = rowFor(space, kGlobalMap);
   if (row.data[0] != kInline) return;  // the page stays unused but counted; nothing breaks
   const std::uint32_t start = get32(row.data + 1);
-  const std::uint64_t window = (row.size - kInlineBits) * 8;
-  if (page >= start && page - start < window) setBit(row.data + kInlineBits, page - start, true);
+  const std::uint64_t window = (row.size - kInlineHeader) * 8;
+  if (page >= start && page - start < window) setBit(row.data + kInlineHeader, page - start, true);
 }
 
 }  // namespace brenik::jet

@@ -1,5 +1,6 @@
 #include "platform/access/Values.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -30,7 +31,53 @@ double numericValue(const Bytes& data, std::uint8_t scale) {
   return (data.u8(0) & 0x80) ? -value : value;
 }
 
+constexpr std::size_t kCalcLength = 16;  // where a calculated value's length is
+constexpr std::size_t kCalcValue = 20;
+
+// A calculated decimal: length (2), scale, sign, then up to 16 bytes of magnitude in an order
+// of its own: a leading 4-byte group reversed, then 8-byte groups each reversed.
+double calculatedNumeric(const Bytes& data) {
+  requireSize(data, 4);
+  const std::size_t stored = data.u16(0);
+  std::size_t count = (stored > 0 ? stored : data.size() - 2) - 2;
+  count = std::min<std::size_t>(count / 4 * 4, 16);
+  const Bytes bytes = data.sub(4, count);
+  double magnitude = 0;
+  std::size_t at = 0;
+  for (const std::size_t group : {count % 8, std::size_t{8}, std::size_t{8}}) {
+    if (at + group > count) break;
+    for (std::size_t k = group; k-- > 0;) magnitude = magnitude * 256.0 + bytes.u8(at + k);
+    at += group;
+  }
+  const double value = magnitude / std::pow(10.0, data.u8(2));
+  return data.u8(3) ? -value : value;
+}
+
 }  // namespace
+
+Value decodeCalculated(const Column& c, const Bytes& data, bool unicode, Pager& pager) {
+  const ColumnType kind = c.valueKind();
+  std::vector<std::uint8_t> longValue;
+  Bytes wrapped = data;
+  if (kind == ColumnType::Memo || kind == ColumnType::Ole) {
+    longValue = readLongValue(pager, data);
+    wrapped = Bytes(longValue.data(), longValue.size(), data.page(), data.what());
+  }
+  requireSize(wrapped, kCalcValue);
+  const std::size_t length =
+      std::min<std::size_t>(wrapped.u32(kCalcLength), wrapped.size() - kCalcValue);
+  const Bytes value = wrapped.sub(kCalcValue, length);
+  switch (kind) {
+    case ColumnType::Boolean:  // in the value, not in the null mask
+      requireSize(value, 1);
+      return Value(value.u8(0) != 0);
+    case ColumnType::Numeric:
+      return Value(calculatedNumeric(value));
+    default:
+      // Memo and OLE results are already the bytes themselves.
+      return decodeValue(c.valueType(), value, unicode, c.scale, nullptr);
+  }
+}
 
 std::string guidText(const std::uint8_t* b) {
   char buf[40];
@@ -86,6 +133,16 @@ Value decodeValue(std::uint8_t type, const Bytes& data, bool unicode, std::uint8
       return Value(numericValue(data, scale));
     case ColumnType::Binary:
       break;
+  }
+  switch (type) {
+    case acetype::kBigInt:
+      requireSize(data, 8);
+      return Value(static_cast<long long>(data.i64(0)));
+    case acetype::kExtDate:  // ASCII text, kept as that text
+      return Value(decodeCodePage(data.data(), data.size()));
+    case acetype::kComplex:  // the key of the value's rows in the hidden table
+      requireSize(data, 4);
+      return Value(static_cast<long>(data.i32(0)));
   }
   return Value::binary({data.data(), data.data() + data.size()});
 }

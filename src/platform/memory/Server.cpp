@@ -73,12 +73,13 @@ std::shared_ptr<Database> Server::get(const std::string& name) const {
 }
 
 void Server::serve(platform::Providers& providers) const {
-  providers.add("Microsoft.Jet.OLEDB.4.0", [this](const platform::OpenRequest& r) {
-    const std::string name = r.text.get("Data Source");
-    auto db = get(name);
-    if (!db) throw Failure(err::kRefused, "No se pudo encontrar el archivo '" + name + "'.");
-    return openSession(db);
-  });
+  for (const char* access : {"Microsoft.Jet.OLEDB.4.0", "Microsoft.ACE.OLEDB.12.0"})
+    providers.add(access, [this](const platform::OpenRequest& r) {
+      const std::string name = r.text.get("Data Source");
+      auto db = get(name);
+      if (!db) throw Failure(err::kRefused, "No se pudo encontrar el archivo '" + name + "'.");
+      return openSession(db);
+    });
   providers.add("SQLNCLI", [this](const platform::OpenRequest& r) {
     const std::string name = r.text.get("Database");
     auto db = get(name);

@@ -16,6 +16,7 @@ constexpr long kSyntax = err::kSyntax;
 struct Token {
   enum Kind { Word, Name, String, Number, Param, Symbol, End } kind;
   std::string text;
+  std::size_t at = 0, end = 0;  // where it stands in the statement
 };
 
 std::vector<Token> tokenize(const std::string& sql) {
@@ -24,6 +25,8 @@ std::vector<Token> tokenize(const std::string& sql) {
   const auto bad = [&] { return Failure(kSyntax, "Error de sintaxis en la instrucción SQL."); };
   while (i < sql.size()) {
     const auto c = static_cast<unsigned char>(sql[i]);
+    const std::size_t at = i;
+    const std::size_t before = out.size();
     if (std::isspace(c)) {
       ++i;
     } else if (c == '[') {
@@ -44,14 +47,14 @@ std::vector<Token> tokenize(const std::string& sql) {
         name += sql[i++];
       }
       out.push_back({Token::Name, name});
-    } else if (c == '\'') {
+    } else if (c == '\'' || c == '"') {
       std::string text;
       ++i;
       for (;;) {
         if (i >= sql.size()) throw bad();
-        if (sql[i] == '\'') {
-          if (i + 1 < sql.size() && sql[i + 1] == '\'') {
-            text += '\'';
+        if (sql[i] == static_cast<char>(c)) {
+          if (i + 1 < sql.size() && sql[i + 1] == static_cast<char>(c)) {
+            text += static_cast<char>(c);
             i += 2;
             continue;
           }
@@ -77,20 +80,43 @@ std::vector<Token> tokenize(const std::string& sql) {
     } else if (c == '?') {
       out.push_back({Token::Param, "?"});
       ++i;
-    } else if (std::string_view("(),.;=*").find(static_cast<char>(c)) != std::string_view::npos) {
+    } else if (std::string_view("(),.;=*+-/<>&#").find(static_cast<char>(c)) !=
+               std::string_view::npos) {
+      // Operators only appear inside a default's expression, which is kept as text.
       out.push_back({Token::Symbol, std::string(1, static_cast<char>(c))});
       ++i;
     } else {
       throw bad();
     }
+    if (out.size() > before) {
+      out.back().at = at;
+      out.back().end = i;
+    }
   }
-  out.push_back({Token::End, ""});
+  out.push_back({Token::End, "", sql.size(), sql.size()});
   return out;
 }
 
 class Parser {
  public:
-  explicit Parser(const std::string& sql) : tokens_(tokenize(sql)) {}
+  explicit Parser(const std::string& sql) : sql_(sql), tokens_(tokenize(sql)) {}
+
+  // An expression as written: up to a "," or ")" outside parentheses, or the end.
+  std::string expression() {
+    const std::size_t from = pos_;
+    int depth = 0;
+    for (;; ++pos_) {
+      const Token& t = tokens_[pos_];
+      if (t.kind == Token::End) break;
+      if (t.kind == Token::Symbol) {
+        if (t.text == "(") ++depth;
+        if ((t.text == ")" && depth == 0) || (t.text == "," && depth == 0) || t.text == ";") break;
+        if (t.text == ")") --depth;
+      }
+    }
+    if (pos_ == from) throw syntax();
+    return sql_.substr(tokens_[from].at, tokens_[pos_ - 1].end - tokens_[from].at);
+  }
 
   bool accept(const char* word) {
     const Token& t = tokens_[pos_];
@@ -128,6 +154,7 @@ class Parser {
   static Failure syntax() { return Failure(kSyntax, "Error de sintaxis en la instrucción SQL."); }
 
  private:
+  std::string sql_;
   std::vector<Token> tokens_;
   std::size_t pos_ = 0;
 };
@@ -168,6 +195,131 @@ const TypeName* findType(Dialect dialect, const std::string& word) {
   return nullptr;
 }
 
+
+struct ColumnType {
+  int type;
+  long size;
+  bool autoIncrement;
+};
+
+// A type name with its size in parentheses when given; Jet's "counter" is a numbered long.
+ColumnType columnType(Parser& p, Dialect dialect) {
+  const Token word = p.next();
+  if (word.kind != Token::Word) throw Parser::syntax();
+  if (dialect == Dialect::Access && equalsIgnoreCase(word.text, "counter"))
+    return {platform::adType::Integer, 4, true};
+  const TypeName* type = findType(dialect, word.text);
+  if (!type) throw Parser::syntax();
+  ColumnType out{type->type, type->size, false};
+  if (p.accept("(")) {
+    const Token n = p.next();
+    if (n.kind != Token::Number) throw Parser::syntax();
+    out.size = std::stol(n.text);
+    p.expect(")");
+  }
+  return out;
+}
+
+// "name type [NOT NULL] [DEFAULT expression]", as a column to add.
+platform::Column columnDefinition(Parser& p, Dialect dialect) {
+  platform::Column c;
+  c.Name = p.name();
+  const ColumnType t = columnType(p, dialect);
+  c.Type = t.type;
+  c.DefinedSize = t.size;
+  bool notNull = false;
+  if (p.accept("NOT")) {
+    p.expect("NULL");
+    notNull = true;
+  } else {
+    p.accept("NULL");
+  }
+  c.storeProperty(platform::prop::Nullable, Value(!notNull));
+  c.storeProperty(platform::prop::AutoIncrement, Value(t.autoIncrement));
+  c.storeProperty(platform::prop::Default, p.accept("DEFAULT") ? Value(p.expression()) : Value());
+  return c;
+}
+
+// "SET DEFAULT expression", "DROP DEFAULT", "SET|DROP ALLOW ZERO LENGTH", "SET|DROP NOT NULL":
+// the column properties a script changes.
+void alterProperty(Database& db, Parser& p, const std::string& table, const std::string& column) {
+  const bool set = p.accept("SET");
+  if (!set) p.expect("DROP");
+  std::string name;
+  Value value;
+  if (p.accept("DEFAULT")) {
+    name = platform::prop::Default;
+    if (set) value = Value(p.expression());
+  } else if (p.accept("ALLOW")) {
+    p.expect("ZERO");
+    p.expect("LENGTH");
+    name = platform::prop::AllowZeroLength;
+    value = Value(set);
+  } else {
+    p.expect("NOT");
+    p.expect("NULL");
+    name = platform::prop::Nullable;
+    value = Value(!set);
+  }
+  p.end();
+  db.setColumnProperty(table, column, name, value);
+}
+
+int ruleOf(Parser& p) {
+  if (p.accept("CASCADE")) return platform::adRICascade;
+  if (p.accept("NO")) {
+    p.expect("ACTION");
+    return platform::adRINone;
+  }
+  p.expect("SET");
+  if (p.accept("DEFAULT")) return platform::adRISetDefault;
+  p.expect("NULL");
+  return platform::adRISetNull;
+}
+
+// "PRIMARY KEY (...)", "UNIQUE (...)" or "FOREIGN KEY (...) REFERENCES t (...) [ON UPDATE r]
+// [ON DELETE r]" after ADD CONSTRAINT name.
+void addConstraint(Database& db, Parser& p, const std::string& table, const std::string& name) {
+  if (p.accept("PRIMARY")) {
+    p.expect("KEY");
+    platform::Index index;
+    index.Name = name;
+    for (const auto& c : p.nameList()) index.AppendColumn(c);
+    p.end();
+    index.PrimaryKey = index.Unique = true;
+    db.createIndex(table, index);
+    return;
+  }
+  platform::Key key;
+  key.Name = name;
+  if (p.accept("UNIQUE")) {
+    key.Type = platform::adKeyUnique;
+    for (const auto& c : p.nameList()) key.AppendColumn(c);
+    p.end();
+    db.createKey(table, key);
+    return;
+  }
+  p.expect("FOREIGN");
+  p.expect("KEY");
+  key.Type = platform::adKeyForeign;
+  const auto columns = p.nameList();
+  p.expect("REFERENCES");
+  key.RelatedTable = p.name();
+  const auto related = p.nameList();
+  if (related.size() != columns.size()) throw Parser::syntax();
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    key.AppendColumn(columns[i]).RelatedColumn = related[i];
+  while (p.accept("ON")) {
+    if (p.accept("UPDATE")) {
+      key.UpdateRule = ruleOf(p);
+    } else {
+      p.expect("DELETE");
+      key.DeleteRule = ruleOf(p);
+    }
+  }
+  p.end();
+  db.createKey(table, key);
+}
 
 std::string sqlServerTypeName(int type) {
   for (const auto& t : kSqlServerTypes)
@@ -214,7 +366,12 @@ platform::SchemaChange Database::execute(const std::string& sql) {
       if (p.accept("CONSTRAINT")) {
         const std::string constraint = p.name();
         p.end();
-        dropPrimaryKey(table, constraint);
+        // A relation or unique key by its name; else the primary key's index.
+        const StoredTable& t = require(table);
+        if (t.def->Keys().Find(constraint) && !t.def->Indexes().Find(constraint))
+          dropKey(table, constraint);
+        else
+          dropPrimaryKey(table, constraint);
         return change;
       }
       p.expect("COLUMN");
@@ -224,17 +381,12 @@ platform::SchemaChange Database::execute(const std::string& sql) {
     } else if (p.accept("ALTER")) {
       p.expect("COLUMN");
       const std::string column = p.name();
-      const Token typeWord = p.next();
-      const TypeName* type =
-          typeWord.kind == Token::Word ? findType(dialect_, typeWord.text) : nullptr;
-      if (!type) throw Parser::syntax();
-      long size = type->size;
-      if (p.accept("(")) {
-        const Token n = p.next();
-        if (n.kind != Token::Number) throw Parser::syntax();
-        size = std::stol(n.text);
-        p.expect(")");
+      if (p.peek().kind == Token::Word &&
+          (equalsIgnoreCase(p.peek().text, "SET") || equalsIgnoreCase(p.peek().text, "DROP"))) {
+        alterProperty(*this, p, table, column);
+        return change;
       }
+      const ColumnType type = columnType(p, dialect_);
       bool notNull = false;
       if (p.accept("NOT")) {
         p.expect("NULL");
@@ -243,22 +395,34 @@ platform::SchemaChange Database::execute(const std::string& sql) {
         p.accept("NULL");
       }
       p.end();
-      alterColumn(table, column, type->type, size, notNull);
+      alterColumn(table, column, type.type, type.size, notNull);
     } else if (p.accept("ADD")) {
+      if (p.accept("COLUMN")) {
+        const platform::Column column = columnDefinition(p, dialect_);
+        p.end();
+        addColumn(table, column);
+        return change;
+      }
       p.expect("CONSTRAINT");
-      platform::Index index;
-      index.Name = p.name();
-      p.expect("PRIMARY");
-      p.expect("KEY");
-      for (const auto& c : p.nameList()) index.AppendColumn(c);
-      p.end();
-      index.PrimaryKey = true;
-      index.Unique = true;
-      createIndex(table, index);
+      const std::string name = p.name();
+      addConstraint(*this, p, table, name);
     } else {
       throw Parser::syntax();
     }
   } else if (p.accept("CREATE")) {
+    if (p.accept("TABLE")) {
+      platform::Table table;
+      table.Name = p.name();
+      p.expect("(");
+      do {
+        table.columns().add(std::make_shared<platform::Column>(columnDefinition(p, dialect_)));
+      } while (p.accept(","));
+      p.expect(")");
+      p.end();
+      createTable(table);
+      change.tables.push_back(table.Name);
+      return change;
+    }
     platform::Index index;
     index.Unique = p.accept("UNIQUE");
     p.expect("INDEX");
@@ -266,6 +430,18 @@ platform::SchemaChange Database::execute(const std::string& sql) {
     p.expect("ON");
     const std::string table = p.name();
     for (const auto& c : p.nameList()) index.AppendColumn(c);
+    if (p.accept("WITH")) {
+      if (p.accept("PRIMARY")) {
+        index.PrimaryKey = index.Unique = true;
+      } else if (p.accept("DISALLOW")) {
+        p.expect("NULL");
+        index.IndexNulls = platform::adIndexNullsDisallow;
+      } else {
+        p.expect("IGNORE");
+        p.expect("NULL");
+        index.IndexNulls = platform::adIndexNullsIgnore;
+      }
+    }
     p.end();
     createIndex(table, index);
     change.tables.push_back(table);
@@ -296,12 +472,13 @@ std::unique_ptr<platform::Cursor> Database::query(const std::string& sql,
   std::vector<std::string> names;
   std::vector<std::vector<Value>> rows;
   if (equalsIgnoreCase(source, "INFORMATION_SCHEMA.Columns") && dialect_ == Dialect::SqlServer) {
-    names = {"TABLE_NAME", "COLUMN_NAME", "DATA_TYPE", "COLUMN_DEFAULT", "IS_NULLABLE"};
+    names = {"TABLE_SCHEMA", "TABLE_NAME", "COLUMN_NAME", "DATA_TYPE", "COLUMN_DEFAULT",
+             "IS_NULLABLE"};
     for (const auto& t : tables_) {
       for (const auto& c : t.def->Columns()) {
         const Value& def = c->Property(platform::prop::Default);
         const bool isNullable = c->Property(platform::prop::Nullable).boolean();
-        rows.push_back({t.def->Name, c->Name, sqlServerTypeName(c->Type),
+        rows.push_back({Value("dbo"), t.def->Name, c->Name, sqlServerTypeName(c->Type),
                         def.isEmpty() || def.isNull() ? Value::null() : Value("(" + def.text() + ")"),
                         isNullable ? "YES" : "NO"});
       }
@@ -333,6 +510,11 @@ std::unique_ptr<platform::Cursor> Database::query(const std::string& sql,
         filters.emplace_back(c, Value(v.text));
       } else if (v.kind == Token::Number) {
         filters.emplace_back(c, Value(std::stod(v.text)));
+      } else if (v.kind == Token::Word && equalsIgnoreCase(v.text, "SCHEMA_NAME")) {
+        // Every table here is in the one schema.
+        p.expect("(");
+        p.expect(")");
+        filters.emplace_back(c, Value("dbo"));
       } else {
         throw Parser::syntax();
       }

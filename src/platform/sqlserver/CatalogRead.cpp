@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <set>
 
 #include "platform/sqlserver/Types.h"
 #include "util/Text.h"
@@ -21,7 +22,8 @@ namespace {
 const char* const kObjects =
     "SELECT o.object_id, s.name AS schema_name, o.name, o.type, o.is_ms_shipped "
     "FROM sys.all_objects o INNER JOIN sys.schemas s ON s.schema_id = o.schema_id "
-    "WHERE o.type IN ('U', 'V', 'S'){name} "
+    "WHERE o.type IN ('U', 'V', 'S') "
+    "AND (s.name = SCHEMA_NAME() OR o.is_ms_shipped = 1 OR o.type = 'S'){name} "
     "ORDER BY s.name, o.name";
 
 const char* const kColumns =
@@ -36,7 +38,7 @@ const char* const kColumns =
 
 const char* const kIndexes =
     "SELECT i.object_id, i.name, i.is_primary_key, i.is_unique, i.is_unique_constraint, "
-    "c.name AS column_name "
+    "c.name AS column_name, ic.is_descending_key, i.filter_definition "
     "FROM sys.indexes i "
     "INNER JOIN sys.all_objects o ON o.object_id = i.object_id "
     "INNER JOIN sys.index_columns ic ON ic.object_id = i.object_id AND ic.index_id = i.index_id "
@@ -62,7 +64,8 @@ const char* const kForeignKeys =
 
 std::string withFilter(const char* sql, bool filtered) {
   std::string s = sql;
-  s.replace(s.find("{name}"), 6, filtered ? " AND o.name = ?" : "");
+  // UPPER on both sides: under a case-sensitive collation the engine's name may differ in case.
+  s.replace(s.find("{name}"), 6, filtered ? " AND UPPER(o.name) = UPPER(?)" : "");
   return s;
 }
 
@@ -131,7 +134,7 @@ std::vector<CatalogTable> readCatalog(const QueryFn& query,
     t->Name = text(row[2]);
     t->Type = typeText(trimmed(text(row[3])), flag(row[4]));
     byId[integer(row[0])] = out.size();
-    out.push_back({t, TableDetail{text(row[1]), {}}});
+    out.push_back({t, TableDetail{text(row[1]), t->Type == "VIEW", {}, {}}});
   }
   const auto find = [&](const Value& id) -> CatalogTable* {
     const auto it = byId.find(integer(id));
@@ -150,13 +153,18 @@ std::vector<CatalogTable> readCatalog(const QueryFn& query,
     c->Name = text(row[1]);
     c->Type = adoType(type);
     c->DefinedSize = definedSize(type);
+    if (c->Type == platform::adType::Numeric) {
+      c->Precision = type.precision;
+      c->NumericScale = type.scale;
+    }
     c->Attributes = attributes(c->Type, nullable);
     c->storeProperty(platform::prop::AutoIncrement, Value(identity));
     c->storeProperty(platform::prop::Default,
                      row[9].isNull() || row[9].isEmpty() ? Value() : Value(text(row[9])));
     c->storeProperty(platform::prop::Nullable, Value(nullable));
     t->table->columns().add(c);
-    t->detail.columns.push_back({c->Name, sqlserver::typeText(type), text(row[8]), identity});
+    t->detail.columns.push_back(
+        {c->Name, sqlserver::typeText(type), text(row[8]), text(row[9]), identity});
   }
 
   // Rows come grouped by table and index; an index's keys follow its first row.
@@ -173,6 +181,7 @@ std::vector<CatalogTable> readCatalog(const QueryFn& query,
       i->Unique = flag(row[3]) || i->PrimaryKey;
       // SQL Server keeps null keys in every index; only a primary key's columns refuse them.
       i->IndexNulls = i->PrimaryKey ? platform::adIndexNullsDisallow : platform::adIndexNullsAllow;
+      i->Filter = text(row[7]);
       slot.first = i.get();
       t->table->indexes().add(i);
       if (i->PrimaryKey || flag(row[4])) {
@@ -181,10 +190,11 @@ std::vector<CatalogTable> readCatalog(const QueryFn& query,
         k->Type = i->PrimaryKey ? platform::adKeyPrimary : platform::adKeyUnique;
         slot.second = k.get();
         t->table->keys().add(k);
+        t->detail.constraintIndexes.push_back(name);
       }
     }
     const std::string column = text(row[5]);
-    slot.first->AppendColumn(column);
+    slot.first->AppendColumn(column).Descending = flag(row[6]);
     if (slot.second) slot.second->AppendColumn(column);
   }
 
@@ -207,6 +217,16 @@ std::vector<CatalogTable> readCatalog(const QueryFn& query,
     k->AppendColumn(text(row[5])).RelatedColumn = text(row[6]);
   }
 
+  // A system view named like one of the user's tables does not hide it.
+  std::set<std::string> own;
+  for (const auto& t : out)
+    if (t.table->Type == "TABLE" || t.table->Type == "VIEW") own.insert(upper(t.table->Name));
+  out.erase(std::remove_if(out.begin(), out.end(),
+                           [&](const CatalogTable& t) {
+                             return t.table->Type != "TABLE" && t.table->Type != "VIEW" &&
+                                    own.count(upper(t.table->Name));
+                           }),
+            out.end());
   std::stable_sort(out.begin(), out.end(), [](const CatalogTable& a, const CatalogTable& b) {
     return typeOrder(a.table->Type) < typeOrder(b.table->Type);
   });

@@ -15,13 +15,16 @@ namespace brenik::sqlserver {
 struct ColumnDetail {
   std::string name;
   std::string type;         // as T-SQL writes it: "nvarchar(50)"
-  std::string defaultName;  // the column's default constraint, if any
+  std::string defaultName;        // the column's default constraint, if any
+  std::string defaultDefinition;  // its expression, as the server keeps it
   bool identity = false;
 };
 
 struct TableDetail {
   std::string schema;
+  bool view = false;
   std::vector<ColumnDetail> columns;
+  std::vector<std::string> constraintIndexes;  // indexes that back a PRIMARY KEY or UNIQUE
 
   const ColumnDetail* column(const std::string& name) const;
 };
@@ -34,9 +37,10 @@ struct CatalogTable {
 using QueryFn = std::function<Rows(const std::string& sql, const std::vector<Value>& params)>;
 
 // Reads the catalog with four queries whatever the number of tables: objects, columns with
-// their defaults, index columns, foreign key columns. With a name, only the tables of that
-// name (in every schema). Tables come in the order the provider lists them: by type text,
-// then schema and name.
+// their defaults, index columns, foreign key columns. Tables and views are those of the
+// login's default schema; system objects come from any schema but never stand for a table of
+// the same name. With a name, only the tables of that name (in any letter case, whatever the
+// collation). Tables come in the order the provider lists them: by type text, then name.
 std::vector<CatalogTable> readCatalog(const QueryFn& query,
                                       const std::optional<std::string>& onlyName = std::nullopt);
 

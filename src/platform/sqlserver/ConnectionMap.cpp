@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "util/Failure.h"
 #include "util/Text.h"
 
 namespace brenik::sqlserver {
@@ -40,19 +41,23 @@ bool splitPort(const std::string& server, std::string& host, std::string& port) 
   return true;
 }
 
+std::string freeTdsValue(const std::string& server) {
+  return odbcValue(server, Braces::FreeTds, "el servidor");
+}
+
 // The attributes that name the server to FreeTDS.
 std::string freeTdsServer(const std::string& server, const Machine& machine,
                           const InstanceResolver& instancePort) {
   for (const auto& s : machine.freeTdsServers)
-    if (equalsIgnoreCase(s, server)) return "Servername=" + odbcValue(s) + ";";
+    if (equalsIgnoreCase(s, server)) return "Servername=" + freeTdsValue(s) + ";";
   std::string host, port;
-  if (splitPort(server, host, port)) return "Server=" + odbcValue(host) + ";Port=" + port + ";";
+  if (splitPort(server, host, port)) return "Server=" + freeTdsValue(host) + ";Port=" + port + ";";
   const auto slash = server.find('\\');
   if (slash != std::string::npos && instancePort)
     if (const auto found = instancePort(server.substr(0, slash), server.substr(slash + 1)))
-      return "Server=" + odbcValue(server.substr(0, slash)) + ";Port=" + std::to_string(*found) +
+      return "Server=" + freeTdsValue(server.substr(0, slash)) + ";Port=" + std::to_string(*found) +
              ";";
-  return "Server=" + odbcValue(server) + ";";  // a host, or host\instance for the driver
+  return "Server=" + freeTdsValue(server) + ";";  // a host, or host\instance for the driver
 }
 
 }  // namespace
@@ -62,17 +67,30 @@ bool isSqlServerSource(const DataSource& s) {
          contains(s.library, "MSODBCSQL") || contains(s.library, "SQLNCLI");
 }
 
-std::string odbcValue(const std::string& value) {
-  const bool plain = value.find_first_of(";{}") == std::string::npos && !value.empty() &&
-                     !std::isspace(static_cast<unsigned char>(value.front())) &&
-                     !std::isspace(static_cast<unsigned char>(value.back()));
-  if (plain || value.empty()) return value;
-  std::string out = "{";
-  for (char c : value) {
-    out += c;
-    if (c == '}') out += '}';
+std::string odbcValue(const std::string& value, Braces braces, const std::string& what) {
+  const bool blankEnds =
+      !value.empty() && (std::isspace(static_cast<unsigned char>(value.front())) ||
+                         std::isspace(static_cast<unsigned char>(value.back())));
+  const bool needsBraces =
+      value.find(';') != std::string::npos || (!value.empty() && value.front() == '{') || blankEnds;
+  if (!needsBraces) return value;  // read up to the next ";" by everyone
+  const bool closing = value.find('}') != std::string::npos;
+  if (braces == Braces::Standard) {
+    std::string out = "{";
+    for (char c : value) {
+      out += c;
+      if (c == '}') out += '}';
+    }
+    return out + "}";
   }
-  return out + "}";
+  // FreeTDS does not undouble "}}", and the driver manager ends a braced value at a single
+  // "}": no braced form reads back the same for both when the value holds a "}".
+  if (closing)
+    throw Failure(-2147467259L,
+                  "El valor de " + what +
+                      " no se puede pasar intacto al controlador FreeTDS: lleva '}' y además ';', "
+                      "una '{' al principio o blancos en los extremos.");
+  return "{" + value + "}";
 }
 
 OdbcTarget mapConnection(const platform::ConnectionText& text, const Machine& machine,
@@ -88,17 +106,19 @@ OdbcTarget mapConnection(const platform::ConnectionText& text, const Machine& ma
   const DataSource* source = nullptr;
   for (const auto& s : machine.dataSources)
     if (!source && equalsIgnoreCase(s.name, server)) source = &s;
-  if (source) {
-    odbc = "DSN=" + odbcValue(source->name) + ";";
-    if (isFreeTds(*source)) odbc += "ClientCharset=UTF-8;";
-  } else {
-    odbc = "Driver=" + odbcValue(machine.freeTdsDriver) + ";";
-    odbc += freeTdsServer(server, machine, instancePort);
-    odbc += "ClientCharset=UTF-8;";
-  }
-  if (!database.empty()) odbc += "Database=" + odbcValue(database) + ";";
+  const bool freeTds = !source || isFreeTds(*source);
+  const Braces braces = freeTds ? Braces::FreeTds : Braces::Standard;
+  if (source)
+    odbc = "DSN=" + odbcValue(source->name, braces, "el origen de datos") + ";";
+  else
+    odbc = "Driver=" + odbcValue(machine.freeTdsDriver, Braces::FreeTds, "el controlador") + ";" +
+           freeTdsServer(server, machine, instancePort);
+  if (freeTds) odbc += "TDS_Version=7.4;ClientCharset=UTF-8;";
+  if (!database.empty())
+    odbc += "Database=" + odbcValue(database, braces, "la base de datos") + ";";
   if (integrated) return {odbc + "Trusted_Connection=Yes;", {}};
-  odbc += "UID=" + odbcValue(user) + ";PWD=" + odbcValue(password) + ";";
+  odbc += "UID=" + odbcValue(user, braces, "el usuario") +
+          ";PWD=" + odbcValue(password, braces, "la contraseña") + ";";
   return {odbc, password};
 }
 

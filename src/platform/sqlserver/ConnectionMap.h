@@ -26,9 +26,18 @@ struct Machine {
 // True when the data source goes through a SQL Server driver (FreeTDS or Microsoft's).
 bool isSqlServerSource(const DataSource& source);
 
-// A value for an ODBC connection text: in braces, with "}" doubled, when it holds anything
-// that could end it or start another attribute.
-std::string odbcValue(const std::string& value);
+// How a driver reads a value in braces. The driver manager (unixODBC) always reads the
+// standard way first, to find the driver.
+enum class Braces {
+  Standard,  // ends at the first "}" not doubled; "}}" stands for "}" (Microsoft's drivers)
+  FreeTds,   // ends at the first "};" or at the end of the text; "}}" stays "}}"
+};
+
+// A value for an ODBC connection text that the driver manager and the driver both read back
+// exactly: plain when it cannot end or start anything, otherwise in braces. `what` names the
+// value in the failure raised, before connecting, for a value that a FreeTDS text cannot
+// carry whole (a "}" together with ";", a leading "{" or blanks at either end).
+std::string odbcValue(const std::string& value, Braces braces, const std::string& what);
 
 struct OdbcTarget {
   std::string text;    // the ODBC connection text
@@ -42,6 +51,8 @@ using InstanceResolver =
 // Maps the program's connection text (Server, Database, User ID, Password or Integrated
 // Security) onto ODBC: the data source of the server's name when there is one, otherwise the
 // FreeTDS driver with the server's FreeTDS section, "host,port", "host\instance" or host.
+// FreeTDS is told the TDS version (7.4, which servers from 2005 on answer with their own), so
+// that it never falls back to a TDS 5.0 login, which carries the password in clear.
 OdbcTarget mapConnection(const platform::ConnectionText& text, const Machine& machine,
                          const InstanceResolver& instancePort = {});
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/sqlserver/OdbcLogin.h"
 #include "util/Text.h"
 
 namespace brenik::sqlserver {
@@ -282,30 +283,21 @@ class OdbcStatement {
   std::vector<double> doubles_;
 };
 
-Link::Link(const LinkSettings& settings) : secret_(settings.secret) {
-  SQLHANDLE dbc = SQL_NULL_HANDLE;
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, h(env_.handle()), &dbc)))
-    throw diagnosticFailure(SQL_HANDLE_ENV, env_.handle(), secret_);
-  dbc_ = dbc;
-  SQLSetConnectAttr(
-      dbc, SQL_ATTR_LOGIN_TIMEOUT,
-      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(settings.loginTimeoutSeconds)), 0);
-  std::string text = settings.connectionText;
-  const SQLRETURN rc = SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
-                                        static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr,
-                                        SQL_DRIVER_NOPROMPT);
-  // The text held the password: wipe the copy.
-  std::fill(text.begin(), text.end(), '\0');
-  if (!SQL_SUCCEEDED(rc)) {
-    Failure f = diagnosticFailure(SQL_HANDLE_DBC, dbc_, secret_);
-    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+Link::Link(const LinkSettings& settings)
+    : handles_(std::make_shared<Handles>()), secret_(settings.secret) {
+  dbc_ = handles_->dbc;
+  try {
+    logIn(handles_, settings.connectionText, settings.loginTimeoutSeconds, secret_);
+  } catch (...) {
+    // A login left running keeps its own share of the handles.
+    handles_.reset();
     dbc_ = nullptr;
-    throw f;
+    throw;
   }
   connected_ = true;
   if (settings.readUncommitted &&
       SQLSetConnectAttr(
-          dbc, SQL_ATTR_TXN_ISOLATION,
+          h(dbc_), SQL_ATTR_TXN_ISOLATION,
           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_TXN_READ_UNCOMMITTED)),
           0) == SQL_ERROR) {
     Failure f = diagnosticFailure(SQL_HANDLE_DBC, dbc_, secret_);
@@ -324,7 +316,7 @@ void Link::close() {
   }
   if (!dbc_) return;
   if (connected_) SQLDisconnect(h(dbc_));
-  SQLFreeHandle(SQL_HANDLE_DBC, h(dbc_));
+  handles_.reset();
   dbc_ = nullptr;
   connected_ = false;
 }

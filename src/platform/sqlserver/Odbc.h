@@ -32,6 +32,7 @@ class Environment {
 
 class Link;
 class OdbcStatement;
+struct Handles;
 
 // Rows handed out as they are asked for, so that opening a big table reads nothing ahead.
 // A connection runs one result at a time: when another statement comes while rows are left,
@@ -89,7 +90,7 @@ class Link {
   OdbcStatement execute(const std::string& sql, const std::vector<Value>& params);
   [[noreturn]] void fail(short handleType, void* handle) const;
 
-  Environment env_;
+  std::shared_ptr<Handles> handles_;
   void* dbc_ = nullptr;
   bool connected_ = false;
   std::string secret_;

@@ -1,6 +1,7 @@
 #include "platform/sqlserver/OdbcSession.h"
 
 #include "platform/Errors.h"
+#include "platform/sqlserver/RepairStatements.h"
 #include "platform/sqlserver/TSql.h"
 #include "platform/sqlserver/Touched.h"
 #include "util/Text.h"
@@ -87,6 +88,21 @@ platform::SchemaChange OdbcSession::doExecute(const std::string& sql) {
   return touchedBy(sql);
 }
 
+platform::SchemaChange OdbcSession::doExecuteRepair(const std::string& sql) {
+  tables();  // the details the statements need
+  link_->runAll(repairStatements(sql, [this](const std::string& t) { return detail(t); }));
+  return touchedBy(sql);
+}
+
+const std::string& OdbcSession::defaultSchema() {
+  if (!schema_) {
+    const Rows r = link_->query("SELECT SCHEMA_NAME()");
+    schema_ =
+        r.rows.empty() || r.rows[0].empty() || r.rows[0][0].isNull() ? "dbo" : r.rows[0][0].text();
+  }
+  return *schema_;
+}
+
 std::unique_ptr<platform::Cursor> OdbcSession::doOpen(const std::string& source,
                                                       platform::Source kind,
                                                       const std::vector<Value>& params) {
@@ -98,11 +114,15 @@ std::unique_ptr<platform::Cursor> OdbcSession::doOpen(const std::string& source,
 
 void OdbcSession::doCreateTable(const Table& table) {
   // The table, its indexes and keys are created together or not at all.
-  link_->runAll(tsql::createTable(table));
+  tsql::Notes notes;
+  link_->runAll(tsql::createTable(defaultSchema(), table, notes));
+  tell(notes);
 }
 
 void OdbcSession::doAddColumn(const std::string& table, const Column& column) {
-  link_->run(tsql::addColumn(target(table), column));
+  tsql::Notes notes;
+  link_->run(tsql::addColumn(target(table), column, notes));
+  tell(notes);
 }
 
 void OdbcSession::doSetColumnProperty(const std::string& table, const std::string& column,
@@ -130,20 +150,26 @@ void OdbcSession::doSetColumnProperty(const std::string& table, const std::strin
 }
 
 void OdbcSession::doCreateIndex(const std::string& table, const Index& index) {
-  link_->run(tsql::createIndex(target(table), index));
+  link_->run(tsql::createIndex(target(table), table, index));
 }
 
 void OdbcSession::doCreateKey(const std::string& table, const Key& key) {
-  link_->run(tsql::addKey(target(table), key, target(key.RelatedTable)));
+  link_->run(tsql::addKey(target(table), table, key, target(key.RelatedTable)));
 }
 
 void OdbcSession::doDropKey(const std::string& table, const std::string& name) {
   link_->run(tsql::dropConstraint(target(table), name));
 }
 
+void OdbcSession::tell(const std::vector<std::string>& notes) const {
+  if (notice_)
+    for (const auto& n : notes) notice_(n);
+}
+
 void OdbcSession::doClose() {
   link_->close();
   details_.clear();
+  schema_.reset();
 }
 
 }  // namespace brenik::sqlserver

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -14,7 +16,10 @@ namespace brenik::sqlserver {
 // of queries, changes sent as T-SQL.
 class OdbcSession : public platform::Session {
  public:
-  explicit OdbcSession(std::unique_ptr<Link> link) : link_(std::move(link)) {}
+  // `notice` hears what the user should know of a change (a default left out).
+  explicit OdbcSession(std::unique_ptr<Link> link,
+                       std::function<void(const std::string&)> notice = {})
+      : link_(std::move(link)), notice_(std::move(notice)) {}
 
   std::vector<std::pair<std::string, Value>> columnProperties() const override;
 
@@ -25,6 +30,7 @@ class OdbcSession : public platform::Session {
   std::vector<std::shared_ptr<platform::Table>> loadTables() override;
   std::shared_ptr<platform::Table> loadTable(const std::string& name) override;
   platform::SchemaChange doExecute(const std::string& sql) override;
+  platform::SchemaChange doExecuteRepair(const std::string& sql) override;
   std::unique_ptr<platform::Cursor> doOpen(const std::string& source, platform::Source kind,
                                            const std::vector<Value>& params) override;
   void doCreateTable(const platform::Table& table) override;
@@ -42,9 +48,15 @@ class OdbcSession : public platform::Session {
   const TableDetail* detail(const std::string& table) const;
   // The table as a statement names it: with its schema when the catalog knows it.
   std::string target(const std::string& table) const;
+  // The login's default schema, where new tables go.
+  const std::string& defaultSchema();
+
+  void tell(const std::vector<std::string>& notes) const;
 
   std::unique_ptr<Link> link_;
+  std::function<void(const std::string&)> notice_;
   std::unordered_map<std::string, TableDetail> details_;  // upper-case table name
+  std::optional<std::string> schema_;
 };
 
 }  // namespace brenik::sqlserver

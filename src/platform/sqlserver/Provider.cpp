@@ -37,7 +37,8 @@ std::unique_ptr<Link> connect(const platform::ConnectionText& text, int timeoutS
 std::shared_ptr<platform::Session> openDatabase(const platform::OpenRequest& request) {
   return std::make_shared<OdbcSession>(
       connect(request.text, request.timeoutSeconds,
-              request.isolationLevel == platform::adXactReadUncommitted));
+              request.isolationLevel == platform::adXactReadUncommitted),
+      request.notice);
 }
 
 void addProvider(platform::Providers& providers) { providers.add("SQLNCLI", openDatabase); }

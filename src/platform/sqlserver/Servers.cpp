@@ -26,6 +26,14 @@ void addOnce(std::vector<std::string>& list, const std::string& name) {
   list.push_back(name);
 }
 
+// "tds version", however its blanks and underscores are written.
+bool isVersionKey(const std::string& key) {
+  std::string k;
+  for (char c : upper(key))
+    if (c != ' ' && c != '\t' && c != '_') k += c;
+  return k == "TDSVERSION";
+}
+
 struct Driver {
   std::string name;
   std::string library;
@@ -102,17 +110,44 @@ std::vector<std::string> freeTdsFiles() {
 }
 
 std::vector<std::string> freeTdsSections(const std::vector<std::string>& files) {
-  std::vector<std::string> out;
+  struct Section {
+    std::string name;
+    std::string version;  // its "tds version", if it sets one
+  };
+  std::vector<Section> found;
+  std::string globalVersion;
   for (const auto& file : files) {
     std::ifstream in(file);
     std::string line;
+    Section* current = nullptr;
+    bool global = false, first = false;
     while (std::getline(in, line)) {
       const std::string t = trim(line);
-      if (t.size() < 2 || t.front() != '[' || t.back() != ']') continue;
-      const std::string name = trim(t.substr(1, t.size() - 2));
-      if (!name.empty() && !equalsIgnoreCase(name, "global")) addOnce(out, name);
+      if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
+        const std::string name = trim(t.substr(1, t.size() - 2));
+        global = equalsIgnoreCase(name, "global");
+        current = nullptr;
+        if (name.empty() || global) continue;
+        first = true;
+        for (auto& s : found)
+          if (equalsIgnoreCase(s.name, name)) {
+            current = &s;
+            first = false;  // the first file that has it speaks for it
+          }
+        if (!current) current = &found.emplace_back(Section{name, {}});
+        continue;
+      }
+      const auto equals = t.find('=');
+      if (equals == std::string::npos || !isVersionKey(t.substr(0, equals))) continue;
+      const std::string version = trim(t.substr(equals + 1));
+      if (global && globalVersion.empty()) globalVersion = version;
+      if (current && first) current->version = version;
     }
   }
+  std::vector<std::string> out;
+  for (const auto& s : found)
+    // TDS 5.0 is Sybase's protocol: not a SQL Server.
+    if ((s.version.empty() ? globalVersion : s.version) != "5.0") out.push_back(s.name);
   return out;
 }
 

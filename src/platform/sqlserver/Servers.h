@@ -11,7 +11,9 @@ namespace brenik::sqlserver {
 // ~/.freetds.conf, then the system ones.
 std::vector<std::string> freeTdsFiles();
 
-// The server sections of those files (not [global]), in the order found, each name once.
+// The server sections of those files (not [global]), in the order found, each name once;
+// sections that speak TDS 5.0 (their own setting, or [global]'s) are Sybase servers and left
+// out.
 std::vector<std::string> freeTdsSections(const std::vector<std::string>& files);
 
 // What the driver manager and FreeTDS have configured on this machine.

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/SqlText.h"
+#include "platform/TSqlDefault.h"
 #include "platform/sqlserver/Types.h"
 #include "util/Failure.h"
 #include "util/Text.h"
@@ -14,65 +16,6 @@ using platform::Index;
 using platform::Key;
 
 namespace {
-
-Failure unsafeDefault(const std::string& column) {
-  return Failure(err::kSyntax,
-                 "El valor predeterminado del campo '" + column + "' no es una expresión válida.");
-}
-
-// The position of the character that closes the quote or bracket opening at `open` (a
-// doubled closing character stands for itself); s.size() when it is never closed.
-std::size_t quotedEnd(const std::string& s, std::size_t open) {
-  const char close = s[open] == '[' ? ']' : s[open];
-  for (std::size_t i = open + 1; i < s.size(); ++i) {
-    if (s[i] != close) continue;
-    if (i + 1 < s.size() && s[i + 1] == close) {
-      ++i;
-      continue;
-    }
-    return i;
-  }
-  return s.size();
-}
-
-// True when the text is one expression that stays inside the parentheses put around it:
-// quotes closed, parentheses balanced, no statement separator and no comment.
-bool closedExpression(const std::string& s) {
-  int depth = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c == '\'' || c == '"' || c == '[') {
-      i = quotedEnd(s, i);
-      if (i >= s.size()) return false;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (--depth < 0) return false;
-    } else if (c == ';' || c == ']') {
-      return false;
-    } else if ((c == '-' || c == '/') && i + 1 < s.size() && s[i + 1] == (c == '-' ? '-' : '*')) {
-      return false;
-    }
-  }
-  return depth == 0;
-}
-
-// True when the first "(" closes at the very end: "((0))" but not "(1)+(2)".
-bool enclosed(const std::string& s) {
-  if (s.size() < 2 || s.front() != '(' || s.back() != ')') return false;
-  int depth = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c == '\'' || c == '"' || c == '[') {
-      i = quotedEnd(s, i);
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')' && --depth == 0) {
-      return i + 1 == s.size();
-    }
-  }
-  return false;
-}
 
 std::string number(double d) {
   char buffer[64];
@@ -117,6 +60,7 @@ std::string columnList(const platform::Collection<Column>& columns, bool related
   for (const auto& c : columns) {
     if (!out.empty()) out += ", ";
     out += name(related ? c->RelatedColumn : c->Name);
+    if (c->Descending && !related) out += " DESC";
   }
   return out;
 }
@@ -132,6 +76,15 @@ const char* rule(int r) {
     default:
       return "NO ACTION";
   }
+}
+
+// " WHERE filter" of a filtered index; the filter is the server's own text, and it is sent
+// only when it stays one expression.
+std::string filterClause(const Index& index) {
+  if (index.Filter.empty()) return {};
+  if (!platform::isEnclosedExpression(index.Filter))
+    throw Failure(err::kRefused, "El filtro del índice '" + index.Name + "' no se puede enviar.");
+  return " WHERE " + index.Filter;
 }
 
 }  // namespace
@@ -170,63 +123,80 @@ std::string defaultExpression(const Value& value, const std::string& column) {
   }
   const std::string text = value.text();
   if (text.find_first_not_of(" \t\r\n") == std::string::npos) return {};
-  if (!closedExpression(text)) throw unsafeDefault(column);
-  return enclosed(text) ? text : "(" + text + ")";
+  const auto converted = platform::tsqlDefault(text);
+  if (!converted)
+    throw Failure(err::kSyntax, "El valor predeterminado '" + text + "' del campo '" + column +
+                                    "' no tiene equivalente en SQL Server: no se envía.");
+  return platform::isEnclosedExpression(*converted) ? *converted : "(" + *converted + ")";
 }
 
-std::string columnDefinition(const Column& c) {
+std::string columnDefinition(const Column& c, Notes& notes, bool inPrimaryKey) {
   std::string out = name(c.Name) + " " + typeTextFor(c);
   if (isIdentity(c)) out += " IDENTITY(1,1)";
-  out += isNullable(c) ? " NULL" : " NOT NULL";
+  out += isNullable(c) && !isIdentity(c) && !inPrimaryKey ? " NULL" : " NOT NULL";
   if (c.HasProperty(platform::prop::Default)) {
-    const std::string d = defaultExpression(c.Property(platform::prop::Default), c.Name);
-    if (!d.empty()) out += " DEFAULT " + d;
+    try {
+      const std::string d = defaultExpression(c.Property(platform::prop::Default), c.Name);
+      if (!d.empty()) out += " DEFAULT " + d;
+    } catch (const Failure& f) {
+      notes.push_back(f.description());
+    }
   }
   return out;
 }
 
-std::vector<std::string> createTable(const platform::Table& table) {
-  const std::string target = name(table.Name);
-  std::string sql = "CREATE TABLE " + target + " (";
-  bool first = true;
-  for (const auto& c : table.Columns()) {
-    sql += (first ? "" : ", ") + columnDefinition(*c);
-    first = false;
-  }
+std::vector<std::string> createTable(const std::string& schema, const platform::Table& table,
+                                     Notes& notes) {
+  const std::string target = object(schema, table.Name);
   const Index* primary = nullptr;
   for (const auto& i : table.Indexes())
     if (i->PrimaryKey && !primary) primary = i.get();
   const Key* primaryKey = nullptr;
   for (const auto& k : table.Keys())
     if (k->Type == platform::adKeyPrimary && !primaryKey) primaryKey = k.get();
-  if (primary)
-    sql += ", CONSTRAINT " + name(primary->Name) + " PRIMARY KEY (" +
-           columnList(primary->Columns()) + ")";
-  else if (primaryKey)
-    sql += ", CONSTRAINT " + name(primaryKey->Name) + " PRIMARY KEY (" +
-           columnList(primaryKey->Columns()) + ")";
+  const platform::Collection<Column>* keyColumns = primary      ? &primary->Columns()
+                                                   : primaryKey ? &primaryKey->Columns()
+                                                                : nullptr;
+  const auto inKey = [&](const Column& c) {
+    return keyColumns && keyColumns->Find(c.Name) != nullptr;
+  };
+
+  std::string sql = "CREATE TABLE " + target + " (";
+  bool first = true;
+  for (const auto& c : table.Columns()) {
+    sql += (first ? "" : ", ") + columnDefinition(*c, notes, inKey(*c));
+    first = false;
+  }
+  if (keyColumns)
+    sql += ", CONSTRAINT " + name(platform::primaryKeyConstraint(table.Name)) + " PRIMARY KEY (" +
+           columnList(*keyColumns) + ")";
   std::vector<std::string> out{sql + ")"};
   for (const auto& i : table.Indexes())
-    if (i.get() != primary) out.push_back(createIndex(target, *i));
+    if (i.get() != primary) out.push_back(createIndex(target, table.Name, *i));
   for (const auto& k : table.Keys())
-    if (k->Type != platform::adKeyPrimary) out.push_back(addKey(target, *k, name(k->RelatedTable)));
+    if (k->Type != platform::adKeyPrimary)
+      out.push_back(addKey(target, table.Name, *k, object(schema, k->RelatedTable)));
   return out;
 }
 
-std::string addColumn(const std::string& target, const Column& column) {
-  return "ALTER TABLE " + target + " ADD " + columnDefinition(column);
+std::string addColumn(const std::string& target, const Column& column, Notes& notes) {
+  return "ALTER TABLE " + target + " ADD " + columnDefinition(column, notes);
 }
 
-std::string createIndex(const std::string& target, const Index& index) {
+std::string createIndex(const std::string& target, const std::string& table, const Index& index) {
   if (index.PrimaryKey)
-    return "ALTER TABLE " + target + " ADD CONSTRAINT " + name(index.Name) + " PRIMARY KEY (" +
+    return "ALTER TABLE " + target + " ADD CONSTRAINT " +
+           name(platform::primaryKeyConstraint(table)) + " PRIMARY KEY (" +
            columnList(index.Columns()) + ")";
   return std::string(index.Unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + name(index.Name) +
-         " ON " + target + " (" + columnList(index.Columns()) + ")";
+         " ON " + target + " (" + columnList(index.Columns()) + ")" + filterClause(index);
 }
 
-std::string addKey(const std::string& target, const Key& key, const std::string& related) {
-  std::string sql = "ALTER TABLE " + target + " ADD CONSTRAINT " + name(key.Name);
+std::string addKey(const std::string& target, const std::string& table, const Key& key,
+                   const std::string& related) {
+  const std::string constraint =
+      key.Type == platform::adKeyPrimary ? platform::primaryKeyConstraint(table) : key.Name;
+  std::string sql = "ALTER TABLE " + target + " ADD CONSTRAINT " + name(constraint);
   switch (key.Type) {
     case platform::adKeyPrimary:
       return sql + " PRIMARY KEY (" + columnList(key.Columns()) + ")";

@@ -4,80 +4,12 @@
 #include <optional>
 #include <vector>
 
+#include "platform/sqlserver/SqlTokens.h"
 #include "util/Text.h"
 
 namespace brenik::sqlserver {
 
 namespace {
-
-struct Token {
-  bool name;  // a word or a quoted name; otherwise a symbol
-  bool quoted;
-  std::string text;
-};
-
-// Words, [names] and "names" (closing quote doubled inside), string literals and single
-// symbols; comments are skipped. Text that does not end cleanly is not looked into.
-std::optional<std::vector<Token>> tokens(const std::string& sql) {
-  std::vector<Token> out;
-  std::size_t i = 0;
-  while (i < sql.size()) {
-    const auto c = static_cast<unsigned char>(sql[i]);
-    if (std::isspace(c)) {
-      ++i;
-    } else if (c == '[' || c == '"') {
-      const char close = c == '[' ? ']' : '"';
-      std::string n;
-      for (++i;; ++i) {
-        if (i >= sql.size()) return std::nullopt;
-        if (sql[i] == close) {
-          if (i + 1 < sql.size() && sql[i + 1] == close) {
-            n += close;
-            ++i;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        n += sql[i];
-      }
-      out.push_back({true, true, n});
-    } else if (std::isalnum(c) || c == '_' || c == '#' || c == '@' || c >= 0x80) {
-      const std::size_t b = i;
-      while (i < sql.size()) {
-        const auto d = static_cast<unsigned char>(sql[i]);
-        if (!(std::isalnum(d) || d == '_' || d == '#' || d == '@' || d == '$' || d >= 0x80)) break;
-        ++i;
-      }
-      out.push_back({true, false, sql.substr(b, i - b)});
-    } else if (c == '\'') {
-      // A string literal: one symbol, whatever it holds.
-      for (++i;; ++i) {
-        if (i >= sql.size()) return std::nullopt;
-        if (sql[i] == '\'') {
-          if (i + 1 < sql.size() && sql[i + 1] == '\'') {
-            ++i;
-            continue;
-          }
-          ++i;
-          break;
-        }
-      }
-      out.push_back({false, false, "'"});
-    } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
-      const auto end = sql.find('\n', i);
-      i = end == std::string::npos ? sql.size() : end + 1;
-    } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
-      const auto end = sql.find("*/", i + 2);
-      if (end == std::string::npos) return std::nullopt;
-      i = end + 2;
-    } else {
-      out.push_back({false, false, std::string(1, static_cast<char>(c))});
-      ++i;
-    }
-  }
-  return out;
-}
 
 const char* const kStatementWords[] = {
     "CREATE",   "INSERT", "UPDATE", "DELETE",    "MERGE",   "SELECT",  "EXEC",  "EXECUTE",

@@ -141,7 +141,10 @@ std::string typeTextFor(const platform::Column& c) {
     case adType::Guid:
       return "uniqueidentifier";
     case adType::Numeric:
-      return "decimal(18,0)";
+      // Without a precision (a model that does not say) SQL Server's own default.
+      return c.Precision > 0 ? "decimal(" + std::to_string(c.Precision) + "," +
+                                   std::to_string(c.NumericScale) + ")"
+                             : "decimal(18,0)";
     case adType::VarChar:
       return sized("varchar");
     case adType::VarWChar:
@@ -154,12 +157,13 @@ std::string typeTextFor(const platform::Column& c) {
       return sized("binary");
     case adType::VarBinary:
       return sized("varbinary");
+    // text, ntext and image are deprecated, and text loses what its code page lacks.
     case adType::LongVarChar:
-      return "text";
+      return "varchar(max)";
     case adType::LongVarWChar:
-      return "ntext";
+      return "nvarchar(max)";
     case adType::LongVarBinary:
-      return "image";
+      return "varbinary(max)";
     default:
       throw Failure(-2147217876L, "Tipo de datos no válido para el campo '" + c.Name + "'.");
   }

@@ -28,8 +28,8 @@ int attributes(int adoType, bool nullable);
 // The column's type as T-SQL writes it: "nvarchar(50)", "decimal(18,2)", "varchar(max)".
 std::string typeText(const ServerColumnType& t);
 
-// The T-SQL type for a new column of the given ADO type and size; fails for a type SQL
-// Server has no equivalent for.
+// The T-SQL type for a new column of the given ADO type, size, precision and scale; long
+// types are the (max) ones. Fails for a type SQL Server has no equivalent for.
 std::string typeTextFor(const platform::Column& column);
 
 }  // namespace brenik::sqlserver

@@ -18,11 +18,15 @@ QStringList nameFilters(const std::string& filter) {
   const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
   QStringList out;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+    const QString& listed = parts[i + 1];
+    // Qt separates patterns with blanks only.
+    const QString patterns = QString(listed).replace(QLatin1Char(';'), QLatin1Char(' '));
     const QString& description = parts[i];
-    // A description that already shows its patterns is kept as it is.
-    out << (description.endsWith(QLatin1Char('(') + patterns + QLatin1Char(')'))
-                ? description
+    // A description that already shows its patterns keeps its text, with Qt's separators.
+    const QString shown = QLatin1Char('(') + listed + QLatin1Char(')');
+    out << (description.endsWith(shown)
+                ? description.left(description.size() - shown.size()) + QLatin1Char('(') +
+                      patterns + QLatin1Char(')')
                 : description + QStringLiteral(" (") + patterns + QLatin1Char(')'));
   }
   return out;

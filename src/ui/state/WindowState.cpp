@@ -149,6 +149,7 @@ const std::vector<std::string>& WindowState::checkBoxNames() {
 
 void WindowState::appendError(const std::string& message, const std::string& description) {
   txtErr.Text += message + "\r\n" + description + "\r\n\r\n";
+  errorLog.push_back({message, description});
 }
 
 }  // namespace brenik::ui

@@ -54,6 +54,11 @@ class WindowState {
   // Appends an entry to the error log: the message line, the failure's description, an
   // empty line.
   void appendError(const std::string& message, const std::string& description);
+  // The same entries apart, for programs; cleared with the log.
+  struct LogEntry {
+    std::string message, description;
+  };
+  std::vector<LogEntry> errorLog;
 
  private:
   Dialogs* dialogs_;
