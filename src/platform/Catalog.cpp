@@ -56,13 +56,40 @@ int Column::slotOf(std::string_view name) {
   return -1;
 }
 
-const Value* Column::find(const std::string& name) const {
-  static const Value kFalse(false), kTrue(true);
-  if (const int slot = slotOf(name); slot >= 0 && (present_ >> slot) & 1)
-    return slot == kDefault ? &default_ : (flags_ >> slot) & 1 ? &kTrue : &kFalse;
-  for (const auto& [n, v] : others_)
-    if (equalsIgnoreCase(n, name)) return &v;
+const Value* Column::listed(const std::string& name) const {
+  if (others_.list)
+    for (const auto& [n, v] : *others_.list)
+      if (equalsIgnoreCase(n, name)) return &v;
   return nullptr;
+}
+
+void Column::list(const std::string& name, Value value) {
+  if (!others_.list) others_.list = std::make_unique<List>();
+  for (auto& [n, v] : *others_.list) {
+    if (equalsIgnoreCase(n, name)) {
+      v = std::move(value);
+      return;
+    }
+  }
+  others_.list->emplace_back(name, std::move(value));
+}
+
+void Column::unlist(const std::string& name) {
+  if (!others_.list) return;
+  std::erase_if(*others_.list, [&](const auto& p) { return equalsIgnoreCase(p.first, name); });
+  if (others_.list->empty()) others_.list.reset();
+}
+
+const Value* Column::find(const std::string& name) const {
+  static const Value kFalse(false), kTrue(true), kEmpty;
+  if (const int slot = slotOf(name); slot >= 0 && (present_ >> slot) & 1) {
+    if (slot == kDefault) {
+      const Value* v = listed(name);
+      return v ? v : &kEmpty;
+    }
+    return (flags_ >> slot) & 1 ? &kTrue : &kFalse;
+  }
+  return listed(name);
 }
 
 bool Column::HasProperty(const std::string& name) const { return find(name) != nullptr; }
@@ -85,46 +112,46 @@ void Column::SetParentCatalog(const Catalog& catalog) {
 
 void Column::storeProperty(const std::string& name, Value value) {
   const int slot = slotOf(name);
-  if (slot == kDefault || (slot > kDefault && value.kind() == Value::Kind::Boolean)) {
-    if (!others_.empty()) removeProperty(name);  // when it was there as another kind
-    const auto bit = static_cast<std::uint8_t>(1u << slot);
-    present_ |= bit;
-    if (slot == kDefault)
-      default_ = std::move(value);
-    else
-      flags_ = static_cast<std::uint8_t>(value.boolean() ? flags_ | bit : flags_ & ~bit);
+  if (slot < 0) {
+    list(name, std::move(value));
     return;
   }
-  if (slot > kDefault) present_ = static_cast<std::uint8_t>(present_ & ~(1u << slot));
-  for (auto& [n, v] : others_) {
-    if (equalsIgnoreCase(n, name)) {
-      v = std::move(value);
-      return;
-    }
+  const auto bit = static_cast<std::uint8_t>(1u << slot);
+  if (slot == kDefault) {
+    present_ |= bit;
+    if (value.isEmpty())
+      unlist(name);
+    else
+      list(name, std::move(value));
+  } else if (value.kind() == Value::Kind::Boolean) {
+    unlist(name);
+    present_ |= bit;
+    flags_ = static_cast<std::uint8_t>(value.boolean() ? flags_ | bit : flags_ & ~bit);
+  } else {
+    present_ = static_cast<std::uint8_t>(present_ & ~bit);
+    list(name, std::move(value));
   }
-  others_.emplace_back(name, std::move(value));
 }
 
 void Column::storeProperties(std::vector<std::pair<std::string, Value>> properties) {
   present_ = flags_ = 0;
-  default_ = Value();
-  others_.clear();
+  others_.list.reset();
   for (auto& [n, v] : properties) storeProperty(n, std::move(v));
 }
 
 void Column::removeProperty(const std::string& name) {
-  if (const int slot = slotOf(name); slot >= 0) {
+  if (const int slot = slotOf(name); slot >= 0)
     present_ = static_cast<std::uint8_t>(present_ & ~(1u << slot));
-    if (slot == kDefault) default_ = Value();
-  }
-  std::erase_if(others_, [&](const auto& p) { return equalsIgnoreCase(p.first, name); });
+  unlist(name);
 }
 
 std::vector<std::pair<std::string, Value>> Column::properties() const {
   std::vector<std::pair<std::string, Value>> out;
   for (int i = 0; i < kSlots; ++i)
     if ((present_ >> i) & 1) out.emplace_back(*kSlotNames[i], *find(*kSlotNames[i]));
-  out.insert(out.end(), others_.begin(), others_.end());
+  if (others_.list)
+    for (const auto& p : *others_.list)
+      if (!equalsIgnoreCase(p.first, prop::Default)) out.push_back(p);
   return out;
 }
 

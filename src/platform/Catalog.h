@@ -59,10 +59,10 @@ class Column {
   int Type = adType::VarWChar;
   int Attributes = 0;
   long DefinedSize = 0;
+  std::string RelatedColumn;
   int Precision = 0;        // decimal columns; 0 when not known
   int NumericScale = 0;     // decimal columns
   bool Descending = false;  // a column of an index, in descending order
-  std::string RelatedColumn;
 
   bool HasProperty(const std::string& name) const;
   // Fails with "item not found" when the column has no such property.
@@ -82,17 +82,32 @@ class Column {
 
  private:
   // A catalog holds tens of thousands of columns, so the four properties every backend gives
-  // take no allocation: the default in its own value, the three flags as bits while they hold
-  // booleans. Any other property, or a flag set to another kind of value, goes to the list.
+  // take no room of their own: the three flags are bits while they hold booleans, and an empty
+  // default is a bit. A default with a value, a flag set to another kind of value and any
+  // other property go to the list, which costs a pointer while there is none.
   enum Slot : std::uint8_t { kDefault, kNullable, kAutoIncrement, kAllowZeroLength, kSlots };
+  using List = std::vector<std::pair<std::string, Value>>;
+  struct Others {
+    std::unique_ptr<List> list;
+    Others() = default;
+    Others(const Others& o) : list(o.list ? std::make_unique<List>(*o.list) : nullptr) {}
+    Others& operator=(const Others& o) {
+      if (this != &o) list = o.list ? std::make_unique<List>(*o.list) : nullptr;
+      return *this;
+    }
+    Others(Others&&) noexcept = default;
+    Others& operator=(Others&&) noexcept = default;
+  };
   static int slotOf(std::string_view name);
   const Value* find(const std::string& name) const;
+  const Value* listed(const std::string& name) const;
+  void list(const std::string& name, Value value);
+  void unlist(const std::string& name);
 
-  Value default_;
-  std::vector<std::pair<std::string, Value>> others_;
-  std::shared_ptr<const Attachment> attachment_;
   std::uint8_t present_ = 0;  // a bit per slot
   std::uint8_t flags_ = 0;    // a bit per flag slot: its boolean value
+  Others others_;
+  std::shared_ptr<const Attachment> attachment_;
 };
 
 class Index {
