@@ -257,7 +257,11 @@ void Catalog::SetActiveConnection(const Connection& connection) {
   session_ = connection.session();
 }
 
-const Collection<Table>& Catalog::Tables() const { return session()->tables(); }
+const Collection<Table>& Catalog::Tables() const {
+  // Every name lookup of a run comes here: no copy of the session pointer.
+  if (!session_ || !session_->isOpen()) throw objectClosed();
+  return session_->tables();
+}
 
 void Catalog::AppendTable(const std::shared_ptr<Table>& table) {
   auto s = session();
