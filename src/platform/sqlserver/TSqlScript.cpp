@@ -32,13 +32,28 @@ std::string dropDefault(const std::string& target, const std::string& column) {
          literal("ALTER TABLE " + target + " DROP CONSTRAINT ") + " + QUOTENAME(@df))";
 }
 
+// What was left out of the statements (a default with no T-SQL form), as comments of one line
+// each: a line break in the note cannot end the comment.
+std::vector<std::string> withNotes(std::vector<std::string> statements, const tsql::Notes& notes) {
+  for (const auto& n : notes) {
+    std::string line = "-- " + n;
+    for (auto& c : line)
+      if (c == '\r' || c == '\n') c = ' ';
+    statements.push_back(line);
+  }
+  return statements;
+}
+
 class TSqlStatements : public Statements {
  public:
   std::vector<std::string> createTable(const Table& table) const override {
-    return tsql::createTable(table);
+    tsql::Notes notes;
+    auto out = tsql::createTable({}, table, notes);
+    return withNotes(std::move(out), notes);
   }
   std::vector<std::string> addColumn(const std::string& table, const Column& column) const override {
-    return {tsql::addColumn(tsql::name(table), column)};
+    tsql::Notes notes;
+    return withNotes({tsql::addColumn(tsql::name(table), column, notes)}, notes);
   }
   std::vector<std::string> setColumnProperty(const std::string& table, const Column& column,
                                              const std::string& name,
@@ -56,10 +71,10 @@ class TSqlStatements : public Statements {
     throw itemNotFound();
   }
   std::vector<std::string> createIndex(const std::string& table, const Index& index) const override {
-    return {tsql::createIndex(tsql::name(table), index)};
+    return {tsql::createIndex(tsql::name(table), table, index)};
   }
   std::vector<std::string> createKey(const std::string& table, const Key& key) const override {
-    return {tsql::addKey(tsql::name(table), key, tsql::name(key.RelatedTable))};
+    return {tsql::addKey(tsql::name(table), table, key, tsql::name(key.RelatedTable))};
   }
   std::vector<std::string> dropKey(const std::string& table, const Key& key) const override {
     return {tsql::dropConstraint(tsql::name(table), key.Name)};
