@@ -103,14 +103,16 @@ void Engine::comparaCampos(Table& tdM, Table& tdA, std::string& sDif) {
       // Zero-length attribute, where both columns carry it.
       if (frm_.chkMCeroSN.Value == 0 && fA->Type != adType::Boolean &&
           fM->HasProperty(prop::AllowZeroLength) && fA->HasProperty(prop::AllowZeroLength)) {
-        const Value zeroLengthM = fM->Property(prop::AllowZeroLength);
-        const Value zeroLengthA = fA->Property(prop::AllowZeroLength);
+        const Value& zeroLengthM = fM->Property(prop::AllowZeroLength);
+        const Value& zeroLengthA = fA->Property(prop::AllowZeroLength);
         zeroLengthDiffers = !(zeroLengthA == zeroLengthM);
-        std::string copy;
-        if (zeroLengthDiffers && frm_.chkRepCeroSN.Value == 1)
-          copy = copyZeroLength(*fM, *fA, tdM.Name);
+        // The target's value is taken before the copy changes it.
         if (report_.on())
-          properties.push_back({"CeroSN", flag(zeroLengthM), flag(zeroLengthA), shown(copy)});
+          properties.push_back({"CeroSN", flag(zeroLengthM), flag(zeroLengthA), {}});
+        if (zeroLengthDiffers && frm_.chkRepCeroSN.Value == 1) {
+          const std::string copy = copyZeroLength(*fM, *fA, tdM.Name);
+          if (report_.on()) properties.back().outcome = shown(copy);
+        }
       }
 
       if (frm_.chkDef.Value == 1 && fM->Type != adType::Boolean) {

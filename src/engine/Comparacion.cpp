@@ -149,7 +149,7 @@ void Engine::comparaTablas(Table& tdM, Table& tdA) {
   comparaIndices(tdM, tdA, sDif);
   if (frm_.cmbTipoBDMod.Text == "Access" && frm_.cmbTipoBDAct.Text == "Access")
     comparaRelaciones(tdM, tdA, sDif);
-  if (sDif.empty() && frm_.chkOculta.Value == 1) return report_.drop();
+  if (sDif.empty() && frm_.chkOculta.Value == 1) return;
   frm_.txtDif.Text += "Tabla: " + tdM.Name + "\r\n" + sDif + "\r\n";
   report_.heading({tdM.Name, "tabla_comparada", tdM.Name, {}, {}, "Tabla: " + tdM.Name});
 }

@@ -202,6 +202,18 @@ TEST_F(JsonReport, ADryRunSaysGuionAndStoppingAtTheVersionsStillWritesTheDocumen
   EXPECT_EQ(conformance(schema(), report), std::vector<std::string>{});
 }
 
+// A driver's message in another code page: the document stays valid UTF-8.
+TEST_F(JsonReport, BytesThatAreNotUtf8AreReplaced) {
+  auto target = Builder(Dialect::Access).table("Clientes").column("Id", 3)
+                    .table("Extra").column("x", 3).build();
+  target->refuseChange(1, Failure(-1, "tabla bloqueada por el usuario Jos\xe9"));
+  EXPECT_EQ(compare(Builder(Dialect::Access).table("Clientes").column("Id", 3).build(), target,
+                    {"--formato=json", "--set", "chkRepTableElim=1"}),
+            cli::kReparacionFallida);
+  const json report = json::parse(out.str());
+  EXPECT_EQ(report["errores"][0]["descripcion"], "tabla bloqueada por el usuario Jos\uFFFD");
+}
+
 // Views and a change of index name: an Access model against a SQL Server target.
 TEST_F(JsonReport, ViewsAndARenamedIndex) {
   auto target = Builder(Dialect::SqlServer).table("Clientes").column("Id", 3)

@@ -1,5 +1,7 @@
 #include "platform/sqlserver/TSqlScript.h"
 
+#include <algorithm>
+
 #include "platform/Errors.h"
 #include "platform/sqlserver/TSql.h"
 #include "platform/sqlserver/Types.h"
@@ -32,28 +34,28 @@ std::string dropDefault(const std::string& target, const std::string& column) {
          literal("ALTER TABLE " + target + " DROP CONSTRAINT ") + " + QUOTENAME(@df))";
 }
 
-// What was left out of the statements (a default with no T-SQL form), as comments of one line
-// each: a line break in the note cannot end the comment.
+// What the server would be told, then why a default was left out, as comments.
 std::vector<std::string> withNotes(std::vector<std::string> statements, const tsql::Notes& notes) {
-  for (const auto& n : notes) {
-    std::string line = "-- " + n;
-    for (auto& c : line)
-      if (c == '\r' || c == '\n') c = ' ';
-    statements.push_back(line);
+  for (std::string n : notes) {
+    std::replace(n.begin(), n.end(), '\n', ' ');  // one comment line each
+    std::replace(n.begin(), n.end(), '\r', ' ');
+    statements.push_back("-- " + n);
   }
   return statements;
 }
 
 class TSqlStatements : public Statements {
  public:
+  // The script names no schema: the login's default one takes the changes, as in a real run.
   std::vector<std::string> createTable(const Table& table) const override {
     tsql::Notes notes;
-    auto out = tsql::createTable({}, table, notes);
-    return withNotes(std::move(out), notes);
+    auto statements = tsql::createTable("", table, notes);
+    return withNotes(std::move(statements), notes);
   }
   std::vector<std::string> addColumn(const std::string& table, const Column& column) const override {
     tsql::Notes notes;
-    return withNotes({tsql::addColumn(tsql::name(table), column, notes)}, notes);
+    auto statement = tsql::addColumn(tsql::name(table), column, notes);
+    return withNotes({std::move(statement)}, notes);
   }
   std::vector<std::string> setColumnProperty(const std::string& table, const Column& column,
                                              const std::string& name,
