@@ -451,6 +451,7 @@ int compara(const std::vector<std::string>& args, const platform::Providers& pro
     out << json.text(status, s);
   else if (status != kDetenida)
     writeBlock(out, s.txtDif.Text, o.crlf);
+  if (env.finished) env.finished(status);
   return status;
 }
 

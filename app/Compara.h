@@ -28,6 +28,9 @@ struct Environment {
   // A password read without echo after showing `prompt`; nothing when standard input is not
   // a terminal.
   std::function<std::optional<std::string>(const std::string& prompt)> askSecret;
+  // Called with the exit status once a run's report and log are written, before the schemas
+  // read are freed; a process may end there (tests leave it empty).
+  std::function<void(int status)> finished;
 };
 
 // brenik-compara: `args` are the arguments after the program's name. The report goes to

@@ -37,5 +37,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   brenik::platform::Providers providers;
   brenik::registerBackends(providers);
-  return brenik::cli::compara(args, providers, std::cout, std::cerr, {variable, askSecret});
+  // Freeing two large schemas at the end would only delay the exit: the process ends as soon
+  // as everything is written.
+  const auto finished = [](int status) {
+    std::cout.flush();
+    std::_Exit(status);
+  };
+  return brenik::cli::compara(args, providers, std::cout, std::cerr,
+                              {variable, askSecret, finished});
 }

@@ -57,8 +57,9 @@ int Column::slotOf(std::string_view name) {
 }
 
 const Value* Column::find(const std::string& name) const {
-  if (const int slot = slotOf(name); slot >= 0)
-    return (present_ >> slot) & 1 ? &slots_[static_cast<std::size_t>(slot)] : nullptr;
+  static const Value kFalse(false), kTrue(true);
+  if (const int slot = slotOf(name); slot >= 0 && (present_ >> slot) & 1)
+    return slot == kDefault ? &default_ : (flags_ >> slot) & 1 ? &kTrue : &kFalse;
   for (const auto& [n, v] : others_)
     if (equalsIgnoreCase(n, name)) return &v;
   return nullptr;
@@ -73,8 +74,7 @@ const Value& Column::Property(const std::string& name) const {
 
 void Column::SetProperty(const std::string& name, const Value& value) {
   if (!HasProperty(name)) throw itemNotFound();
-  if (attachment_.attached())
-    attachment_.live()->setColumnProperty(attachment_.table, Name, name, value);
+  if (attachment_) attachment_->live()->setColumnProperty(attachment_->table, Name, name, value);
   storeProperty(name, value);
 }
 
@@ -84,11 +84,18 @@ void Column::SetParentCatalog(const Catalog& catalog) {
 }
 
 void Column::storeProperty(const std::string& name, Value value) {
-  if (const int slot = slotOf(name); slot >= 0) {
-    slots_[static_cast<std::size_t>(slot)] = std::move(value);
-    present_ = static_cast<std::uint8_t>(present_ | (1u << slot));
+  const int slot = slotOf(name);
+  if (slot == kDefault || (slot > kDefault && value.kind() == Value::Kind::Boolean)) {
+    if (!others_.empty()) removeProperty(name);  // when it was there as another kind
+    const auto bit = static_cast<std::uint8_t>(1u << slot);
+    present_ |= bit;
+    if (slot == kDefault)
+      default_ = std::move(value);
+    else
+      flags_ = static_cast<std::uint8_t>(value.boolean() ? flags_ | bit : flags_ & ~bit);
     return;
   }
+  if (slot > kDefault) present_ = static_cast<std::uint8_t>(present_ & ~(1u << slot));
   for (auto& [n, v] : others_) {
     if (equalsIgnoreCase(n, name)) {
       v = std::move(value);
@@ -99,8 +106,8 @@ void Column::storeProperty(const std::string& name, Value value) {
 }
 
 void Column::storeProperties(std::vector<std::pair<std::string, Value>> properties) {
-  present_ = 0;
-  slots_ = {};
+  present_ = flags_ = 0;
+  default_ = Value();
   others_.clear();
   for (auto& [n, v] : properties) storeProperty(n, std::move(v));
 }
@@ -108,8 +115,7 @@ void Column::storeProperties(std::vector<std::pair<std::string, Value>> properti
 void Column::removeProperty(const std::string& name) {
   if (const int slot = slotOf(name); slot >= 0) {
     present_ = static_cast<std::uint8_t>(present_ & ~(1u << slot));
-    slots_[static_cast<std::size_t>(slot)] = Value();
-    return;
+    if (slot == kDefault) default_ = Value();
   }
   std::erase_if(others_, [&](const auto& p) { return equalsIgnoreCase(p.first, name); });
 }
@@ -117,7 +123,7 @@ void Column::removeProperty(const std::string& name) {
 std::vector<std::pair<std::string, Value>> Column::properties() const {
   std::vector<std::pair<std::string, Value>> out;
   for (int i = 0; i < kSlots; ++i)
-    if ((present_ >> i) & 1) out.emplace_back(*kSlotNames[i], slots_[static_cast<std::size_t>(i)]);
+    if ((present_ >> i) & 1) out.emplace_back(*kSlotNames[i], *find(*kSlotNames[i]));
   out.insert(out.end(), others_.begin(), others_.end());
   return out;
 }
@@ -159,35 +165,34 @@ std::shared_ptr<Key> Key::clone() const {
 }
 
 void Table::AppendColumn(std::shared_ptr<Column> column) {
-  if (attachment_.attached()) {
-    auto session = attachment_.live();
-    session->addColumn(Name, *column);
-    column->attachment() = Attachment{session, Name};
+  if (attachment_) {
+    attachment_->live()->addColumn(Name, *column);
+    column->attachment() = attachment_;
   }
   columns_.add(std::move(column));
 }
 
 void Table::AppendIndex(std::shared_ptr<Index> index) {
-  if (attachment_.attached()) attachment_.live()->createIndex(Name, *index);
+  if (attachment_) attachment_->live()->createIndex(Name, *index);
   indexes_.add(std::move(index));
 }
 
 void Table::AppendKey(std::shared_ptr<Key> key) {
-  if (attachment_.attached()) attachment_.live()->createKey(Name, *key);
+  if (attachment_) attachment_->live()->createKey(Name, *key);
   keys_.add(std::move(key));
 }
 
 void Table::DeleteKey(const std::string& name) {
-  if (attachment_.attached())
-    attachment_.live()->dropKey(Name, name);
+  if (attachment_)
+    attachment_->live()->dropKey(Name, name);
   else if (!keys_.Find(name))
     throw itemNotFound();
   keys_.remove(name);
 }
 
 void Table::RefreshColumns() {
-  if (!attachment_.attached()) return;
-  const Table& now = attachment_.live()->tables().Item(Name);
+  if (!attachment_) return;
+  const Table& now = attachment_->live()->tables().Item(Name);
   columns_.clear();
   for (const auto& c : now.Columns()) {
     auto copy = std::make_shared<Column>(*c);
@@ -196,8 +201,8 @@ void Table::RefreshColumns() {
 }
 
 void Table::RefreshIndexes() {
-  if (!attachment_.attached()) return;
-  const Table& now = attachment_.live()->tables().Item(Name);
+  if (!attachment_) return;
+  const Table& now = attachment_->live()->tables().Item(Name);
   indexes_.clear();
   for (const auto& i : now.Indexes()) indexes_.add(i->clone());
 }
@@ -217,8 +222,8 @@ std::shared_ptr<Table> Table::clone() const {
 }
 
 void Table::attachTo(const std::shared_ptr<Session>& session) {
-  attachment_ = Attachment{session, Name};
-  for (const auto& c : columns_) c->attachment() = Attachment{session, Name};
+  attachment_ = std::make_shared<const Attachment>(Attachment{session, Name});
+  for (const auto& c : columns_) c->attachment() = attachment_;
 }
 
 void Catalog::SetActiveConnection(const Connection& connection) {

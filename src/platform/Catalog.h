@@ -49,7 +49,6 @@ struct Attachment {
   std::weak_ptr<Session> session;
   std::string table;
 
-  bool attached() const { return !session.expired() || !table.empty(); }
   // The live session; fails when the connection behind it is gone.
   std::shared_ptr<Session> live() const;
 };
@@ -58,8 +57,8 @@ class Column {
  public:
   std::string Name;
   int Type = adType::VarWChar;
-  long DefinedSize = 0;
   int Attributes = 0;
+  long DefinedSize = 0;
   int Precision = 0;        // decimal columns; 0 when not known
   int NumericScale = 0;     // decimal columns
   bool Descending = false;  // a column of an index, in descending order
@@ -78,19 +77,22 @@ class Column {
   void storeProperties(std::vector<std::pair<std::string, Value>> properties);
   void removeProperty(const std::string& name);
   std::vector<std::pair<std::string, Value>> properties() const;
-  Attachment& attachment() { return attachment_; }
+  // Shared by every column of a table; empty on a new column.
+  std::shared_ptr<const Attachment>& attachment() { return attachment_; }
 
  private:
-  // The four properties every backend gives live in slots, so that a catalog of many columns
-  // spends no allocation on their names; any other property goes to the list.
-  enum Slot { kDefault, kNullable, kAutoIncrement, kAllowZeroLength, kSlots };
+  // A catalog holds tens of thousands of columns, so the four properties every backend gives
+  // take no allocation: the default in its own value, the three flags as bits while they hold
+  // booleans. Any other property, or a flag set to another kind of value, goes to the list.
+  enum Slot : std::uint8_t { kDefault, kNullable, kAutoIncrement, kAllowZeroLength, kSlots };
   static int slotOf(std::string_view name);
   const Value* find(const std::string& name) const;
 
-  std::array<Value, kSlots> slots_;
-  std::uint8_t present_ = 0;  // a bit per slot
+  Value default_;
   std::vector<std::pair<std::string, Value>> others_;
-  Attachment attachment_;
+  std::shared_ptr<const Attachment> attachment_;
+  std::uint8_t present_ = 0;  // a bit per slot
+  std::uint8_t flags_ = 0;    // a bit per flag slot: its boolean value
 };
 
 class Index {
@@ -104,6 +106,7 @@ class Index {
   const Collection<Column>& Columns() const { return columns_; }
   // Appends a field by name, with the catalog's defaults for a new column.
   Column& AppendColumn(const std::string& name);
+  Collection<Column>& columns() { return columns_; }  // for backends
 
   std::shared_ptr<Index> clone() const;
 
@@ -121,6 +124,7 @@ class Key {
 
   const Collection<Column>& Columns() const { return columns_; }
   Column& AppendColumn(const std::string& name);
+  Collection<Column>& columns() { return columns_; }  // for backends
 
   std::shared_ptr<Key> clone() const;
 
@@ -151,8 +155,6 @@ class Table {
   Collection<Column>& columns() { return columns_; }
   Collection<Index>& indexes() { return indexes_; }
   Collection<Key>& keys() { return keys_; }
-  Attachment& attachment() { return attachment_; }
-  const Attachment& attachment() const { return attachment_; }
   // A deep copy, detached.
   std::shared_ptr<Table> clone() const;
   // Marks this table and its columns as living in the session's database.
@@ -162,7 +164,7 @@ class Table {
   Collection<Column> columns_;
   Collection<Index> indexes_;
   Collection<Key> keys_;
-  Attachment attachment_;
+  std::shared_ptr<const Attachment> attachment_;  // empty on a new table
 };
 
 // The schema of the database behind a connection. Binding is cheap: the session keeps its

@@ -34,7 +34,8 @@ class Compara : public ::testing::Test {
                          [this](const std::string& prompt) -> std::optional<std::string> {
                            prompts.push_back(prompt);
                            return terminal;
-                         }};
+                         },
+                         {}};
     return cli::compara(args, providers, out, err, env,
                         {[this](ui::ComboBox& c) {
                            c.Clear();

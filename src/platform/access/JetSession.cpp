@@ -28,32 +28,37 @@ std::string typeText(const jet::CatalogObject& o) {
   return "TABLE";
 }
 
-std::shared_ptr<Column> toColumn(const jet::Column& c, const jet::PropertySet* props, bool jet4) {
-  auto col = std::make_shared<Column>();
-  col->Name = c.name;
-  col->Type = jet::adoType(c);
+void fillColumn(Column& col, const jet::Column& c, const jet::PropertySet* props, bool jet4) {
+  col.Name = c.name;
+  col.Type = jet::adoType(c);
   const bool text = c.valueKind() == jet::ColumnType::Text;
   const long bytes = c.valueLength();
-  col->DefinedSize = definedSizeFor(col->Type, text && jet4 ? bytes / 2 : bytes);
+  col.DefinedSize = definedSizeFor(col.Type, text && jet4 ? bytes / 2 : bytes);
   if (c.kind() == jet::ColumnType::Numeric) {
-    col->Precision = c.precision;
-    col->NumericScale = c.scale;
+    col.Precision = c.precision;
+    col.NumericScale = c.scale;
   }
-  const auto prop = [&](const char* name) {
+  const auto prop = [&](const char* name) -> const Value* {
     const jet::Property* p = props ? props->find(name) : nullptr;
-    return p ? p->value : Value();
+    return p ? &p->value : nullptr;
   };
-  const Value required = prop("Required");
-  const bool nullable = required.isEmpty() || required.isNull() || !required.boolean();
-  col->Attributes = (c.fixed() ? adColFixed : 0) | (nullable ? adColNullable : 0);
-  const Value def = prop("DefaultValue");
-  const Value zero = prop("AllowZeroLength");
-  col->storeProperties({{prop::AutoIncrement, Value(c.autoNumber())},
-                        {prop::Default, def.isNull() ? Value() : def},
-                        {prop::Nullable, Value(nullable)},
-                        {prop::AllowZeroLength,
-                         Value(!zero.isEmpty() && !zero.isNull() && zero.boolean())}});
-  return col;
+  const auto isSet = [](const Value* v) { return v && !v->isEmpty() && !v->isNull(); };
+  const Value* required = prop("Required");
+  const bool nullable = !isSet(required) || !required->boolean();
+  col.Attributes = (c.fixed() ? adColFixed : 0) | (nullable ? adColNullable : 0);
+  const Value* def = prop("DefaultValue");
+  const Value* zero = prop("AllowZeroLength");
+  col.storeProperty(prop::AutoIncrement, Value(c.autoNumber()));
+  col.storeProperty(prop::Default, def && !def->isNull() ? *def : Value());
+  col.storeProperty(prop::Nullable, Value(nullable));
+  col.storeProperty(prop::AllowZeroLength, Value(isSet(zero) && zero->boolean()));
+}
+
+// The columns of an index or key, by name, in one block.
+void fillIndexColumns(Collection<Column>& columns, const std::vector<jet::IndexColumn>& from) {
+  const auto block = std::make_shared<Column[]>(from.size());
+  for (std::size_t i = 0; i < from.size(); ++i) block[i].Name = from[i].name;
+  columns.adopt(block, from.size());
 }
 
 std::shared_ptr<Index> toIndex(const jet::Index& i) {
@@ -64,7 +69,7 @@ std::shared_ptr<Index> toIndex(const jet::Index& i) {
   index->IndexNulls = i.ignoreNulls() ? adIndexNullsIgnore
                       : i.required() || i.primaryKey() ? adIndexNullsDisallow
                                                        : adIndexNullsAllow;
-  for (const auto& c : i.columns) index->AppendColumn(c.name);
+  fillIndexColumns(index->columns(), i.columns);
   return index;
 }
 
@@ -326,24 +331,28 @@ class JetSession : public Session {
       // A view's columns are those of the tables it shows, under the names it gives them.
       const auto it = views.find(o.id);
       if (it == views.end()) return t;
+      const auto block = std::make_shared<Column[]>(it->second.size());
+      std::size_t filled = 0;
       for (const auto& qc : it->second) {
         const jet::CatalogObject* source = db_.findObject(qc.table);
         if (!source) continue;
         const jet::TableDef def = db_.tableDef(source->tablePage());
         const int at = def.findColumn(qc.column);
         if (at < 0) continue;
-        auto col = toColumn(def.columns[static_cast<std::size_t>(at)],
-                            source->properties.forTarget(qc.column), jet4);
-        col->Name = qc.name;
-        t->columns().add(col);
+        Column& col = block[filled++];
+        fillColumn(col, def.columns[static_cast<std::size_t>(at)],
+                   source->properties.forTarget(qc.column), jet4);
+        col.Name = qc.name;
       }
+      t->columns().adopt(block, filled);
       return t;
     }
     if (!o.isTable()) return t;
     const jet::TableDef def = db_.tableDef(o.tablePage());
-    t->columns().reserve(def.columns.size());
-    for (const auto& c : def.columns)
-      t->columns().add(toColumn(c, o.properties.forTarget(c.name), jet4));
+    const auto block = std::make_shared<Column[]>(def.columns.size());
+    for (std::size_t i = 0; i < def.columns.size(); ++i)
+      fillColumn(block[i], def.columns[i], o.properties.forTarget(def.columns[i].name), jet4);
+    t->columns().adopt(block, def.columns.size());
     for (const auto& i : def.indexes) {
       // Jet's own index on the referenced side of a relation (".rB") is not shown.
       if (i.foreignKey() && startsWith(i.name, ".")) continue;
@@ -352,7 +361,7 @@ class JetSession : public Session {
         auto key = std::make_shared<Key>();
         key->Name = i.name;
         key->Type = i.primaryKey() ? adKeyPrimary : adKeyUnique;
-        for (const auto& c : i.columns) key->AppendColumn(c.name);
+        fillIndexColumns(key->columns(), i.columns);
         t->keys().add(key);
       }
     }

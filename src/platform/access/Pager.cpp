@@ -155,10 +155,17 @@ Page Pager::page(std::uint32_t number, const char* what) {
   }
   Slot& slot = cache_[number % cache_.size()];
   if (!slot.data || slot.number != number) {
-    auto data = std::make_shared<std::vector<std::uint8_t>>(size);
-    source_->read(std::uint64_t{number} * size, data->data(), size);
+    // The slot's buffer is read into again unless a caller still holds the page it has.
+    if (!slot.data || slot.data.use_count() > 1)
+      slot.data = std::make_shared<std::vector<std::uint8_t>>(size);
+    slot.number = number;
+    try {
+      source_->read(std::uint64_t{number} * size, slot.data->data(), size);
+    } catch (...) {
+      slot.data.reset();  // half read: not a page
+      throw;
+    }
     ++pagesRead_;
-    slot = Slot{number, std::move(data)};
   }
   return Page{slot.data, Bytes(slot.data->data(), size, number, what)};
 }
