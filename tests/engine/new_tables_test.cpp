@@ -57,6 +57,23 @@ TEST_F(NewTables, SqlServerTargetGetsItsIndexesBySql) {
   EXPECT_NE(targetDb->find("Clientes")->def->Indexes().Find("PK_Clientes"), nullptr);
 }
 
+// SQL Server refuses a primary key on a nullable column: a key field that Access does not mark
+// as required is created NOT NULL; the others keep the model's rule.
+TEST_F(NewTables, KeyFieldsAreCreatedRequired) {
+  frm.cmbTipoBDAct.Text = "SQL Server";
+  frm.cmbServerAct.Text = "SRV1";
+  set({{"chkRepTableNew", 1}});
+  auto m = Builder(Dialect::Access)
+               .table("Lineas").column("Pedido", 3).column("Linea", 2).text("Nota", 20)
+               .index("PrimaryKey", {"Pedido", "Linea"}).primaryKey().build();
+  run(m, empty(Dialect::SqlServer).build());
+  EXPECT_EQ(frm.txtErr.Text, "");
+  const auto& t = *targetDb->find("Lineas")->def;
+  for (const char* key : {"Pedido", "Linea"})
+    EXPECT_FALSE(t.Columns().Item(key).Property(platform::prop::Nullable).boolean()) << key;
+  EXPECT_TRUE(t.Columns().Item("Nota").Property(platform::prop::Nullable).boolean());
+}
+
 TEST_F(NewTables, FieldsFollowTheOpenedTableOrder) {
   auto m = Builder(Dialect::Access).table("T").column("B", 3).column("A", 3).column("C", 3).build();
   EXPECT_EQ(run(m, empty().build()), "TABLA NUEVA: T   \r\n   B. Long   \r\n   A. Long   \r\n   C. Long   \r\n\r\n");

@@ -193,8 +193,9 @@ void checkRows(CheckContext& ctx, CheckedTable& t) {
   // A moved row lives, marked deleted, on a data page of the same table, and only one row
   // points at it.
   std::set<std::uint32_t> targets;
-  for (const auto& [from, to] : moved) {
-    const std::string where = t.where + ", " + at(from);
+  for (const auto& move : moved) {
+    const std::uint32_t to = move.second;  // a plain local: lambdas below capture it
+    const std::string where = t.where + ", " + at(move.first);
     if (!pages.count(to >> 8)) {
       ctx.report(where + ": la fila desplazada apunta a la " + at(to) + ", que no es de la tabla");
       continue;
