@@ -255,6 +255,17 @@ class ComparaAccessFiles : public ::testing::Test {
     return cli::compara(args, providers, out, err, {}, {[](ui::ComboBox&) {}, {}});
   }
 
+  // A copy of testV2000.mdb in `dir` whose Table1 lacks the model's field E.
+  std::string targetWithoutAField(const TempDir& dir) const {
+    const std::string target = dir.file("destino.mdb", false);
+    std::filesystem::copy_file(folder + "testV2000.mdb", target);
+    std::filesystem::permissions(target, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    jet::Database db = jet::Database::open(target);
+    jet::dropColumn(db, "Table1", "E");
+    return target;
+  }
+
   std::string folder;
   platform::Providers providers;
   std::ostringstream out, err;
@@ -278,14 +289,7 @@ TEST_F(ComparaAccessFiles, TablesOnlyInTheModelAreListed) {
 // next run finds nothing left to do.
 TEST_F(ComparaAccessFiles, ARepairSaysTheBackupAndConverges) {
   TempDir dir;
-  const std::string target = dir.file("destino.mdb", false);
-  std::filesystem::copy_file(folder + "testV2000.mdb", target);
-  std::filesystem::permissions(target, std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::add);
-  {
-    jet::Database db = jet::Database::open(target);
-    jet::dropColumn(db, "Table1", "E");
-  }
+  const std::string target = targetWithoutAField(dir);
 
   EXPECT_EQ(run({"--set", "chkRepFldNew=1", folder + "testV2000.mdb", target}), cli::kDiferencias)
       << err.str();
@@ -304,14 +308,7 @@ TEST_F(ComparaAccessFiles, ARepairSaysTheBackupAndConverges) {
 // script, run through the console's connection, makes the change the repair would make.
 TEST_F(ComparaAccessFiles, ADryRunLeavesTheFileAndItsScriptRepairs) {
   TempDir dir;
-  const std::string target = dir.file("destino.mdb", false);
-  std::filesystem::copy_file(folder + "testV2000.mdb", target);
-  std::filesystem::permissions(target, std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::add);
-  {
-    jet::Database db = jet::Database::open(target);
-    jet::dropColumn(db, "Table1", "E");
-  }
+  const std::string target = targetWithoutAField(dir);
   const auto bytes = [](const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -347,14 +344,7 @@ TEST_F(ComparaAccessFiles, ADryRunLeavesTheFileAndItsScriptRepairs) {
 // The window's own run on an Access target: the backup is said in the error log.
 TEST_F(ComparaAccessFiles, TheWindowSaysTheBackupInTheErrorLog) {
   TempDir dir;
-  const std::string target = dir.file("destino.mdb", false);
-  std::filesystem::copy_file(folder + "testV2000.mdb", target);
-  std::filesystem::permissions(target, std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::add);
-  {
-    jet::Database db = jet::Database::open(target);
-    jet::dropColumn(db, "Table1", "E");
-  }
+  const std::string target = targetWithoutAField(dir);
   ScriptedDialogs dialogs;
   ui::frmPrincipal frm(dialogs, providers, {[](ui::ComboBox&) {}, {}});
   dialogs.window = &frm.state();

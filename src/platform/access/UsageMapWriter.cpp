@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,14 +104,21 @@ void growInline(PageSpace& space, std::uint32_t pointer, std::uint32_t page) {
   for (std::uint32_t p : pages) setBit(referencePage(space, pointer, p / per, true), p % per, true);
 }
 
+// The bit of `page` in an inline map row, when the row's window covers the page.
+std::optional<std::uint64_t> inlineBit(const MapRow& row, std::uint32_t page) {
+  const std::uint32_t start = get32(row.data + 1);
+  const std::uint64_t window = (row.size - kInlineHeader) * 8;
+  if (page < start || page - start >= window) return std::nullopt;
+  return page - start;
+}
+
 }  // namespace
 
 bool usageMapHas(PageSpace& space, std::uint32_t pointer, std::uint32_t page) {
   const MapRow row = rowFor(space, pointer);
   if (row.data[0] == kInline) {
-    const std::uint32_t start = get32(row.data + 1);
-    const std::uint64_t window = (row.size - kInlineHeader) * 8;
-    return page >= start && page - start < window && bit(row.data + kInlineHeader, page - start);
+    const auto at = inlineBit(row, page);
+    return at && bit(row.data + kInlineHeader, *at);
   }
   if (row.data[0] != kReference) fail("Mapa de uso de páginas de tipo desconocido");
   const std::uint64_t per = pagesPerMapPage(space.format());
@@ -121,10 +129,8 @@ bool usageMapHas(PageSpace& space, std::uint32_t pointer, std::uint32_t page) {
 void addToUsageMap(PageSpace& space, std::uint32_t pointer, std::uint32_t page) {
   MapRow row = rowFor(space, pointer);
   if (row.data[0] == kInline) {
-    const std::uint32_t start = get32(row.data + 1);
-    const std::uint64_t window = (row.size - kInlineHeader) * 8;
-    if (page >= start && page - start < window)
-      setBit(row.data + kInlineHeader, page - start, true);
+    if (const auto at = inlineBit(row, page))
+      setBit(row.data + kInlineHeader, *at, true);
     else
       growInline(space, pointer, page);
     return;
@@ -137,10 +143,7 @@ void addToUsageMap(PageSpace& space, std::uint32_t pointer, std::uint32_t page) 
 void removeFromUsageMap(PageSpace& space, std::uint32_t pointer, std::uint32_t page) {
   MapRow row = rowFor(space, pointer);
   if (row.data[0] == kInline) {
-    const std::uint32_t start = get32(row.data + 1);
-    const std::uint64_t window = (row.size - kInlineHeader) * 8;
-    if (page >= start && page - start < window)
-      setBit(row.data + kInlineHeader, page - start, false);
+    if (const auto at = inlineBit(row, page)) setBit(row.data + kInlineHeader, *at, false);
     return;
   }
   if (row.data[0] != kReference) fail("Mapa de uso de páginas de tipo desconocido");
