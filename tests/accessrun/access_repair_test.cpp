@@ -3,12 +3,10 @@
 
 #include <filesystem>
 
+#include "AccessRunFixture.h"
 #include "ReadersAgree.h"
-#include "engine/Engine.h"
 #include "platform/access/Database.h"
-#include "platform/access/JetSession.h"
 #include "platform/access/SchemaChanges.h"
-#include "support/ScriptedDialogs.h"
 #include "ui/TempDir.h"
 
 namespace brenik::test {
@@ -18,22 +16,11 @@ namespace fs = std::filesystem;
 using jet::ColumnSpec;
 using jet::ColumnType;
 
-const fs::path kFolder = fs::path(BRENIK_FIXTURES) / "access";
-
-class AccessRepair : public ::testing::Test {
+// Access runs whose target is a copy of a fixture, with what the target's connection says.
+class AccessRepair : public AccessRun {
  protected:
-  AccessRepair() : frm(dialogs), db(providers), engine(frm, db) {
-    dialogs.window = &frm;
-    access::registerJetProvider(providers);
-    frm.cmbTipoBDMod.Text = frm.cmbTipoBDAct.Text = "Access";
-    frm.chkCambioNombre.Value = 0;
-    frm.chkIdxSN.Value = 0;
-    frm.chkIdxCeroSN.Value = 1;
-    frm.chkIdxElim.Value = 1;
+  AccessRepair() {
     db.cnAct.Notice = [this](const std::string& text) { notices.push_back(text); };
-  }
-  void SetUp() override {
-    if (!fs::is_directory(kFolder)) GTEST_SKIP() << "no está la carpeta " << kFolder;
   }
   // A copy of a fixture in a folder of the test's own.
   std::string copy(const std::string& name) {
@@ -42,17 +29,8 @@ class AccessRepair : public ::testing::Test {
     fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
     return path;
   }
-  const std::string& run(const std::string& model, const std::string& target) {
-    engine.comparaBBDD(model, target);
-    return frm.txtDif.Text;
-  }
 
   TempDir dir;
-  platform::Providers providers;
-  ScriptedDialogs dialogs;
-  ui::WindowState frm;
-  Databases db;
-  Engine engine;
   std::vector<std::string> notices;
 };
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "AccessRunFixture.h"
 #include "connect/Conexion.h"
 #include "engine/Engine.h"
 #include "platform/access/JetSession.h"
@@ -22,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFolder = fs::path(BRENIK_FIXTURES) / "access";
 const fs::path kAccdbFolder = fs::path(BRENIK_FIXTURES) / "accdb";
 
 std::string fixture(const char* name) { return (kFolder / name).string(); }
@@ -32,34 +32,6 @@ std::string bytesOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// Access files compared through the real provider, with the options a window shows once both
-// kinds are Access.
-class AccessRun : public ::testing::Test {
- protected:
-  AccessRun() : frm(dialogs), db(providers), engine(frm, db) {
-    dialogs.window = &frm;
-    access::registerJetProvider(providers);
-    frm.cmbTipoBDMod.Text = frm.cmbTipoBDAct.Text = "Access";
-    frm.chkCambioNombre.Value = 0;
-    frm.chkIdxSN.Value = 0;
-    frm.chkIdxCeroSN.Value = 1;
-    frm.chkIdxElim.Value = 1;
-  }
-  void SetUp() override {
-    if (!fs::is_directory(kFolder)) GTEST_SKIP() << "no fixture folder at " << kFolder;
-  }
-  const std::string& run(const std::string& model, const std::string& target) {
-    engine.comparaBBDD(model, target);
-    return frm.txtDif.Text;
-  }
-
-  platform::Providers providers;
-  ScriptedDialogs dialogs;
-  ui::WindowState frm;
-  Databases db;
-  Engine engine;
-};
 
 const char* kFixtures[] = {"adox_jet4.mdb",          "compIndexTestV2000.mdb",
                            "delColTestV2000.mdb",    "emptyV2000.mdb",
