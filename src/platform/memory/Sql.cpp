@@ -203,6 +203,16 @@ struct ColumnType {
 };
 
 // A type name with its size in parentheses when given; Jet's "counter" is a numbered long.
+// An optional "NOT NULL" or "NULL" after a column's type: whether it said NOT NULL.
+bool nullability(Parser& p) {
+  if (!p.accept("NOT")) {
+    p.accept("NULL");
+    return false;
+  }
+  p.expect("NULL");
+  return true;
+}
+
 ColumnType columnType(Parser& p, Dialect dialect) {
   const Token word = p.next();
   if (word.kind != Token::Word) throw Parser::syntax();
@@ -227,14 +237,7 @@ platform::Column columnDefinition(Parser& p, Dialect dialect) {
   const ColumnType t = columnType(p, dialect);
   c.Type = t.type;
   c.DefinedSize = t.size;
-  bool notNull = false;
-  if (p.accept("NOT")) {
-    p.expect("NULL");
-    notNull = true;
-  } else {
-    p.accept("NULL");
-  }
-  c.storeProperty(platform::prop::Nullable, Value(!notNull));
+  c.storeProperty(platform::prop::Nullable, Value(!nullability(p)));
   c.storeProperty(platform::prop::AutoIncrement, Value(t.autoIncrement));
   c.storeProperty(platform::prop::Default, p.accept("DEFAULT") ? Value(p.expression()) : Value());
   return c;
@@ -387,13 +390,7 @@ platform::SchemaChange Database::execute(const std::string& sql) {
         return change;
       }
       const ColumnType type = columnType(p, dialect_);
-      bool notNull = false;
-      if (p.accept("NOT")) {
-        p.expect("NULL");
-        notNull = true;
-      } else {
-        p.accept("NULL");
-      }
+      const bool notNull = nullability(p);
       p.end();
       alterColumn(table, column, type.type, type.size, notNull);
     } else if (p.accept("ADD")) {
