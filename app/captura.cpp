@@ -10,21 +10,7 @@
 
 #include "connect/Backends.h"
 #include "ui/qt/MainWindow.h"
-#include "ui/qt/QtDialogs.h"
-
-namespace {
-
-// No one is there to press OK: messages go to standard error and the answer is Yes.
-class UnattendedDialogs : public brenik::ui::qt::QtDialogs {
- public:
-  void MsgBox(const std::string& text, brenik::ui::MsgIcon) override { std::cerr << text << '\n'; }
-  bool AskYesNo(const std::string& text) override {
-    std::cerr << text << "\nSí\n";
-    return true;
-  }
-};
-
-}  // namespace
+#include "ui/qt/UnattendedDialogs.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -41,7 +27,7 @@ int main(int argc, char** argv) {
   }
   brenik::platform::Providers providers;
   brenik::registerBackends(providers);
-  UnattendedDialogs dialogs;
+  brenik::ui::qt::UnattendedDialogs dialogs;
   brenik::ui::frmPrincipal model(dialogs, providers);
   brenik::ui::qt::MainWindow window(model, dialogs);
   window.show();

@@ -199,6 +199,55 @@ TEST_F(Window, CompararShowsTheReport) {
   EXPECT_EQ(model->state().cmbModelo.Text, modelo);
 }
 
+// Watches a run from the status panel's paint events: the texts it showed, and whether a timer
+// started once the run was under way (as the clock's, or the window system's wake-ups) fired
+// before the run ended, which is what lets the window repaint when uncovered.
+class RunWatch : public QObject {
+ public:
+  explicit RunWatch(QLabel* status) : status_(status) { status->installEventFilter(this); }
+  QStringList statusTexts;
+  bool timerFiredInRun = false;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Paint || status_->text().isEmpty()) return false;
+    if (statusTexts.isEmpty())
+      QTimer::singleShot(0, this, [this] { timerFiredInRun = !status_->text().isEmpty(); });
+    statusTexts << status_->text();
+    return false;
+  }
+
+ private:
+  QLabel* status_;
+};
+
+TEST_F(Window, KeepsPaintingWhileARunHoldsIt) {
+  TempDir dir;
+  const std::string modelo = dir.file("modelo.mdb"), destino = dir.file("destino.mdb");
+  memory::Server server;
+  platform::Providers providers;
+  server.serve(providers);
+  for (const std::string& name : {modelo, destino})
+    server.add(name, Builder(Dialect::Access)
+                         .table("Clientes")
+                         .column("Id", 3)
+                         .table("Pedidos")
+                         .column("Id", 3)
+                         .table("Lineas")
+                         .column("Id", 3)
+                         .build());
+  open(providers);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  RunWatch run(window->statusPanel());
+  EXPECT_EQ(compare(modelo, destino), QStringLiteral("Las bases de datos son idénticas."));
+  EXPECT_TRUE(run.timerFiredInRun);
+  for (const char* table : {"Clientes", "Pedidos", "Lineas"}) {
+    const QString text = QStringLiteral("Comparando '%1' con '%1'").arg(QLatin1String(table));
+    EXPECT_TRUE(run.statusTexts.contains(text)) << text.toStdString();
+  }
+  EXPECT_EQ(window->statusPanel()->text(), QString());
+}
+
 TEST_F(Window, OpenFileDialogAndCancel) {
   platform::Providers providers;
   open(providers);

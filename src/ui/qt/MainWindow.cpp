@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -354,6 +356,7 @@ void MainWindow::refresh() {
 void MainWindow::repaintStatus() {
   status_->setText(QString::fromStdString(model_.state().estado));
   status_->repaint();
+  paintPending();
 }
 
 void MainWindow::repaintVersionLabels() {
@@ -362,6 +365,18 @@ void MainWindow::repaintVersionLabels() {
     label->setText(QString::fromStdString(model_.state().label(name)->Caption));
     label->repaint();
   }
+  paintPending();
+}
+
+void MainWindow::paintPending() {
+  // A run holds the window, but the toolkit may still paint what was uncovered, moved or
+  // resized, and tick the clock. The user's clicks and keys wait until the run ends, so no
+  // event of the window can start inside a run. Once a frame is enough: a turn of the event
+  // loop for each table would cost more than the comparison.
+  constexpr qint64 kFrameMs = 16;
+  if (sincePaint_.isValid() && sincePaint_.elapsed() < kFrameMs) return;
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  sincePaint_.start();
 }
 
 QWidget* MainWindow::control(const std::string& name) const {

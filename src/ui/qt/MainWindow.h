@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <functional>
 #include <map>
@@ -37,6 +38,8 @@ class MainWindow : public QMainWindow {
   QLabel* statusPanel() const { return status_; }
 
  private:
+  // Lets the toolkit deliver what is waiting, except the user's input.
+  void paintPending();
   void build();
   QWidget* makeControl(const layout::Control& c, QWidget* parent);
   void bind(const layout::Control& c, QWidget* widget);
@@ -51,6 +54,7 @@ class MainWindow : public QMainWindow {
   std::map<std::string, QWidget*> widgets_;
   std::vector<std::function<void()>> mirrors_;
   bool mirroring_ = false;
+  QElapsedTimer sincePaint_;
 };
 
 }  // namespace brenik::ui::qt
