@@ -154,10 +154,11 @@ bool sameField(const Column& c, const Value& ours, const std::string& theirs) {
   return true;  // types mdbtools does not decode
 }
 
-bool sameRow(const TableDef& t, const Row& ours, const std::vector<std::string>& theirs) {
+bool sameRow(const TableDef& t, const Row& ours, const std::vector<std::string>& theirs,
+             const std::vector<bool>& skip) {
   if (theirs.size() != t.columns.size()) return false;
   for (std::size_t c = 0; c < t.columns.size(); ++c)
-    if (!sameField(t.columns[c], ours[c], theirs[c])) return false;
+    if (!(c < skip.size() && skip[c]) && !sameField(t.columns[c], ours[c], theirs[c])) return false;
   return true;
 }
 

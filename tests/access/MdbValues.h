@@ -20,7 +20,9 @@ std::string dateText(double ole);
 std::string mdbtoolsGuid(std::string g);
 // Whether one value reads as mdb-export's text for it.
 bool sameField(const Column& c, const Value& ours, const std::string& theirs);
-bool sameRow(const TableDef& t, const Row& ours, const std::vector<std::string>& theirs);
+// The cells `skip` marks are not compared.
+bool sameRow(const TableDef& t, const Row& ours, const std::vector<std::string>& theirs,
+             const std::vector<bool>& skip = {});
 // A row for a failure message.
 std::string describe(const Row& row);
 

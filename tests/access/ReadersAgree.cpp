@@ -13,6 +13,7 @@
 #include "MdbTools.h"
 #include "MdbValues.h"
 #include "platform/access/Checker.h"
+#include "platform/access/Rows.h"
 
 namespace brenik::jet::test {
 
@@ -27,19 +28,42 @@ std::string lines(const std::vector<std::string>& items) {
   return out;
 }
 
+// Our rows of a table, each with the cells the other readers cannot read. A column added after
+// the row was written, whose null-mask bit lies past the row's mask, reads null in Access (the
+// row's column count ends before it); mdbtools and mdb-reader take that bit, and for a
+// fixed-length column the value too, from whatever bytes lie there. Access-made files have such
+// rows too (overflowTestV2000.mdb).
+struct OurRows {
+  std::vector<Row> rows;
+  std::vector<std::vector<bool>> unreadable;
+};
+
+OurRows ourRows(Database& db, const TableDef& t) {
+  OurRows out;
+  scanStoredRows(db.pager(), t, [&](const Bytes& bytes) {
+    const std::size_t maskBits = (StoredRow(db.format(), t, bytes).columnCount() + 7) / 8 * 8;
+    std::vector<bool> unreadable(t.columns.size());
+    for (std::size_t i = 0; i < t.columns.size(); ++i) unreadable[i] = t.columns[i].number >= maskBits;
+    out.rows.push_back(decodeRow(db.pager(), t, bytes));
+    out.unreadable.push_back(std::move(unreadable));
+    return true;
+  });
+  return out;
+}
+
 // Our rows against another reader's, in any order: mdbtools lists a row moved to an overflow
-// page where it lives, our reader where it was written first. `same(row, i)` compares ours
-// with their i-th row.
-void expectSameRows(const std::vector<Row>& ours, std::size_t theirs,
-                    const std::function<bool(const Row&, std::size_t)>& same, const char* reader) {
-  ASSERT_EQ(ours.size(), theirs) << reader;
+// page where it lives, our reader where it was written first. `same(i, r)` compares our i-th
+// row with their r-th.
+void expectSameRows(const OurRows& ours, std::size_t theirs,
+                    const std::function<bool(std::size_t, std::size_t)>& same, const char* reader) {
+  ASSERT_EQ(ours.rows.size(), theirs) << reader;
   std::vector<bool> used(theirs, false);
-  for (std::size_t i = 0; i < ours.size(); ++i) {
-    bool found = !used[i] && same(ours[i], i);
+  for (std::size_t i = 0; i < ours.rows.size(); ++i) {
+    bool found = !used[i] && same(i, i);
     if (found) used[i] = true;
     for (std::size_t r = 0; r < theirs && !found; ++r)
-      if (!used[r] && same(ours[i], r)) used[r] = found = true;
-    EXPECT_TRUE(found) << "fila que " << reader << " no tiene: " << describe(ours[i]);
+      if (!used[r] && same(i, r)) used[r] = found = true;
+    EXPECT_TRUE(found) << "fila que " << reader << " no tiene: " << describe(ours.rows[i]);
   }
 }
 
@@ -203,8 +227,10 @@ void expectRowsAsMdbtools(Database& db, const std::string& file) {
     auto theirs = mdbExport(file, o.name);
     ASSERT_FALSE(theirs.empty());
     theirs.erase(theirs.begin());
-    expectSameRows(db.rows(t), theirs.size(), [&](const Row& row, std::size_t r) { return sameRow(t, row, theirs[r]); },
-                   "mdbtools");
+    const OurRows ours = ourRows(db, t);
+    expectSameRows(ours, theirs.size(), [&](std::size_t i, std::size_t r) {
+      return sameRow(t, ours.rows[i], theirs[r], ours.unreadable[i]);
+    }, "mdbtools");
   }
 }
 
@@ -245,9 +271,11 @@ void expectSameAsMdbReader(Database& db, const std::string& file) {
       }
     }
     const json& rows = table["rows"];
-    expectSameRows(db.rows(t), rows.size(), [&](const Row& row, std::size_t r) {
-      for (std::size_t i = 0; i < t.columns.size(); ++i)
-        if (!sameAsMdbReader(t.columns[i], row[i], rows[r][i])) return false;
+    const OurRows ours = ourRows(db, t);
+    expectSameRows(ours, rows.size(), [&](std::size_t i, std::size_t r) {
+      for (std::size_t c = 0; c < t.columns.size(); ++c)
+        if (!ours.unreadable[i][c] && !sameAsMdbReader(t.columns[c], ours.rows[i][c], rows[r][c]))
+          return false;
       return true;
     }, "mdb-reader");
   }

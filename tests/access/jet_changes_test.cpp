@@ -162,6 +162,42 @@ TEST(JetChanges, AlterConvertsEveryRow) {
   }
 }
 
+// A boolean lives in the null mask, not among the fixed bytes: a type that needs bytes gets a
+// place of its own instead of the boolean's nominal offset 0, which another column uses.
+TEST(JetChanges, ABooleanMadeAByteGetsBytesOfItsOwn) {
+  SKIP_WITHOUT_FIXTURES();
+  Copy c("testV2000.mdb");
+  const auto before = mdbExport(c.path, "Table1");
+  {
+    Database db = Database::open(c.path);
+    addColumn(db, "Table1", "Marca", ColumnSpec{ColumnType::Boolean}, {});
+    alterColumn(db, "Table1", "Marca", ColumnSpec{ColumnType::Byte}, false);
+  }
+  const auto after = mdbExport(c.path, "Table1");
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t r = 1; r < after.size(); ++r) {
+    EXPECT_EQ(std::vector<std::string>(after[r].begin(), after[r].end() - 1), before[r]);
+    EXPECT_EQ(after[r].back(), "0");
+  }
+  test::expectReadersAgree(c.path);
+}
+
+// A column made variable and then fixed again takes no variable slot with it: every reader
+// still finds each fixed column of the rewritten rows, the boolean last of all.
+TEST(JetChanges, AColumnMadeTextAndBackReadsAsBefore) {
+  SKIP_WITHOUT_FIXTURES();
+  Copy c("testV2000.mdb");
+  const auto before = mdbExport(c.path, "Table1");
+  {
+    Database db = Database::open(c.path);
+    alterColumn(db, "Table1", "C", ColumnSpec{ColumnType::Text, 10}, false);
+    alterColumn(db, "Table1", "C", ColumnSpec{ColumnType::Byte}, false);
+    EXPECT_EQ(db.tableDef("Table1").varColumns, 2u);
+  }
+  EXPECT_EQ(mdbExport(c.path, "Table1"), before);
+  test::expectReadersAgree(c.path);
+}
+
 // What the database would refuse, or what would lose data, is refused with a description and
 // leaves the file byte for byte as it was, with no backup made.
 TEST(JetChanges, RefusalsLeaveTheFileAsItWas) {
@@ -184,6 +220,9 @@ TEST(JetChanges, RefusalsLeaveTheFileAsItWas) {
       {"testV2000.mdb", nullptr,
        [](Database& db) { alterColumn(db, "Table1", "E", {ColumnType::Integer}, false); },
        "333333333"},
+      {"testV2000.mdb", nullptr,
+       [](Database& db) { alterColumn(db, "Table1", "E", {ColumnType::DateTime}, false); },
+       "fuera del intervalo de fechas"},
       {"testV2000.mdb",
        [](Database& db) { addColumn(db, "Table1", "N", {ColumnType::Long}, {}); },
        [](Database& db) { alterColumn(db, "Table1", "N", {ColumnType::Long}, true); },

@@ -173,12 +173,15 @@ Value convertFor(const Column& c, const Value& v) {
     case ColumnType::Double:
       return Value(numberOf(c, v));
     case ColumnType::DateTime: {
-      if (v.kind() == Value::Kind::Text) {
-        double ole;
-        if (!parseDate(v.text(), ole)) doesNotFit(c, v, "no es una fecha");
-        return Value::date(ole);
+      double ole;
+      if (v.kind() != Value::Kind::Text) {
+        ole = numberOf(c, v);
+      } else if (!parseDate(v.text(), ole)) {
+        doesNotFit(c, v, "no es una fecha");
       }
-      return Value::date(numberOf(c, v));
+      // Access's dates run from 1 January 100 to 31 December 9999.
+      if (!(ole >= -657434.0 && ole < 2958466.0)) doesNotFit(c, v, "está fuera del intervalo de fechas");
+      return Value::date(ole);
     }
     case ColumnType::Text: {
       std::string t = textOf(c, v);

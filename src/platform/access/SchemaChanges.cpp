@@ -402,6 +402,19 @@ void dropColumn(Database& db, const std::string& table, const std::string& colum
   });
 }
 
+// Every row is about to be written again without the variable slot `slot`: the variable
+// columns after it move down one. Readers that take a row's fixed-column count as its column
+// count less its variable slots (mdbtools, mdb-reader) would otherwise miss its last fixed
+// column.
+void closeVarSlot(Target& target, std::uint16_t slot) {
+  const Format& f = formatFor(Version::Jet4);
+  for (const Column& d : target.def.columns)
+    if (!d.fixed() && d.varIndex > slot)
+      put16(target.image.columns[entryOf(target, d.number)].data() + f.colVarIndex,
+            static_cast<std::uint16_t>(d.varIndex - 1));
+  put16(target.image.header.data() + f.tdefVarColumns, target.def.varColumns - 1u);
+}
+
 void alterColumn(Database& db, const std::string& table, const std::string& column,
                  const ColumnSpec& spec, bool notNull) {
   db.change([&](Transaction& t) {
@@ -443,8 +456,11 @@ void alterColumn(Database& db, const std::string& table, const std::string& colu
     if (!sameStorage) {
       c.compressedUnicode = old.kind() == c.kind() ? old.compressedUnicode : c.compressedUnicode;
       if (c.fixed()) {
-        c.fixedOffset = old.fixed() && c.length <= old.length ? old.fixedOffset : nextFixedOffset(target.def);
+        // A boolean has no place among the fixed bytes (its value is its null bit).
+        const bool reuse = old.fixed() && old.kind() != ColumnType::Boolean && c.length <= old.length;
+        c.fixedOffset = reuse ? old.fixedOffset : nextFixedOffset(target.def);
         if (c.kind() == ColumnType::Boolean) c.fixedOffset = 0;
+        if (!old.fixed()) closeVarSlot(target, old.varIndex);
       } else {
         c.varIndex = old.fixed() ? target.def.varColumns : old.varIndex;
         if (old.fixed())
