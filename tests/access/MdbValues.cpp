@@ -137,6 +137,9 @@ bool sameField(const Column& c, const Value& ours, const std::string& theirs) {
       return std::fabs(ours.number() - t) <= 1e-6 * std::max(1.0, std::fabs(t));
     }
     case ColumnType::DateTime:
+      // mdbtools formats no date before 30 December 1899 or after day 1,000,000 (about 4637):
+      // it prints an empty time, day zero of 1900.
+      if (ours.number() < 0 || ours.number() > 1e6) return theirs == "1900-01-00 00:00:00";
       return dateText(ours.number()) == theirs;
     case ColumnType::Binary: {
       // mdb-export passes short binary fields through C strings: they end at a zero byte,
