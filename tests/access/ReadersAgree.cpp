@@ -112,7 +112,10 @@ bool sameAsMdbReader(const Column& c, const Value& ours, const json& theirs) {
     case ColumnType::Memo: {
       if (!theirs.is_string()) return false;
       const std::string t = theirs.get<std::string>(), o = ours.text();
-      return t == o || t == o.substr(0, o.find('\0'));
+      // Uncompressed text that begins with U+FEFF starts with the bytes FF FE, the marker of
+      // compressed text, as Access reads it (cotejo_general.mdb); mdb-reader keeps the U+FEFF.
+      const std::string bom = "\xEF\xBB\xBF";
+      return t == o || t == o.substr(0, o.find('\0')) || (t.rfind(bom, 0) == 0 && t.substr(3) == o);
     }
     case ColumnType::Binary:
     case ColumnType::Ole:

@@ -92,12 +92,18 @@ TEST(JetRandomChanges, EachChangeLeavesASoundFileOrNothingAtAll) {
   const char* files[] = {"compIndexTestV2000.mdb",  "delColTestV2000.mdb",
                          "fixedTextTestV2000.mdb",  "indexTestV2000.mdb",
                          "overflowTestV2000.mdb",   "testIndexPropertiesV2000.mdb",
-                         "testUnicodeCompV2003.mdb", "testV2003.mdb"};
+                         "testUnicodeCompV2003.mdb", "testV2003.mdb",
+                         "generated/cotejo_general.mdb"};
   const int changes = fromEnvironment("BRENIK_CAMBIOS_AZAR", 30);
   const unsigned seeds = static_cast<unsigned>(fromEnvironment("BRENIK_SEMILLA", 1000));
   for (std::size_t f = 0; f < std::size(files); ++f) {
     const unsigned seed = seeds + static_cast<unsigned>(f);
     SCOPED_TRACE(std::string(files[f]) + ", semilla " + std::to_string(seed));
+    if (!std::filesystem::exists(std::string(BRENIK_FIXTURES) + "/" + files[f]) &&
+        !std::filesystem::exists(test::fixture(files[f]))) {
+      std::printf("%s: no está, se omite\n", files[f]);
+      continue;
+    }
     std::mt19937 rng(seed);
     Copy c(files[f]);
     int made = 0, refused = 0;
@@ -125,7 +131,7 @@ TEST(JetRandomChanges, EachChangeLeavesASoundFileOrNothingAtAll) {
     }
     EXPECT_GT(made, 0);
     if (const char* keep = std::getenv("BRENIK_GUARDAR"))
-      std::filesystem::copy_file(c.path, std::filesystem::path(keep) / files[f],
+      std::filesystem::copy_file(c.path, std::filesystem::path(keep) / std::filesystem::path(files[f]).filename(),
                                  std::filesystem::copy_options::overwrite_existing);
     test::expectReadersAgree(c.path);
     std::printf("%s: %d cambios hechos, %d rechazados\n", files[f], made, refused);
