@@ -87,16 +87,22 @@ std::string Engine::ModifFld(const Column& fA, const Column& fM, const std::stri
 }
 
 void Engine::comparaCampos(Table& tdM, Table& tdA, std::string& sDif) {
-  for (const auto& fM : tdM.Columns().list()) {
-    const bool present = existeCampo(tdM.Name, fM->Name, db_.catAct, db_.cnAct);
+  // Nothing in a run changes the model, so its columns are walked as they are. A field repair
+  // reads the target's table again, into a new object: with one ticked, the table is looked
+  // up again for every field.
+  const bool repairs = frm_.chkRepFldNew.Value == 1 || frm_.chkRepFldModif.Value == 1 ||
+                       frm_.chkRepCeroSN.Value == 1 || frm_.chkRepDef.Value == 1;
+  const Table* target = tablaActual(tdM.Name, db_.catAct, db_.cnAct);
+  for (const auto& fM : tdM.Columns()) {
+    if (repairs) target = tablaActual(tdM.Name, db_.catAct, db_.cnAct);
+    const std::shared_ptr<Column> fA = target ? target->Columns().FindPtr(fM->Name) : nullptr;
+    const bool present = fA != nullptr;
     bool modified = false;
     bool zeroLengthDiffers = false;
     bool defaultDiffers = false;
     std::string defaultM, creation, modification;
-    std::shared_ptr<Column> fA;
     std::vector<ReportProperty> properties;  // for the report's observer only
     if (present) {
-      fA = db_.catAct.Tables().Item(tdM.Name).Columns().ItemPtr(fM->Name);
       modified = dimeTipo(fM->Type) != dimeTipo(fA->Type);
       if (report_.on()) properties = fieldProperties(fM.get(), fA.get());
 
@@ -166,8 +172,9 @@ void Engine::comparaCampos(Table& tdM, Table& tdA, std::string& sDif) {
     }
   }
 
+  const Table* model = tablaActual(tdA.Name, db_.catMod, db_.cnMod);
   for (const auto& fA : tdA.Columns().list()) {
-    if (existeCampo(tdA.Name, fA->Name, db_.catMod, db_.cnMod)) continue;
+    if (model && model->Columns().Find(fA->Name)) continue;
     std::string outcome;
     if (frm_.chkRepFldElim.Value == 1) outcome = eliminaCampo(frm_, tdA.Name, fA->Name, db_.cnAct);
     const std::string line = "   Campo Elim: '" + fA->Name + "'   " + shown(outcome);

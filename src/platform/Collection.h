@@ -43,9 +43,14 @@ class Collection {
   }
   // The item, shared so that it outlives a reload of the collection; fails when absent.
   Ptr ItemPtr(std::string_view name) const {
+    Ptr found = FindPtr(name);
+    if (!found) throwItemNotFound();
+    return found;
+  }
+  // The same, or nullptr when absent.
+  Ptr FindPtr(std::string_view name) const {
     const std::size_t at = position(name);
-    if (at == kNone) throwItemNotFound();
-    return items_[at];
+    return at == kNone ? nullptr : items_[at];
   }
 
   // A copy of the items: safe to walk while the database (and so this collection) changes.

@@ -96,7 +96,7 @@ void Connection::Execute(const std::string& sql) { session()->execute(sql); }
 
 void Connection::ExecuteRepair(const std::string& sql) { session()->executeRepair(sql); }
 
-std::shared_ptr<Session> Connection::session() const {
+const std::shared_ptr<Session>& Connection::session() const {
   if (State() != adStateOpen) throw objectClosed();
   return session_;
 }

@@ -73,8 +73,9 @@ class Connection {
   // A repair statement of this system, which the database may complete as it needs.
   void ExecuteRepair(const std::string& sql);
 
-  // The open database; fails when the connection is closed.
-  std::shared_ptr<Session> session() const;
+  // The open database; fails when the connection is closed. A reference: binding a catalog
+  // anew to the session it already has copies nothing.
+  const std::shared_ptr<Session>& session() const;
 
  private:
   const Providers* providers_;

@@ -4,6 +4,10 @@
 
 namespace brenik::platform {
 
+// The derived destructor has already waited, since the prefetch reads its members; this only
+// joins a thread that never began.
+Session::~Session() { waitForPrefetch(); }
+
 const Collection<Table>& Session::tables() {
   requireOpen();
   if (!model_) {
@@ -32,11 +36,32 @@ void Session::install(std::vector<std::shared_ptr<Table>> tables) {
 }
 
 void Session::prefetchTables() {
-  pending_ = std::async(std::launch::async, [this] { return loadTables(); });
+  prefetched_ = prefetchResult_.get_future();
+  prefetcher_ = std::thread([this] {
+    if (prefetchClaimed_.exchange(true)) return;
+    try {
+      prefetchResult_.set_value(loadTables());
+    } catch (...) {
+      prefetchResult_.set_exception(std::current_exception());
+    }
+  });
 }
 
 void Session::waitForPrefetch() noexcept {
-  if (pending_.valid()) pending_.wait();
+  prefetchClaimed_ = true;  // a prefetch that has not begun will not
+  if (prefetcher_.joinable()) prefetcher_.join();
+}
+
+void Session::settlePrefetch() {
+  if (!prefetched_.valid()) return;
+  auto prefetched = std::move(prefetched_);
+  if (!prefetchClaimed_.exchange(true)) return;
+  try {
+    install(prefetched.get());
+  } catch (const Failure& f) {
+    loadFailure_ = f;
+    throw;
+  }
 }
 
 void Session::execute(const std::string& sql) {
@@ -95,7 +120,7 @@ void Session::dropKey(const std::string& table, const std::string& name) {
 void Session::close() {
   if (!open_) return;
   waitForPrefetch();
-  pending_ = {};
+  prefetched_ = {};
   open_ = false;
   // The schema model goes with the session, not here: freeing it would only delay the end of
   // a run, and nothing can read it once the session is closed.
@@ -106,14 +131,7 @@ void Session::requireOpen() {
   if (!open_) throw objectClosed();
   // Nothing else may use the database while the catalog is being read; a failed reading
   // fails here.
-  if (pending_.valid()) {
-    try {
-      install(pending_.get());
-    } catch (const Failure& f) {
-      loadFailure_ = f;
-      throw;
-    }
-  }
+  settlePrefetch();
 }
 
 void Session::requireWritable() {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Catalog.h"
@@ -33,7 +35,7 @@ struct SchemaChange {
 // kept current: each change made through the session updates only what it touched.
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  virtual ~Session() = default;
+  virtual ~Session();
 
   const Collection<Table>& tables();
 
@@ -66,8 +68,10 @@ class Session : public std::enable_shared_from_this<Session> {
 
  protected:
   // A backend whose database nothing else changes may start reading its catalog at once on
-  // another thread, so that the two sides of a run load side by side. Every other call waits
-  // for that reading first; a derived destructor must call waitForPrefetch().
+  // another thread, so that the two sides of a run load side by side. Whoever comes first
+  // reads it: that thread, or else the session's first call, which then reads it on its own
+  // thread rather than wait for the other to start. A call that comes while the other thread
+  // reads waits for it. A derived destructor must call waitForPrefetch().
   void prefetchTables();
   void waitForPrefetch() noexcept;
 
@@ -90,6 +94,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
  private:
   void requireOpen();
+  // Takes what the prefetch read, or leaves the catalog to this thread when it had not begun.
+  void settlePrefetch();
   // requireOpen, and fails when changes are refused.
   void requireWritable();
   void reload(const SchemaChange& change);
@@ -99,7 +105,10 @@ class Session : public std::enable_shared_from_this<Session> {
 
   std::optional<Collection<Table>> model_;
   std::optional<Failure> loadFailure_;  // why the catalog could not be read
-  std::future<std::vector<std::shared_ptr<Table>>> pending_;
+  std::atomic<bool> prefetchClaimed_{false};  // someone reads the catalog, or nobody may
+  std::promise<std::vector<std::shared_ptr<Table>>> prefetchResult_;
+  std::future<std::vector<std::shared_ptr<Table>>> prefetched_;  // valid until settled
+  std::thread prefetcher_;
   bool open_ = true;
   bool refuseChanges_ = false;
 };

@@ -4,34 +4,25 @@
 
 namespace brenik {
 
-bool existeTabla(const std::string& name, platform::Catalog& catalog,
-                 const platform::Connection& connection) {
+const platform::Table* tablaActual(const std::string& name, platform::Catalog& catalog,
+                                  const platform::Connection& connection) {
   try {
     catalog.SetActiveConnection(connection);
-    return equalsIgnoreCase(catalog.Tables().Item(name).Name, name);
+    return catalog.Tables().Find(name);
   } catch (const Failure&) {
-    return false;
+    return nullptr;
   }
 }
 
-bool existeCampo(const std::string& tabla, const std::string& campo, platform::Catalog& catalog,
+bool existeTabla(const std::string& name, platform::Catalog& catalog,
                  const platform::Connection& connection) {
-  try {
-    catalog.SetActiveConnection(connection);
-    return equalsIgnoreCase(catalog.Tables().Item(tabla).Columns().Item(campo).Name, campo);
-  } catch (const Failure&) {
-    return false;
-  }
+  return tablaActual(name, catalog, connection) != nullptr;
 }
 
 bool existeIndice(const std::string& tabla, const std::string& indice, platform::Catalog& catalog,
                   const platform::Connection& connection) {
-  try {
-    catalog.SetActiveConnection(connection);
-    return equalsIgnoreCase(catalog.Tables().Item(tabla).Indexes().Item(indice).Name, indice);
-  } catch (const Failure&) {
-    return false;
-  }
+  const platform::Table* t = tablaActual(tabla, catalog, connection);
+  return t && t->Indexes().Find(indice);
 }
 
 bool existeRelacion(const std::string& tabla, const std::string& relacion,

@@ -11,8 +11,9 @@ namespace brenik {
 // earlier in the run. Any failure counts as "not there".
 bool existeTabla(const std::string& name, platform::Catalog& catalog,
                  const platform::Connection& connection);
-bool existeCampo(const std::string& tabla, const std::string& campo, platform::Catalog& catalog,
-                 const platform::Connection& connection);
+// The table as it is now, or nullptr; valid until the next change made through the connection.
+const platform::Table* tablaActual(const std::string& name, platform::Catalog& catalog,
+                                   const platform::Connection& connection);
 
 bool existeIndice(const std::string& tabla, const std::string& indice, platform::Catalog& catalog,
                   const platform::Connection& connection);
