@@ -1,8 +1,21 @@
 #include "platform/Session.h"
 
+#include <chrono>
+
 #include "platform/Errors.h"
 
 namespace brenik::platform {
+
+namespace {
+
+std::function<void()>& waitingHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+}  // namespace
+
+void Session::whileWaiting(std::function<void()> hook) { waitingHook() = std::move(hook); }
 
 // The derived destructor has already waited, since the prefetch reads its members; this only
 // joins a thread that never began.
@@ -55,7 +68,12 @@ void Session::waitForPrefetch() noexcept {
 void Session::settlePrefetch() {
   if (!prefetched_.valid()) return;
   auto prefetched = std::move(prefetched_);
-  if (!prefetchClaimed_.exchange(true)) return;
+  // A command line reads the catalog itself rather than wait for the other thread to start; a
+  // window leaves it to that thread and keeps painting while it waits.
+  const auto& hook = waitingHook();
+  if (!hook && !prefetchClaimed_.exchange(true)) return;
+  if (hook)
+    while (prefetched.wait_for(std::chrono::milliseconds(16)) != std::future_status::ready) hook();
   try {
     install(prefetched.get());
   } catch (const Failure& f) {

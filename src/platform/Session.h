@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -38,6 +39,10 @@ class Session : public std::enable_shared_from_this<Session> {
   virtual ~Session();
 
   const Collection<Table>& tables();
+
+  // Run about once a frame by a thread that waits while another reads the catalog, so that a
+  // window keeps painting meanwhile; nothing by default. Set by the program, not per session.
+  static void whileWaiting(std::function<void()> hook);
 
   // Runs one statement; rows it returns are dropped.
   void execute(const std::string& sql);

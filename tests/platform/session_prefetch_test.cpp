@@ -104,6 +104,23 @@ TEST(SessionPrefetch, ACallWhileTheOtherThreadReadsWaitsForItsReading) {
   EXPECT_EQ(r.count, 1);
 }
 
+// With a waiting hook (a window's), the first call leaves the reading to the other thread and
+// runs the hook while it waits.
+TEST(SessionPrefetch, AWaitingCallRunsTheWaitingHook) {
+  Readings r;
+  r.released = false;
+  auto s = std::make_shared<Prefetching>(r);
+  int turns = 0;
+  Session::whileWaiting([&] {
+    if (++turns == 3) r.release();
+  });
+  EXPECT_EQ(s->tables().Count(), 1);
+  Session::whileWaiting({});
+  EXPECT_GE(turns, 3);
+  EXPECT_EQ(r.count, 1);
+  EXPECT_NE(r.reader, std::this_thread::get_id());
+}
+
 // A catalog that cannot be read fails every use the same way, and is not read again, whichever
 // thread met the failure (the first call reading it itself may take a few tries to happen).
 TEST(SessionPrefetch, AnUnreadableCatalogFailsOnceTheSameWayFromEitherThread) {

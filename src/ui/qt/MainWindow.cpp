@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <exception>
 
+#include "platform/Session.h"
 #include "ui/qt/Icons.h"
 #include "ui/qt/QtDialogs.h"
 #include "ui/qt/QtText.h"
@@ -106,9 +107,14 @@ MainWindow::MainWindow(frmPrincipal& model, QtDialogs& dialogs) : model_(model),
   dialogs_.attach(this);
   build();
   forward([this] { model_.load(); });
+  // A run waiting for a catalog read on another thread keeps the window painting too.
+  platform::Session::whileWaiting([this] { paintPending(); });
 }
 
-MainWindow::~MainWindow() { dialogs_.attach(nullptr); }
+MainWindow::~MainWindow() {
+  platform::Session::whileWaiting({});
+  dialogs_.attach(nullptr);
+}
 
 void MainWindow::build() {
   setWindowTitle(QString::fromUtf8(layout::kCaption));
