@@ -106,7 +106,7 @@ bool sameAsMdbReader(const Column& c, const Value& ours, const json& theirs) {
     case ColumnType::Numeric:
       return theirs.is_string() && close(ours.number(), std::strtod(theirs.get<std::string>().c_str(), nullptr), 1e-9);
     case ColumnType::DateTime:
-      return theirs.contains("ms") &&
+      return theirs.contains("ms") && theirs["ms"].is_number() &&
              std::llround((ours.number() - 25569) * 86400000.0) == theirs["ms"].get<long long>();
     case ColumnType::Text:
     case ColumnType::Memo: {
