@@ -1,6 +1,7 @@
 #include "platform/Session.h"
 
 #include "platform/Errors.h"
+#include "util/ThreadHeap.h"
 
 namespace brenik::platform {
 
@@ -40,6 +41,7 @@ void Session::prefetchTables() {
   prefetcher_ = std::thread([this] {
     if (prefetchClaimed_.exchange(true)) return;
     try {
+      reserveThreadHeap(catalogBytes());
       prefetchResult_.set_value(loadTables());
     } catch (...) {
       prefetchResult_.set_exception(std::current_exception());

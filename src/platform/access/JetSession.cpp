@@ -194,6 +194,10 @@ class JetSession : public Session {
   }
 
  protected:
+  // About 6 KiB an object (2,000 tables of 20 fields and 3 indexes: 11 MB); the objects are
+  // read once, and loadTables() starts from them.
+  std::size_t catalogBytes() override { return db_.objects().size() * 6 * 1024; }
+
   std::vector<std::shared_ptr<Table>> loadTables() override {
     std::vector<std::pair<std::string, const jet::CatalogObject*>> shown;  // by upper-case name
     for (const auto& o : db_.objects())
