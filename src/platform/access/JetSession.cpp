@@ -48,10 +48,8 @@ void fillColumn(Column& col, const jet::Column& c, const jet::PropertySet* props
   col.Attributes = (c.fixed() ? adColFixed : 0) | (nullable ? adColNullable : 0);
   const Value* def = prop("DefaultValue");
   const Value* zero = prop("AllowZeroLength");
-  col.storeProperty(prop::AutoIncrement, Value(c.autoNumber()));
-  col.storeProperty(prop::Default, def && !def->isNull() ? *def : Value());
-  col.storeProperty(prop::Nullable, Value(nullable));
-  col.storeProperty(prop::AllowZeroLength, Value(isSet(zero) && zero->boolean()));
+  col.storeStandardProperties(c.autoNumber(), def && !def->isNull() ? *def : Value(), nullable,
+                              isSet(zero) && zero->boolean());
 }
 
 // The columns of an index or key, by name, in one block.
