@@ -133,6 +133,15 @@ void Column::storeProperty(const std::string& name, Value value) {
   }
 }
 
+void Column::storeStandardProperties(bool autoIncrement, Value defaultValue, bool nullable,
+                                     bool allowZeroLength) {
+  const auto bit = [](Slot s, bool on = true) { return static_cast<std::uint8_t>(on ? 1u << s : 0u); };
+  present_ = bit(kDefault) | bit(kNullable) | bit(kAutoIncrement) | bit(kAllowZeroLength);
+  flags_ = bit(kNullable, nullable) | bit(kAutoIncrement, autoIncrement) |
+           bit(kAllowZeroLength, allowZeroLength);
+  if (!defaultValue.isEmpty()) list(prop::Default, std::move(defaultValue));
+}
+
 void Column::storeProperties(std::vector<std::pair<std::string, Value>> properties) {
   present_ = flags_ = 0;
   others_.list.reset();

@@ -74,6 +74,10 @@ class Column {
 
   // For backends: the properties as they are stored, without going to the database.
   void storeProperty(const std::string& name, Value value);
+  // The same for the four properties every backend gives, on a column that has none yet: the
+  // catalog stores them for every column it reads, so without a lookup of each name.
+  void storeStandardProperties(bool autoIncrement, Value defaultValue, bool nullable,
+                               bool allowZeroLength);
   void storeProperties(std::vector<std::pair<std::string, Value>> properties);
   void removeProperty(const std::string& name);
   std::vector<std::pair<std::string, Value>> properties() const;

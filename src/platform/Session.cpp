@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/Errors.h"
+#include "util/ThreadHeap.h"
 
 namespace brenik::platform {
 
@@ -53,6 +54,7 @@ void Session::prefetchTables() {
   prefetcher_ = std::thread([this] {
     if (prefetchClaimed_.exchange(true)) return;
     try {
+      reserveThreadHeap(catalogBytes());
       prefetchResult_.set_value(loadTables());
     } catch (...) {
       prefetchResult_.set_exception(std::current_exception());

@@ -81,6 +81,9 @@ class Session : public std::enable_shared_from_this<Session> {
   void waitForPrefetch() noexcept;
 
   virtual std::vector<std::shared_ptr<Table>> loadTables() = 0;
+  // About how much memory the catalog will take (0: no idea), for the prefetch to make room
+  // for it first. Called on the prefetch thread, before loadTables().
+  virtual std::size_t catalogBytes() { return 0; }
   // One table as it is now; nullptr when the database no longer has it.
   virtual std::shared_ptr<Table> loadTable(const std::string& name) = 0;
 

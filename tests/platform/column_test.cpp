@@ -39,5 +39,31 @@ TEST(ColumnProperties, ReadBackAsStored) {
   EXPECT_EQ(copy.properties(), all);
 }
 
+// The four properties stored at once read back as the four stored one by one.
+TEST(ColumnProperties, StandardOnesAtOnceAsOneByOne) {
+  struct Case {
+    bool autoIncrement;
+    Value defaultValue;
+    bool nullable, allowZeroLength;
+  } cases[] = {{false, Value(), true, false},
+               {true, Value(), false, true},
+               {false, Value("Now()"), true, true},
+               {true, Value(0), false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.defaultValue.isEmpty() ? "sin valor" : c.defaultValue.text());
+    Column atOnce, oneByOne;
+    atOnce.storeStandardProperties(c.autoIncrement, c.defaultValue, c.nullable,
+                                   c.allowZeroLength);
+    oneByOne.storeProperty(prop::AutoIncrement, Value(c.autoIncrement));
+    oneByOne.storeProperty(prop::Default, c.defaultValue);
+    oneByOne.storeProperty(prop::Nullable, Value(c.nullable));
+    oneByOne.storeProperty(prop::AllowZeroLength, Value(c.allowZeroLength));
+    EXPECT_EQ(atOnce.properties(), oneByOne.properties());
+    for (const std::string* name :
+         {&prop::AutoIncrement, &prop::Default, &prop::Nullable, &prop::AllowZeroLength})
+      EXPECT_EQ(atOnce.Property(*name), oneByOne.Property(*name)) << *name;
+  }
+}
+
 }  // namespace
 }  // namespace brenik::platform

@@ -48,10 +48,8 @@ void fillColumn(Column& col, const jet::Column& c, const jet::PropertySet* props
   col.Attributes = (c.fixed() ? adColFixed : 0) | (nullable ? adColNullable : 0);
   const Value* def = prop("DefaultValue");
   const Value* zero = prop("AllowZeroLength");
-  col.storeProperty(prop::AutoIncrement, Value(c.autoNumber()));
-  col.storeProperty(prop::Default, def && !def->isNull() ? *def : Value());
-  col.storeProperty(prop::Nullable, Value(nullable));
-  col.storeProperty(prop::AllowZeroLength, Value(isSet(zero) && zero->boolean()));
+  col.storeStandardProperties(c.autoNumber(), def && !def->isNull() ? *def : Value(), nullable,
+                              isSet(zero) && zero->boolean());
 }
 
 // The columns of an index or key, by name, in one block.
@@ -194,6 +192,10 @@ class JetSession : public Session {
   }
 
  protected:
+  // About 6 KiB an object (2,000 tables of 20 fields and 3 indexes: 11 MB); the objects are
+  // read once, and loadTables() starts from them.
+  std::size_t catalogBytes() override { return db_.objects().size() * 6 * 1024; }
+
   std::vector<std::shared_ptr<Table>> loadTables() override {
     std::vector<std::pair<std::string, const jet::CatalogObject*>> shown;  // by upper-case name
     for (const auto& o : db_.objects())
