@@ -28,24 +28,40 @@ std::string lines(const std::vector<std::string>& items) {
   return out;
 }
 
-// Our rows of a table, each with the cells the other readers cannot read. A column added after
-// the row was written, whose null-mask bit lies past the row's mask, reads null in Access (the
-// row's column count ends before it); mdbtools and mdb-reader take that bit, and for a
-// fixed-length column the value too, from whatever bytes lie there. Access-made files have such
-// rows too (overflowTestV2000.mdb).
+// Our rows of a table, each with what the other readers cannot read in it. Both take a row's
+// fixed columns to be its column count less its variable slots, and give the first that many
+// fixed columns of the table, in order, a value: a row written before a fixed column was added
+// and after another was dropped leads them to read the new column from past the row's fixed
+// part, where mdbtools drops the row ("Invalid data location") and mdb-reader reads garbage.
+// Access reads the new column as null (the row's column count ends before it), and Access-made
+// files have such rows too. Apart from that, a column added after the row was written whose
+// null-mask bit lies past the row's mask has its bit read from whatever bytes follow.
 struct OurRows {
   std::vector<Row> rows;
   std::vector<std::vector<bool>> unreadable;
+  std::vector<bool> misread;  // the whole row
 };
 
 OurRows ourRows(Database& db, const TableDef& t) {
   OurRows out;
   scanStoredRows(db.pager(), t, [&](const Bytes& bytes) {
-    const std::size_t maskBits = (StoredRow(db.format(), t, bytes).columnCount() + 7) / 8 * 8;
+    const StoredRow stored(db.format(), t, bytes);
+    const std::size_t count = stored.columnCount(), maskBits = (count + 7) / 8 * 8;
+    const std::size_t fixedInRow = count - std::min(count, stored.varSlots());
     std::vector<bool> unreadable(t.columns.size());
-    for (std::size_t i = 0; i < t.columns.size(); ++i) unreadable[i] = t.columns[i].number >= maskBits;
+    std::size_t fixedFound = 0;
+    bool misread = false;
+    for (std::size_t i = 0; i < t.columns.size(); ++i) {
+      const Column& c = t.columns[i];
+      unreadable[i] = c.number >= maskBits;
+      if (!c.fixed()) continue;
+      const bool theyTakeIt = fixedFound < fixedInRow;
+      fixedFound += theyTakeIt;
+      misread = misread || (theyTakeIt && c.number >= count);
+    }
     out.rows.push_back(decodeRow(db.pager(), t, bytes));
     out.unreadable.push_back(std::move(unreadable));
+    out.misread.push_back(misread);
     return true;
   });
   return out;
@@ -56,10 +72,17 @@ OurRows ourRows(Database& db, const TableDef& t) {
 // row with their r-th.
 void expectSameRows(const OurRows& ours, std::size_t theirs,
                     const std::function<bool(std::size_t, std::size_t)>& same, const char* reader) {
-  ASSERT_EQ(ours.rows.size(), theirs) << reader;
+  const auto misread = static_cast<std::size_t>(std::count(ours.misread.begin(), ours.misread.end(), true));
+  if (misread == 0) {
+    ASSERT_EQ(ours.rows.size(), theirs) << reader;
+  } else {
+    ASSERT_LE(ours.rows.size() - misread, theirs) << reader;
+    ASSERT_LE(theirs, ours.rows.size()) << reader;
+  }
   std::vector<bool> used(theirs, false);
   for (std::size_t i = 0; i < ours.rows.size(); ++i) {
-    bool found = !used[i] && same(i, i);
+    if (ours.misread[i]) continue;
+    bool found = i < theirs && !used[i] && same(i, i);
     if (found) used[i] = true;
     for (std::size_t r = 0; r < theirs && !found; ++r)
       if (!used[r] && same(i, r)) used[r] = found = true;

@@ -18,6 +18,8 @@ class StoredRow {
 
   // The row's own column count (columns added later are beyond it).
   std::size_t columnCount() const { return columns_; }
+  // The row's own count of variable-column slots (deleted columns keep theirs).
+  std::size_t varSlots() const { return var_.empty() ? 0 : var_.size() - 1; }
   // Whether column `i` (of TableDef::columns) holds a value; for a boolean, its value.
   bool present(std::size_t i) const;
   // The stored bytes of a present, non-boolean column.
