@@ -198,6 +198,24 @@ TEST(JetChanges, AColumnMadeTextAndBackReadsAsBefore) {
   test::expectReadersAgree(c.path);
 }
 
+// Rows of a table with only fixed columns carry no table of variable offsets; the table's first
+// variable column writes them again with one.
+TEST(JetChanges, AFirstVariableColumnGivesEveryRowItsOffsets) {
+  SKIP_WITHOUT_FIXTURES();
+  Copy c("indexTestV2000.mdb");
+  {
+    Database db = Database::open(c.path);
+    alterColumn(db, "Table2", "data", ColumnSpec{ColumnType::Text, 4, true}, false);
+    ASSERT_EQ(db.tableDef("Table2").varColumns, 0u);
+    addColumn(db, "Table2", "Nota", ColumnSpec{ColumnType::Text, 20}, {});
+    addColumn(db, "Table2", "Otra", ColumnSpec{ColumnType::Text, 20}, {});
+  }
+  const auto rows = mdbExport(c.path, "Table2");
+  ASSERT_EQ(rows.size(), 4u);
+  for (std::size_t r = 1; r < rows.size(); ++r) EXPECT_EQ(rows[r].back(), "<NULL>");
+  test::expectReadersAgree(c.path);
+}
+
 // What the database would refuse, or what would lose data, is refused with a description and
 // leaves the file byte for byte as it was, with no backup made.
 TEST(JetChanges, RefusalsLeaveTheFileAsItWas) {

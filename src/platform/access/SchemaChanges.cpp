@@ -362,7 +362,10 @@ void addColumn(Database& db, const std::string& table, const std::string& name,
       if (properties.required) blob.set(name, "Required", kJetBoolean, boolProperty(*properties.required));
     });
 
-    if (!hasRows || (!spec.autoNumber && !fillWith)) return;
+    // Rows of a table that had no variable column carry no table of variable offsets: the
+    // first variable column needs every row written again with one.
+    const bool firstVariable = !c.fixed() && def.varColumns == 0;
+    if (!hasRows || (!spec.autoNumber && !fillWith && !firstVariable)) return;
     Target after = target;
     after.def = readTableDef(t.pager(), target.def.page);
     const std::size_t at = static_cast<std::size_t>(after.def.findColumn(name));

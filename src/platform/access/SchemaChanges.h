@@ -26,6 +26,8 @@ struct ColumnProperties {
 // nothing changed, what the database would refuse or what would lose data.
 
 // Only the definition and the properties change; existing rows read the new column as null.
+// The rows are written again only where they must be: the first variable column of a table
+// (its rows have no table of variable offsets yet), and the fills below.
 // An AutoNumber column, or a required one with a default, is filled in on existing rows; a
 // required one without a default cannot be added to a table with rows.
 void addColumn(Database& db, const std::string& table, const std::string& column,
