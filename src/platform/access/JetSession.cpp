@@ -181,7 +181,12 @@ jet::ColumnSpec columnSpec(const Column& c) {
 
 class JetSession : public Session {
  public:
-  explicit JetSession(jet::Database db) : file_(std::move(db)), db_(*file_) { prefetchTables(); }
+  explicit JetSession(jet::Database db) : file_(std::move(db)), db_(*file_) {
+    // A small file's catalog reads faster than a thread starts.
+    constexpr std::uint64_t kPrefetchFrom = 1 << 20;
+    if (std::uint64_t{db_.pager().pageCount()} * db_.format().pageSize >= kPrefetchFrom)
+      prefetchTables();
+  }
   ~JetSession() override { waitForPrefetch(); }
 
   std::vector<std::pair<std::string, Value>> columnProperties() const override {
