@@ -1,12 +1,14 @@
 // Long random runs of field changes on copies of files Access made: every change either leaves
 // a sound file or is refused with the file as it was, and at the end every reader agrees.
 // BRENIK_CAMBIOS_AZAR=N runs N changes per file instead of the default; BRENIK_SEMILLA=S starts
-// from other random numbers; BRENIK_GUARDAR=CARPETA keeps each changed file there for a look.
+// from other random numbers; BRENIK_GUARDAR=CARPETA keeps each changed file there for a look;
+// BRENIK_FICHEROS=A,B,... works on those files instead ("generated/NAME" for generated ones).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,19 +91,24 @@ std::string changeAtRandom(Database& db, std::mt19937& rng, int step) {
 
 TEST(JetRandomChanges, EachChangeLeavesASoundFileOrNothingAtAll) {
   SKIP_WITHOUT_FIXTURES();
-  const char* files[] = {"compIndexTestV2000.mdb",  "delColTestV2000.mdb",
-                         "fixedTextTestV2000.mdb",  "indexTestV2000.mdb",
-                         "overflowTestV2000.mdb",   "testIndexPropertiesV2000.mdb",
-                         "testUnicodeCompV2003.mdb", "testV2003.mdb",
-                         "generated/cotejo_general.mdb"};
+  std::vector<std::string> files{"compIndexTestV2000.mdb",   "delColTestV2000.mdb",
+                                 "fixedTextTestV2000.mdb",   "indexTestV2000.mdb",
+                                 "overflowTestV2000.mdb",    "testIndexPropertiesV2000.mdb",
+                                 "testUnicodeCompV2003.mdb", "testV2003.mdb",
+                                 "generated/cotejo_general.mdb"};
+  if (const char* chosen = std::getenv("BRENIK_FICHEROS")) {
+    files.clear();
+    std::istringstream names(chosen);
+    for (std::string name; std::getline(names, name, ',');) files.push_back(name);
+  }
   const int changes = fromEnvironment("BRENIK_CAMBIOS_AZAR", 30);
   const unsigned seeds = static_cast<unsigned>(fromEnvironment("BRENIK_SEMILLA", 1000));
-  for (std::size_t f = 0; f < std::size(files); ++f) {
+  for (std::size_t f = 0; f < files.size(); ++f) {
     const unsigned seed = seeds + static_cast<unsigned>(f);
-    SCOPED_TRACE(std::string(files[f]) + ", semilla " + std::to_string(seed));
+    SCOPED_TRACE(files[f] + ", semilla " + std::to_string(seed));
     if (!std::filesystem::exists(std::string(BRENIK_FIXTURES) + "/" + files[f]) &&
         !std::filesystem::exists(test::fixture(files[f]))) {
-      std::printf("%s: no está, se omite\n", files[f]);
+      std::printf("%s: no está, se omite\n", files[f].c_str());
       continue;
     }
     std::mt19937 rng(seed);
@@ -134,7 +141,7 @@ TEST(JetRandomChanges, EachChangeLeavesASoundFileOrNothingAtAll) {
       std::filesystem::copy_file(c.path, std::filesystem::path(keep) / std::filesystem::path(files[f]).filename(),
                                  std::filesystem::copy_options::overwrite_existing);
     test::expectReadersAgree(c.path);
-    std::printf("%s: %d cambios hechos, %d rechazados\n", files[f], made, refused);
+    std::printf("%s: %d cambios hechos, %d rechazados\n", files[f].c_str(), made, refused);
   }
 }
 
