@@ -8,9 +8,8 @@
 #include <QTabWidget>
 #include <iostream>
 
-#include "connect/Backends.h"
-#include "ui/qt/MainWindow.h"
 #include "ui/qt/UnattendedDialogs.h"
+#include "ui/qt/WindowOnBackends.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -25,12 +24,8 @@ int main(int argc, char** argv) {
     std::cerr << "Uso: brenik-captura FICHERO.png [--pestana=N] [MODELO ACTUALIZAR]\n";
     return 2;
   }
-  brenik::platform::Providers providers;
-  brenik::registerBackends(providers);
-  brenik::ui::qt::UnattendedDialogs dialogs;
-  brenik::ui::frmPrincipal model(dialogs, providers);
-  brenik::ui::qt::MainWindow window(model, dialogs);
-  window.show();
+  brenik::ui::qt::WindowOnBackends<brenik::ui::qt::UnattendedDialogs> shown;
+  brenik::ui::qt::MainWindow& window = shown.window;
   if (args.size() == 3) {
     static_cast<QComboBox*>(window.control("cmbModelo"))->setEditText(args[1]);
     static_cast<QComboBox*>(window.control("cmbAct"))->setEditText(args[2]);

@@ -12,9 +12,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "connect/Backends.h"
-#include "ui/qt/MainWindow.h"
 #include "ui/qt/UnattendedDialogs.h"
+#include "ui/qt/WindowOnBackends.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -23,12 +22,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "uso: window_run MODELO ACTUALIZAR\n");
     return 2;
   }
-  brenik::platform::Providers providers;
-  brenik::registerBackends(providers);
-  brenik::ui::qt::UnattendedDialogs dialogs;
-  brenik::ui::frmPrincipal model(dialogs, providers);
-  brenik::ui::qt::MainWindow window(model, dialogs);
-  window.show();
+  brenik::ui::qt::WindowOnBackends<brenik::ui::qt::UnattendedDialogs> shown;
+  brenik::ui::qt::MainWindow& window = shown.window;
   static_cast<QComboBox*>(window.control("cmbModelo"))->setEditText(args[0]);
   static_cast<QComboBox*>(window.control("cmbAct"))->setEditText(args[1]);
   QApplication::processEvents();
