@@ -80,12 +80,17 @@ void expectSameRows(const OurRows& ours, std::size_t theirs,
     ASSERT_LE(theirs, ours.rows.size()) << reader;
   }
   std::vector<bool> used(theirs, false);
+  std::size_t next = 0;  // their row after the last one matched: the orders mostly agree
   for (std::size_t i = 0; i < ours.rows.size(); ++i) {
     if (ours.misread[i]) continue;
-    bool found = i < theirs && !used[i] && same(i, i);
-    if (found) used[i] = true;
-    for (std::size_t r = 0; r < theirs && !found; ++r)
-      if (!used[r] && same(i, r)) used[r] = found = true;
+    bool found = false;
+    for (std::size_t k = 0; k < theirs && !found; ++k) {
+      const std::size_t r = (next + k) % theirs;
+      if (!used[r] && same(i, r)) {
+        used[r] = found = true;
+        next = r + 1;
+      }
+    }
     EXPECT_TRUE(found) << "fila que " << reader << " no tiene: " << describe(ours.rows[i]);
   }
 }
