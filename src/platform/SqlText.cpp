@@ -2,10 +2,6 @@
 
 namespace brenik::platform {
 
-namespace {
-
-// The position of the character that closes the quote or bracket opening at `open` (a
-// doubled closing character stands for itself); s.size() when it is never closed.
 std::size_t quotedEnd(const std::string& s, std::size_t open) {
   const char close = s[open] == '[' ? ']' : s[open];
   for (std::size_t i = open + 1; i < s.size(); ++i) {
@@ -18,6 +14,18 @@ std::size_t quotedEnd(const std::string& s, std::size_t open) {
   }
   return s.size();
 }
+
+std::string quotedText(const std::string& s, std::size_t open, std::size_t close) {
+  const char closing = s[close];
+  std::string out;
+  for (std::size_t i = open + 1; i < close; ++i) {
+    out += s[i];
+    if (s[i] == closing) ++i;
+  }
+  return out;
+}
+
+namespace {
 
 bool enclosed(const std::string& s) {
   if (s.size() < 2 || s.front() != '(' || s.back() != ')') return false;

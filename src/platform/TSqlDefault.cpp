@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/SqlText.h"
 #include "util/Text.h"
 
 namespace brenik::platform {
@@ -69,12 +70,12 @@ class Converter {
       return term();
     }
     if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') return number();
-    if (c == '\'') return literal('\'', "'");
+    if (c == '\'') return literal("'");
     if ((c == 'N' || c == 'n') && i_ + 1 < s_.size() && s_[i_ + 1] == '\'') {
       ++i_;
-      return literal('\'', "N'");
+      return literal("N'");
     }
-    if (c == '"') return literal('"', "N'");
+    if (c == '"') return literal("N'");
     if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') return word();
     return false;
   }
@@ -92,29 +93,18 @@ class Converter {
     return true;
   }
 
-  // A string in `quote`s (doubled inside), written after `opening` with "'" doubled: T-SQL
+  // A string in quotes (doubled inside), written after `opening` with "'" doubled: T-SQL
   // text keeps its form, so that a default copied between servers reads back the same.
-  bool literal(char quote, const char* opening) {
-    std::string text;
-    for (++i_;; ++i_) {
-      if (i_ >= s_.size()) return false;
-      if (s_[i_] == quote) {
-        if (i_ + 1 < s_.size() && s_[i_ + 1] == quote) {
-          text += quote;
-          ++i_;
-          continue;
-        }
-        ++i_;
-        break;
-      }
-      text += s_[i_];
-    }
+  bool literal(const char* opening) {
+    const std::size_t close = quotedEnd(s_, i_);
+    if (close == s_.size()) return false;
     out_ += opening;
-    for (char ch : text) {
+    for (const char ch : quotedText(s_, i_, close)) {
       out_ += ch;
       if (ch == '\'') out_ += '\'';
     }
     out_ += '\'';
+    i_ = close + 1;
     return true;
   }
 

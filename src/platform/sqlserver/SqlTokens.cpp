@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/SqlText.h"
+
 namespace brenik::sqlserver {
 
 std::optional<std::vector<Token>> tokens(const std::string& sql) {
@@ -12,23 +14,10 @@ std::optional<std::vector<Token>> tokens(const std::string& sql) {
     if (std::isspace(c)) {
       ++i;
     } else if (c == '[' || c == '"') {
-      const std::size_t b = i;
-      const char close = c == '[' ? ']' : '"';
-      std::string n;
-      for (++i;; ++i) {
-        if (i >= sql.size()) return std::nullopt;
-        if (sql[i] == close) {
-          if (i + 1 < sql.size() && sql[i + 1] == close) {
-            n += close;
-            ++i;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        n += sql[i];
-      }
-      out.push_back({true, true, n, b, i});
+      const std::size_t b = i, close = platform::quotedEnd(sql, b);
+      if (close == sql.size()) return std::nullopt;
+      i = close + 1;
+      out.push_back({true, true, platform::quotedText(sql, b, close), b, i});
     } else if (std::isalnum(c) || c == '_' || c == '#' || c == '@' || c >= 0x80) {
       const std::size_t b = i;
       while (i < sql.size()) {
@@ -39,18 +28,9 @@ std::optional<std::vector<Token>> tokens(const std::string& sql) {
       out.push_back({true, false, sql.substr(b, i - b), b, i});
     } else if (c == '\'') {
       // A string literal: one symbol, whatever it holds.
-      const std::size_t b = i;
-      for (++i;; ++i) {
-        if (i >= sql.size()) return std::nullopt;
-        if (sql[i] == '\'') {
-          if (i + 1 < sql.size() && sql[i + 1] == '\'') {
-            ++i;
-            continue;
-          }
-          ++i;
-          break;
-        }
-      }
+      const std::size_t b = i, close = platform::quotedEnd(sql, b);
+      if (close == sql.size()) return std::nullopt;
+      i = close + 1;
       out.push_back({false, false, "'", b, i});
     } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
       const auto end = sql.find('\n', i);
