@@ -115,6 +115,10 @@ std::uint32_t Database::pageCount() const { return impl_->pager->pageCount(); }
 std::uint64_t Database::pagesRead() const { return impl_->pager->pagesRead(); }
 Pager& Database::pager() { return *impl_->pager; }
 
+std::uint32_t Database::catalogRowCount() {
+  return readTableDef(*impl_->pager, kCatalogPage).rowCount;
+}
+
 const std::vector<CatalogObject>& Database::objects() {
   if (!impl_->objects) impl_->loadObjects();
   return *impl_->objects;

@@ -36,6 +36,8 @@ class Database {
   // The pages themselves, for the structure checker.
   Pager& pager();
 
+  // The rows MSysObjects' definition counts: the catalog's size before it is read.
+  std::uint32_t catalogRowCount();
   // Every MSysObjects row, tables and queries with their properties; read once.
   const std::vector<CatalogObject>& objects();
   // The catalog object named so (letter case ignored), or null.

@@ -182,12 +182,19 @@ jet::ColumnSpec columnSpec(const Column& c) {
 class JetSession : public Session {
  public:
   explicit JetSession(jet::Database db) : file_(std::move(db)), db_(*file_) {
-    // A small file's catalog reads faster than a thread starts.
-    constexpr std::uint64_t kPrefetchFrom = 1 << 20;
-    if (std::uint64_t{db_.pager().pageCount()} * db_.format().pageSize >= kPrefetchFrom)
-      prefetchTables();
+    if (largeCatalog()) prefetchTables();
   }
   ~JetSession() override { waitForPrefetch(); }
+
+  // A catalog of a few dozen objects reads faster than a thread starts, however large the
+  // file's data. A damaged definition is left for the reading to report.
+  bool largeCatalog() {
+    try {
+      return db_.catalogRowCount() >= 128;
+    } catch (const Failure&) {
+      return false;
+    }
+  }
 
   std::vector<std::pair<std::string, Value>> columnProperties() const override {
     return {{prop::AutoIncrement, Value(false)},
