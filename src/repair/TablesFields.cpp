@@ -43,6 +43,10 @@ std::string creaCampo(ui::WindowState& frm, Table& table, const Column& column,
     if (col->Type != adType::Boolean)
       col->SetProperty(prop::Nullable, column.Property(prop::Nullable));
     col->SetProperty(prop::Default, column.Property(prop::Default));
+    // The zero-length attribute too, where both databases have it: without it the next run
+    // that compares it would find the field just made modified.
+    if (column.HasProperty(prop::AllowZeroLength) && col->HasProperty(prop::AllowZeroLength))
+      col->SetProperty(prop::AllowZeroLength, column.Property(prop::AllowZeroLength));
     table.AppendColumn(col);
     return repair::kCrearOk;
   } catch (const Failure& f) {

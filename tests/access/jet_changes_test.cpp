@@ -81,7 +81,8 @@ void expectOnlyPagesChanged(const std::vector<char>& before, const std::vector<c
 }
 
 // A required text column with a default is filled in on the existing rows; a memo column reads
-// null on them. mdbtools reads the new definition, rows and properties.
+// null on them. mdbtools reads the new definition, rows and properties (zero-length texts
+// allowed only where asked).
 TEST(JetChanges, AddedColumnsReadBackEverywhere) {
   SKIP_WITHOUT_FIXTURES();
   Copy c("testV2000.mdb");
@@ -89,7 +90,8 @@ TEST(JetChanges, AddedColumnsReadBackEverywhere) {
     Database db = Database::open(c.path);
     addColumn(db, "Table1", "Nuevo", ColumnSpec{ColumnType::Text, 40, false, false},
               ColumnProperties{true, std::string("\"x\"")});
-    addColumn(db, "Table1", "Notas", ColumnSpec{ColumnType::Memo, 0, false, false}, {});
+    addColumn(db, "Table1", "Notas", ColumnSpec{ColumnType::Memo, 0, false, false},
+              ColumnProperties{std::nullopt, std::nullopt, true});
   }
   Database db = Database::open(c.path);
   const TableDef def = db.tableDef("Table1");
@@ -104,7 +106,10 @@ TEST(JetChanges, AddedColumnsReadBackEverywhere) {
   ASSERT_EQ(schema.at("Table1").columns.size(), 11u);
   EXPECT_EQ(schema.at("Table1").columns[9].type, "Text");
   EXPECT_TRUE(schema.at("Table1").columns[9].notNull);
-  EXPECT_EQ(test::mdbProp(c.path, "Table1").at("Nuevo").at("DefaultValue"), "\"x\"");
+  const auto props = test::mdbProp(c.path, "Table1");
+  EXPECT_EQ(props.at("Nuevo").at("DefaultValue"), "\"x\"");
+  EXPECT_EQ(props.at("Nuevo").count("AllowZeroLength"), 0u);
+  EXPECT_EQ(props.at("Notas").at("AllowZeroLength"), "yes");
   const auto rows = test::mdbExport(c.path, "Table1");
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[1][9], "x");

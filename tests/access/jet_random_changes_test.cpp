@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "FileCopy.h"
+#include "RandomChanges.h"
 #include "ReadersAgree.h"
 #include "platform/access/Checker.h"
 #include "platform/access/Database.h"
-#include "platform/access/SchemaChanges.h"
 #include "util/Failure.h"
 
 namespace brenik::jet {
@@ -24,70 +24,8 @@ namespace {
 
 using test::bytesOf;
 using test::Copy;
-
-int fromEnvironment(const char* name, int otherwise) {
-  const char* n = std::getenv(name);
-  return n && std::atoi(n) > 0 ? std::atoi(n) : otherwise;
-}
-
-// The types a change may ask for, with the sizes that matter for each.
-ColumnSpec anySpec(std::mt19937& rng) {
-  static const ColumnSpec kSpecs[] = {
-      {ColumnType::Text, 1},       {ColumnType::Text, 10},     {ColumnType::Text, 255},
-      {ColumnType::Text, 4, true}, {ColumnType::Memo},         {ColumnType::Boolean},
-      {ColumnType::Byte},          {ColumnType::Integer},      {ColumnType::Long},
-      {ColumnType::Money},         {ColumnType::Single},       {ColumnType::Double},
-      {ColumnType::DateTime},      {ColumnType::Guid},         {ColumnType::Binary, 16},
-      {ColumnType::Ole},
-  };
-  return kSpecs[std::uniform_int_distribution<std::size_t>(0, std::size(kSpecs) - 1)(rng)];
-}
-
-template <typename T>
-const T& pick(std::mt19937& rng, const std::vector<T>& from) {
-  return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
-}
-
-std::vector<std::string> userTables(Database& db) {
-  std::vector<std::string> out;
-  for (const CatalogObject& o : db.objects())
-    if (o.isTable() && !o.isSystem()) out.push_back(o.name);
-  return out;
-}
-
-// One random change to one column of one of the file's tables; says what it was.
-std::string changeAtRandom(Database& db, std::mt19937& rng, int step) {
-  const std::string table = pick(rng, userTables(db));
-  std::vector<std::string> columns;
-  for (const Column& c : db.tableDef(table).columns) columns.push_back(c.name);
-  const std::string column = pick(rng, columns);
-  switch (std::uniform_int_distribution<int>(0, 5)(rng)) {
-    case 0:
-    case 1: {
-      const std::string name = "Azar" + std::to_string(step);
-      const ColumnSpec spec = anySpec(rng);
-      ColumnProperties props;
-      if (spec.type == ColumnType::Text && rng() % 2) props = {true, std::string("\"dé\"")};
-      if (spec.type == ColumnType::Long && rng() % 2) props = {true, std::string("7")};
-      addColumn(db, table, name, spec, props);
-      return "añadir " + table + "." + name;
-    }
-    case 2:
-      dropColumn(db, table, column);
-      return "quitar " + table + "." + column;
-    case 3:
-    case 4:
-      alterColumn(db, table, column, anySpec(rng), rng() % 4 == 0);
-      return "cambiar " + table + "." + column;
-    default: {
-      static const char* kProps[] = {"DefaultValue", "AllowZeroLength", "Required"};
-      const std::string prop = kProps[rng() % 3];
-      const Value value = prop == "DefaultValue" ? Value(std::string("0")) : Value(rng() % 2 == 0);
-      setColumnProperty(db, table, column, prop, value);
-      return prop + " de " + table + "." + column;
-    }
-  }
-}
+using test::changeAtRandom;
+using test::fromEnvironment;
 
 TEST(JetRandomChanges, EachChangeLeavesASoundFileOrNothingAtAll) {
   SKIP_WITHOUT_FIXTURES();

@@ -2,12 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
 
 #include "AccessRunFixture.h"
+#include "RandomChanges.h"
 #include "ReadersAgree.h"
+#include "support/ReportItems.h"
+#include "platform/access/Checker.h"
 #include "platform/access/Database.h"
 #include "platform/access/SchemaChanges.h"
 #include "ui/TempDir.h"
+#include "util/Failure.h"
 
 namespace brenik::test {
 namespace {
@@ -23,8 +32,8 @@ class AccessRepair : public AccessRun {
     db.cnAct.Notice = [this](const std::string& text) { notices.push_back(text); };
   }
   // A copy of a fixture in a folder of the test's own.
-  std::string copy(const std::string& name) {
-    const std::string path = (dir.path() / name).string();
+  std::string copy(const std::string& name, const std::string& as = "") {
+    const std::string path = (dir.path() / (as.empty() ? name : as)).string();
     fs::copy_file(kFolder / name, path);
     fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
     return path;
@@ -104,6 +113,87 @@ TEST_F(AccessRepair, ModifiedFieldsOfEveryNumericTypeAreRepaired) {
             "\r\n")
       << frm.txtErr.Text;
   EXPECT_EQ(run(model, target), "Las bases de datos son idénticas.") << frm.txtErr.Text;
+}
+
+// A field made by the repair allows zero-length texts where the model's does, so a run that
+// compares that attribute finds nothing left.
+TEST_F(AccessRepair, AFieldMadeByARepairAllowsZeroLengthTextsAsTheModelsDoes) {
+  const std::string model = copy("testV2000.mdb", "modelo.mdb");
+  const std::string target = copy("testV2000.mdb");
+  {
+    jet::Database m = jet::Database::open(model);
+    jet::addColumn(m, "Table1", "Correo", ColumnSpec{ColumnType::Text, 60},
+                   jet::ColumnProperties{std::nullopt, std::nullopt, true});
+  }
+  frm.chkMCeroSN.Value = 0;
+  frm.chkRepFldNew.Value = 1;
+  EXPECT_EQ(run(model, target),
+            "Tabla: Table1\r\n"
+            "   Campo Nuevo: 'Correo' Texto(60)  0   Crear: Ok.\r\n"
+            "\r\n")
+      << frm.txtErr.Text;
+  EXPECT_EQ(run(model, target), "Las bases de datos son idénticas.") << frm.txtErr.Text;
+}
+
+// Random field changes made to one copy of a file (the model) are repaired on another copy (the
+// target) by one run with the five field repairs ticked: the target is sound, every reader
+// reads it alike, and the next run reports only what the first could not repair. (The model
+// may reach in steps what the database refuses in one: a column made required after rows
+// were written without it cannot be added as required to a table with rows.)
+// BRENIK_CAMBIOS_AZAR and BRENIK_SEMILLA as for the random changes of the writer.
+TEST_F(AccessRepair, RandomFieldChangesAreRepairedInOneRun) {
+  frm.chkDef.Value = 1;
+  frm.chkMCeroSN.Value = 0;
+  for (const char* name :
+       {"chkRepFldNew", "chkRepFldElim", "chkRepFldModif", "chkRepDef", "chkRepCeroSN"})
+    frm.checkBox(name)->Value = 1;
+  const int changes = jet::test::fromEnvironment("BRENIK_CAMBIOS_AZAR", 8);
+  const auto seeds = static_cast<unsigned>(jet::test::fromEnvironment("BRENIK_SEMILLA", 1000));
+  int repairs = 0;
+  const char* files[] = {"compIndexTestV2000.mdb", "indexTestV2000.mdb",
+                         "testIndexPropertiesV2000.mdb", "testV2003.mdb"};
+  for (unsigned f = 0; f < std::size(files); ++f) {
+    const unsigned seed = seeds + f;
+    SCOPED_TRACE(std::string(files[f]) + ", semilla " + std::to_string(seed));
+    const std::string model = copy(files[f], std::string("modelo_") + files[f]);
+    const std::string target = copy(files[f]);
+    std::string made;
+    {
+      jet::Database m = jet::Database::open(model);
+      std::mt19937 rng(seed);
+      for (int step = 0; step < changes; ++step) try {
+          made += jet::test::changeAtRandom(m, rng, step) + "\n";
+        } catch (const Failure&) {
+        }
+    }
+    const std::string first = run(model, target);
+    const std::string why = "cambios:\n" + made + "primera vuelta:\n" + first + frm.txtErr.Text;
+    std::set<Said> failed;
+    for (const Said& s : objects(first)) {
+      repairs += repaired(s);
+      if (endsWith(s.line, "¡¡Error!!")) failed.insert(s);
+    }
+    EXPECT_EQ(frm.txtErr.Text.empty(), failed.empty()) << why;
+    {
+      jet::Database t = jet::Database::open(target);
+      const jet::CheckReport report = jet::checkDatabase(t);
+      EXPECT_EQ(report.problems, 0u) << made << (report.findings.empty() ? "" : report.findings[0]);
+    }
+    jet::test::expectReadersAgree(target);
+    const std::string second = run(model, target);
+    if (failed.empty()) {
+      EXPECT_EQ(second, "Las bases de datos son idénticas.") << why;
+      continue;
+    }
+    std::size_t lines = 0;
+    std::istringstream in(second);
+    for (std::string line; std::getline(in, line);)
+      lines += line.size() > 1 && line.rfind("Tabla: ", 0) != 0;
+    const auto again = objects(second);
+    EXPECT_EQ(again.size(), lines) << why << "segunda vuelta:\n" << second;
+    for (const Said& s : again) EXPECT_EQ(failed.count(s), 1u) << why << "segunda vuelta:\n" << second;
+  }
+  EXPECT_GT(repairs, 0);
 }
 
 }  // namespace

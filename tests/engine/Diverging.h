@@ -18,18 +18,20 @@ struct Pair {
   Dialect model, target;
 };
 
-// The model: what the target is to become.
-// The zero-length attribute is Jet's: a SQL Server column has no such property.
-inline Builder& nombre(Builder& b, Dialect d, bool zeroLength) {
-  b.text("Nombre", 50);
+// The zero-length attribute of the last column: it is Jet's, a SQL Server column has no such
+// property.
+inline Builder& jetZeroLength(Builder& b, Dialect d, bool zeroLength) {
   return d == Dialect::Access ? b.zeroLength(zeroLength) : b;
 }
 
+// The model: what the target is to become. Its field Email, missing from the target, allows
+// zero-length texts: the field made from it must too.
+
 inline std::shared_ptr<memory::Database> modelo(Dialect d) {
   Builder b(d);
-  b.table("Clientes").column("Id", adType::Integer).notNull();
-  return nombre(b, d, true)
-      .text("Email", 50)
+  b.table("Clientes").column("Id", adType::Integer).notNull().text("Nombre", 50);
+  jetZeroLength(b, d, true).text("Email", 50);
+  return jetZeroLength(b, d, true)
       .column("Importe", adType::Double)
       .column("Saldo", adType::Currency)
       .column("Codigo", adType::WChar, 4)
@@ -53,8 +55,8 @@ inline std::shared_ptr<memory::Database> modelo(Dialect d) {
 // each changed.
 inline std::shared_ptr<memory::Database> destino(Dialect d) {
   Builder b(d);
-  b.table("Clientes").column("Id", adType::Integer).notNull();
-  return nombre(b, d, false)
+  b.table("Clientes").column("Id", adType::Integer).notNull().text("Nombre", 50);
+  return jetZeroLength(b, d, false)
       .column("Importe", adType::Integer)
       .column("Saldo", adType::Single)
       .text("Codigo", 4)

@@ -4,54 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <sstream>
 
 #include "Diverging.h"
+#include "support/ReportItems.h"
 #include "support/RunFixture.h"
 
 namespace brenik::test {
 namespace {
-
-
-// What a report says of one object: its table (or "" for whole tables), its kind and name.
-struct Said {
-  std::string table, kind, name, line;
-  bool operator<(const Said& o) const {
-    return std::tie(table, kind, name) < std::tie(o.table, o.kind, o.name);
-  }
-};
-
-std::vector<Said> objects(const std::string& report) {
-  std::vector<Said> out;
-  std::istringstream in(report);
-  std::string line, table;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("Tabla: ", 0) == 0) {
-      table = line.substr(7);
-    } else if (line.rfind("TABLA ", 0) == 0 || line.rfind("CONSULTA ", 0) == 0) {
-      table.clear();
-      const auto colon = line.find(": ");
-      const auto end = line.find("   ", colon);
-      out.push_back({"", "TABLA", line.substr(colon + 2, end - colon - 2), line});
-      table = "#nueva";  // its detail lines belong to the new table
-    } else if (table != "#nueva" && line.rfind("   ", 0) == 0 && line.find('\'') != std::string::npos &&
-               line.rfind("      ", 0) != 0) {
-      const auto q = line.find('\'');
-      const auto q2 = line.find('\'', q + 1);
-      const std::string word = line.substr(3, line.find(' ', 3) - 3);  // Campo, Idx., Relación.
-      out.push_back({table, word, line.substr(q + 1, q2 - q - 1), line});
-    }
-  }
-  return out;
-}
-
-bool repaired(const Said& s) {
-  const auto ends = [&](const std::string& tail) {
-    return s.line.size() >= tail.size() && s.line.compare(s.line.size() - tail.size(), tail.size(), tail) == 0;
-  };
-  return ends("Crear: Ok.") || ends("Modificar: Ok.") || ends("Eliminar: Ok.");
-}
 
 class Convergence : public RunFixture, public ::testing::WithParamInterface<Pair> {
  protected:

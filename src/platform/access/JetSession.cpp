@@ -294,6 +294,7 @@ class JetSession : public Session {
       const Value& d = column.Property(prop::Default);
       if (!d.isEmpty() && !d.isNull()) props.defaultValue = d.text();
     }
+    props.allowZeroLength = has(prop::AllowZeroLength) && isTrue(column.Property(prop::AllowZeroLength));
     jet::addColumn(db_, table, column.Name, spec, props);
   }
   void doSetColumnProperty(const std::string& table, const std::string& column,

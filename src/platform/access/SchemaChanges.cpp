@@ -360,6 +360,7 @@ void addColumn(Database& db, const std::string& table, const std::string& name,
       if (properties.defaultValue && !properties.defaultValue->empty())
         blob.set(name, "DefaultValue", kJetMemo, encodeUnicode(*properties.defaultValue));
       if (properties.required) blob.set(name, "Required", kJetBoolean, boolProperty(*properties.required));
+      if (properties.allowZeroLength) blob.set(name, "AllowZeroLength", kJetBoolean, boolProperty(true));
     });
 
     // Rows of a table that had no variable column carry no table of variable offsets: the

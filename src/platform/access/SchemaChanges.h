@@ -19,6 +19,7 @@ struct ColumnSpec {
 struct ColumnProperties {
   std::optional<bool> required;
   std::optional<std::string> defaultValue;
+  bool allowZeroLength = false;  // a column without the property reads as false
 };
 
 // Changes to a table of a Jet 4 file, each one whole or not at all (see Database::change), made

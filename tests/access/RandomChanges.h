@@ -1,0 +1,20 @@
+#pragma once
+
+// Random field changes, for long runs on copies of real files.
+
+#include <random>
+#include <string>
+
+#include "platform/access/Database.h"
+
+namespace brenik::jet::test {
+
+// Reads a positive number from the environment, or gives `otherwise`.
+int fromEnvironment(const char* name, int otherwise);
+
+// One random change to one column of one of the file's user tables: add, drop or alter a column
+// (16 types and sizes, required with a default or not) or set a property. Says what it was;
+// a refused change throws the writer's Failure.
+std::string changeAtRandom(Database& db, std::mt19937& rng, int step);
+
+}  // namespace brenik::jet::test

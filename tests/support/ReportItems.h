@@ -1,0 +1,57 @@
+#pragma once
+
+// The objects a difference report speaks of, to tell one run's report from the next.
+
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace brenik::test {
+
+// What a report says of one object: its table (or "" for whole tables), its kind and name.
+struct Said {
+  std::string table, kind, name, line;
+  bool operator<(const Said& o) const {
+    return std::tie(table, kind, name) < std::tie(o.table, o.kind, o.name);
+  }
+};
+
+// The report's lines of fields, indexes, relations and whole tables; the detail lines of a new
+// table belong to it. A field whose default alone differs has a line of another shape, left out.
+inline std::vector<Said> objects(const std::string& report) {
+  std::vector<Said> out;
+  std::istringstream in(report);
+  std::string line, table;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("Tabla: ", 0) == 0) {
+      table = line.substr(7);
+    } else if (line.rfind("TABLA ", 0) == 0 || line.rfind("CONSULTA ", 0) == 0) {
+      table.clear();
+      const auto colon = line.find(": ");
+      const auto end = line.find("   ", colon);
+      out.push_back({"", "TABLA", line.substr(colon + 2, end - colon - 2), line});
+      table = "#nueva";  // its detail lines belong to the new table
+    } else if (table != "#nueva" && line.rfind("   ", 0) == 0 && line.find('\'') != std::string::npos &&
+               line.rfind("      ", 0) != 0) {
+      const auto q = line.find('\'');
+      const auto q2 = line.find('\'', q + 1);
+      const std::string word = line.substr(3, line.find(' ', 3) - 3);  // Campo, Idx., Relación.
+      out.push_back({table, word, line.substr(q + 1, q2 - q - 1), line});
+    }
+  }
+  return out;
+}
+
+inline bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A repair of the object was made.
+inline bool repaired(const Said& s) {
+  return endsWith(s.line, "Crear: Ok.") || endsWith(s.line, "Modificar: Ok.") ||
+         endsWith(s.line, "Eliminar: Ok.");
+}
+
+}  // namespace brenik::test
