@@ -1,9 +1,13 @@
 #include "RandomChanges.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
+#include <sstream>
 #include <vector>
 
+#include "Fixtures.h"
 #include "platform/access/SchemaChanges.h"
 
 namespace brenik::jet::test {
@@ -13,16 +17,34 @@ int fromEnvironment(const char* name, int otherwise) {
   return n && std::atoi(n) > 0 ? std::atoi(n) : otherwise;
 }
 
+std::vector<std::string> filesFromEnvironment(std::vector<std::string> otherwise) {
+  std::vector<std::string> files = std::move(otherwise);
+  if (const char* chosen = std::getenv("BRENIK_FICHEROS")) {
+    files.clear();
+    std::istringstream names(chosen);
+    for (std::string name; std::getline(names, name, ',');) files.push_back(name);
+  }
+  std::vector<std::string> present;
+  for (const std::string& name : files) {
+    if (std::filesystem::exists(std::string(BRENIK_FIXTURES) + "/" + name) ||
+        std::filesystem::exists(fixture(name)))
+      present.push_back(name);
+    else
+      std::printf("%s: no está, se omite\n", name.c_str());
+  }
+  return present;
+}
+
 namespace {
 
 // The types a change may ask for, with the sizes that matter for each.
 ColumnSpec anySpec(std::mt19937& rng) {
   static const ColumnSpec kSpecs[] = {
-      {ColumnType::Text, 1},       {ColumnType::Text, 10},     {ColumnType::Text, 255},
-      {ColumnType::Text, 4, true}, {ColumnType::Memo},         {ColumnType::Boolean},
-      {ColumnType::Byte},          {ColumnType::Integer},      {ColumnType::Long},
-      {ColumnType::Money},         {ColumnType::Single},       {ColumnType::Double},
-      {ColumnType::DateTime},      {ColumnType::Guid},         {ColumnType::Binary, 16},
+      {ColumnType::Text, 1},       {ColumnType::Text, 10}, {ColumnType::Text, 255},
+      {ColumnType::Text, 4, true}, {ColumnType::Memo},     {ColumnType::Boolean},
+      {ColumnType::Byte},          {ColumnType::Integer},  {ColumnType::Long},
+      {ColumnType::Money},         {ColumnType::Single},   {ColumnType::Double},
+      {ColumnType::DateTime},      {ColumnType::Guid},     {ColumnType::Binary, 16},
       {ColumnType::Ole},
   };
   return kSpecs[std::uniform_int_distribution<std::size_t>(0, std::size(kSpecs) - 1)(rng)];

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/access/Database.h"
 
@@ -11,6 +12,10 @@ namespace brenik::jet::test {
 
 // Reads a positive number from the environment, or gives `otherwise`.
 int fromEnvironment(const char* name, int otherwise);
+
+// The files BRENIK_FICHEROS names (A,B,...; "generated/NAME" for generated ones), or
+// `otherwise`; those that are not there are left out, with a line that says so.
+std::vector<std::string> filesFromEnvironment(std::vector<std::string> otherwise);
 
 // One random change to one column of one of the file's user tables: add, drop or alter a column
 // (16 types and sizes, required with a default or not) or set a property. Says what it was;

@@ -23,32 +23,21 @@ namespace brenik::jet {
 namespace {
 
 using test::bytesOf;
-using test::Copy;
 using test::changeAtRandom;
+using test::Copy;
 using test::fromEnvironment;
 
 TEST(JetRandomChanges, EachChangeLeavesASoundFileOrNothingAtAll) {
   SKIP_WITHOUT_FIXTURES();
-  std::vector<std::string> files{"compIndexTestV2000.mdb",   "delColTestV2000.mdb",
-                                 "fixedTextTestV2000.mdb",   "indexTestV2000.mdb",
-                                 "overflowTestV2000.mdb",    "testIndexPropertiesV2000.mdb",
-                                 "testUnicodeCompV2003.mdb", "testV2003.mdb",
-                                 "generated/cotejo_general.mdb"};
-  if (const char* chosen = std::getenv("BRENIK_FICHEROS")) {
-    files.clear();
-    std::istringstream names(chosen);
-    for (std::string name; std::getline(names, name, ',');) files.push_back(name);
-  }
+  const std::vector<std::string> files = test::filesFromEnvironment(
+      {"compIndexTestV2000.mdb", "delColTestV2000.mdb", "fixedTextTestV2000.mdb",
+       "indexTestV2000.mdb", "overflowTestV2000.mdb", "testIndexPropertiesV2000.mdb",
+       "testUnicodeCompV2003.mdb", "testV2003.mdb", "generated/cotejo_general.mdb"});
   const int changes = fromEnvironment("BRENIK_CAMBIOS_AZAR", 30);
   const unsigned seeds = static_cast<unsigned>(fromEnvironment("BRENIK_SEMILLA", 1000));
   for (std::size_t f = 0; f < files.size(); ++f) {
     const unsigned seed = seeds + static_cast<unsigned>(f);
     SCOPED_TRACE(files[f] + ", semilla " + std::to_string(seed));
-    if (!std::filesystem::exists(std::string(BRENIK_FIXTURES) + "/" + files[f]) &&
-        !std::filesystem::exists(test::fixture(files[f]))) {
-      std::printf("%s: no está, se omite\n", files[f].c_str());
-      continue;
-    }
     std::mt19937 rng(seed);
     Copy c(files[f]);
     int made = 0, refused = 0;
@@ -70,14 +59,16 @@ TEST(JetRandomChanges, EachChangeLeavesASoundFileOrNothingAtAll) {
           continue;
         }
         const CheckReport report = checkDatabase(db);
-        EXPECT_EQ(report.problems, 0u) << "paso " << step << " (" << what << "): "
-                                       << (report.findings.empty() ? "" : report.findings[0]);
+        EXPECT_EQ(report.problems, 0u)
+            << "paso " << step << " (" << what
+            << "): " << (report.findings.empty() ? "" : report.findings[0]);
       }
     }
     EXPECT_GT(made, 0);
     if (const char* keep = std::getenv("BRENIK_GUARDAR"))
-      std::filesystem::copy_file(c.path, std::filesystem::path(keep) / std::filesystem::path(files[f]).filename(),
-                                 std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::copy_file(
+          c.path, std::filesystem::path(keep) / std::filesystem::path(files[f]).filename(),
+          std::filesystem::copy_options::overwrite_existing);
     test::expectReadersAgree(c.path);
     std::printf("%s: %d cambios hechos, %d rechazados\n", files[f].c_str(), made, refused);
   }

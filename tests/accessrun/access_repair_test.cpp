@@ -9,12 +9,13 @@
 #include <string>
 
 #include "AccessRunFixture.h"
+#include "FileCopy.h"
 #include "RandomChanges.h"
 #include "ReadersAgree.h"
-#include "support/ReportItems.h"
 #include "platform/access/Checker.h"
 #include "platform/access/Database.h"
 #include "platform/access/SchemaChanges.h"
+#include "support/ReportItems.h"
 #include "ui/TempDir.h"
 #include "util/Failure.h"
 
@@ -140,7 +141,7 @@ TEST_F(AccessRepair, AFieldMadeByARepairAllowsZeroLengthTextsAsTheModelsDoes) {
 // reads it alike, and the next run reports only what the first could not repair. (The model
 // may reach in steps what the database refuses in one: a column made required after rows
 // were written without it cannot be added as required to a table with rows.)
-// BRENIK_CAMBIOS_AZAR and BRENIK_SEMILLA as for the random changes of the writer.
+// BRENIK_CAMBIOS_AZAR, BRENIK_SEMILLA and BRENIK_FICHEROS as for the writer's random changes.
 TEST_F(AccessRepair, RandomFieldChangesAreRepairedInOneRun) {
   frm.chkDef.Value = 1;
   frm.chkMCeroSN.Value = 0;
@@ -150,13 +151,15 @@ TEST_F(AccessRepair, RandomFieldChangesAreRepairedInOneRun) {
   const int changes = jet::test::fromEnvironment("BRENIK_CAMBIOS_AZAR", 8);
   const auto seeds = static_cast<unsigned>(jet::test::fromEnvironment("BRENIK_SEMILLA", 1000));
   int repairs = 0;
-  const char* files[] = {"compIndexTestV2000.mdb", "indexTestV2000.mdb",
-                         "testIndexPropertiesV2000.mdb", "testV2003.mdb"};
-  for (unsigned f = 0; f < std::size(files); ++f) {
-    const unsigned seed = seeds + f;
-    SCOPED_TRACE(std::string(files[f]) + ", semilla " + std::to_string(seed));
-    const std::string model = copy(files[f], std::string("modelo_") + files[f]);
-    const std::string target = copy(files[f]);
+  const std::vector<std::string> files =
+      jet::test::filesFromEnvironment({"compIndexTestV2000.mdb", "indexTestV2000.mdb",
+                                       "testIndexPropertiesV2000.mdb", "testV2003.mdb"});
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    const unsigned seed = seeds + static_cast<unsigned>(f);
+    SCOPED_TRACE(files[f] + ", semilla " + std::to_string(seed));
+    const jet::test::Copy modelCopy(files[f]), targetCopy(files[f]);
+    const std::string& model = modelCopy.path;
+    const std::string& target = targetCopy.path;
     std::string made;
     {
       jet::Database m = jet::Database::open(model);
@@ -191,7 +194,8 @@ TEST_F(AccessRepair, RandomFieldChangesAreRepairedInOneRun) {
       lines += line.size() > 1 && line.rfind("Tabla: ", 0) != 0;
     const auto again = objects(second);
     EXPECT_EQ(again.size(), lines) << why << "segunda vuelta:\n" << second;
-    for (const Said& s : again) EXPECT_EQ(failed.count(s), 1u) << why << "segunda vuelta:\n" << second;
+    for (const Said& s : again)
+      EXPECT_EQ(failed.count(s), 1u) << why << "segunda vuelta:\n" << second;
   }
   EXPECT_GT(repairs, 0);
 }

@@ -33,8 +33,8 @@ inline std::vector<Said> objects(const std::string& report) {
       const auto end = line.find("   ", colon);
       out.push_back({"", "TABLA", line.substr(colon + 2, end - colon - 2), line});
       table = "#nueva";  // its detail lines belong to the new table
-    } else if (table != "#nueva" && line.rfind("   ", 0) == 0 && line.find('\'') != std::string::npos &&
-               line.rfind("      ", 0) != 0) {
+    } else if (table != "#nueva" && line.rfind("   ", 0) == 0 &&
+               line.find('\'') != std::string::npos && line.rfind("      ", 0) != 0) {
       const auto q = line.find('\'');
       const auto q2 = line.find('\'', q + 1);
       const std::string word = line.substr(3, line.find(' ', 3) - 3);  // Campo, Idx., Relación.
