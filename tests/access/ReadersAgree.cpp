@@ -79,19 +79,32 @@ void expectSameRows(const OurRows& ours, std::size_t theirs,
     ASSERT_LE(ours.rows.size() - misread, theirs) << reader;
     ASSERT_LE(theirs, ours.rows.size()) << reader;
   }
+  // The orders agree in runs (rows that moved are listed together elsewhere), so their row
+  // after a recent match is tried first: the few places where runs go on, most recent first.
+  // Only a row that starts a run is looked for among all of theirs.
+  constexpr std::size_t kRuns = 8;
+  std::vector<std::size_t> after;
   std::vector<bool> used(theirs, false);
-  std::size_t next = 0;  // their row after the last one matched: the orders mostly agree
+  const auto take = [&](std::size_t i, std::size_t r) {
+    return r < theirs && !used[r] && same(i, r);
+  };
   for (std::size_t i = 0; i < ours.rows.size(); ++i) {
     if (ours.misread[i]) continue;
-    bool found = false;
-    for (std::size_t k = 0; k < theirs && !found; ++k) {
-      const std::size_t r = (next + k) % theirs;
-      if (!used[r] && same(i, r)) {
-        used[r] = found = true;
-        next = r + 1;
-      }
+    std::size_t r = theirs;
+    if (const auto run =
+            std::find_if(after.begin(), after.end(), [&](std::size_t a) { return take(i, a); });
+        run != after.end()) {
+      r = *run;
+      after.erase(run);
+    } else {
+      for (std::size_t k = 0; k < theirs && r == theirs; ++k)
+        if (take(i, k)) r = k;
     }
-    EXPECT_TRUE(found) << "fila que " << reader << " no tiene: " << describe(ours.rows[i]);
+    EXPECT_LT(r, theirs) << "fila que " << reader << " no tiene: " << describe(ours.rows[i]);
+    if (r == theirs) continue;
+    used[r] = true;
+    after.insert(after.begin(), r + 1);
+    if (after.size() > kRuns) after.pop_back();
   }
 }
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
-#include <sstream>
+#include <cstdio>
 #include <string>
 #include <vector>
 

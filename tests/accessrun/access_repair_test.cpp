@@ -1,6 +1,7 @@
 // Field repairs on an Access target, made in the file, and a second run that finds them made.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <random>
@@ -161,11 +162,13 @@ TEST_F(AccessRepair, RandomFieldChangesAreRepairedInOneRun) {
     const std::string& model = modelCopy.path;
     const std::string& target = targetCopy.path;
     std::string made;
+    int changed = 0, mended = 0;
     {
       jet::Database m = jet::Database::open(model);
       std::mt19937 rng(seed);
       for (int step = 0; step < changes; ++step) try {
           made += jet::test::changeAtRandom(m, rng, step) + "\n";
+          ++changed;
         } catch (const Failure&) {
         }
     }
@@ -173,9 +176,12 @@ TEST_F(AccessRepair, RandomFieldChangesAreRepairedInOneRun) {
     const std::string why = "cambios:\n" + made + "primera vuelta:\n" + first + frm.txtErr.Text;
     std::set<Said> failed;
     for (const Said& s : objects(first)) {
-      repairs += repaired(s);
+      mended += repaired(s);
       if (endsWith(s.line, "¡¡Error!!")) failed.insert(s);
     }
+    repairs += mended;
+    std::printf("%s: %d cambios en el modelo, %d reparaciones hechas, %zu rechazadas\n",
+                files[f].c_str(), changed, mended, failed.size());
     EXPECT_EQ(frm.txtErr.Text.empty(), failed.empty()) << why;
     {
       jet::Database t = jet::Database::open(target);
