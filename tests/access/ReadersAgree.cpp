@@ -79,10 +79,10 @@ void expectSameRows(const OurRows& ours, std::size_t theirs,
     ASSERT_LE(ours.rows.size() - misread, theirs) << reader;
     ASSERT_LE(theirs, ours.rows.size()) << reader;
   }
-  // The orders agree in runs (rows that moved are listed together elsewhere), so their row
-  // after a recent match is tried first: the few places where runs go on, most recent first.
-  // Only a row that starts a run is looked for among all of theirs.
-  constexpr std::size_t kRuns = 8;
+  // The orders agree in runs, up or down (rows that moved are listed together elsewhere, the
+  // last of a page first), so their rows next to a recent match are tried first, most recent
+  // first. Only a row that starts a run is looked for among all of theirs.
+  constexpr std::size_t kRuns = 16;
   std::vector<std::size_t> after;
   std::vector<bool> used(theirs, false);
   const auto take = [&](std::size_t i, std::size_t r) {
@@ -103,8 +103,8 @@ void expectSameRows(const OurRows& ours, std::size_t theirs,
     EXPECT_LT(r, theirs) << "fila que " << reader << " no tiene: " << describe(ours.rows[i]);
     if (r == theirs) continue;
     used[r] = true;
-    after.insert(after.begin(), r + 1);
-    if (after.size() > kRuns) after.pop_back();
+    after.insert(after.begin(), {r + 1, r - 1});  // r - 1 wraps past 0 to no row at all
+    if (after.size() > kRuns) after.resize(kRuns);
   }
 }
 
