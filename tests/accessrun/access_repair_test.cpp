@@ -41,6 +41,13 @@ class AccessRepair : public AccessRun {
     return path;
   }
 
+  // One run reports `first`; the next finds nothing left to repair.
+  void expectRepairedOnce(const std::string& model, const std::string& target,
+                          const std::string& first) {
+    EXPECT_EQ(run(model, target), first) << frm.txtErr.Text;
+    EXPECT_EQ(run(model, target), "Las bases de datos son idénticas.") << frm.txtErr.Text;
+  }
+
   TempDir dir;
   std::vector<std::string> notices;
 };
@@ -106,15 +113,13 @@ TEST_F(AccessRepair, ModifiedFieldsOfEveryNumericTypeAreRepaired) {
     jet::alterColumn(t, "Table1", "H", ColumnSpec{ColumnType::Double}, false);
   }
   frm.chkRepFldModif.Value = 1;
-  EXPECT_EQ(run(model, target),
-            "Tabla: Table1\r\n"
-            "   Campo Modif: 'C'    Modificar: Ok.\r\n"
-            "   Campo Modif: 'F' Doub   Modificar: Ok.\r\n"
-            "   Campo Modif: 'G' Fecha   Modificar: Ok.\r\n"
-            "   Campo Modif: 'H'    Modificar: Ok.\r\n"
-            "\r\n")
-      << frm.txtErr.Text;
-  EXPECT_EQ(run(model, target), "Las bases de datos son idénticas.") << frm.txtErr.Text;
+  expectRepairedOnce(model, target,
+                     "Tabla: Table1\r\n"
+                     "   Campo Modif: 'C'    Modificar: Ok.\r\n"
+                     "   Campo Modif: 'F' Doub   Modificar: Ok.\r\n"
+                     "   Campo Modif: 'G' Fecha   Modificar: Ok.\r\n"
+                     "   Campo Modif: 'H'    Modificar: Ok.\r\n"
+                     "\r\n");
 }
 
 // A field made by the repair allows zero-length texts where the model's does, so a run that
@@ -129,12 +134,10 @@ TEST_F(AccessRepair, AFieldMadeByARepairAllowsZeroLengthTextsAsTheModelsDoes) {
   }
   frm.chkMCeroSN.Value = 0;
   frm.chkRepFldNew.Value = 1;
-  EXPECT_EQ(run(model, target),
-            "Tabla: Table1\r\n"
-            "   Campo Nuevo: 'Correo' Texto(60)  0   Crear: Ok.\r\n"
-            "\r\n")
-      << frm.txtErr.Text;
-  EXPECT_EQ(run(model, target), "Las bases de datos son idénticas.") << frm.txtErr.Text;
+  expectRepairedOnce(model, target,
+                     "Tabla: Table1\r\n"
+                     "   Campo Nuevo: 'Correo' Texto(60)  0   Crear: Ok.\r\n"
+                     "\r\n");
 }
 
 // Random field changes made to one copy of a file (the model) are repaired on another copy (the
