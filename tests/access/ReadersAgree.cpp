@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "MdbTools.h"
 #include "MdbValues.h"
@@ -67,11 +71,27 @@ OurRows ourRows(Database& db, const TableDef& t) {
   return out;
 }
 
+// A whole-number column, which every reader gives exactly: their rows are found by its value
+// first. Absent when the table has none.
+struct RowKey {
+  std::size_t column;
+  std::function<std::optional<std::int64_t>(std::size_t)> theirs;  // of their r-th row
+};
+
+std::optional<std::size_t> wholeNumberColumn(const TableDef& t) {
+  for (std::size_t c = 0; c < t.columns.size(); ++c)
+    if (const ColumnType k = t.columns[c].kind();
+        k == ColumnType::Byte || k == ColumnType::Integer || k == ColumnType::Long)
+      return c;
+  return std::nullopt;
+}
+
 // Our rows against another reader's, in any order: mdbtools lists a row moved to an overflow
 // page where it lives, our reader where it was written first. `same(i, r)` compares our i-th
 // row with their r-th.
 void expectSameRows(const OurRows& ours, std::size_t theirs,
-                    const std::function<bool(std::size_t, std::size_t)>& same, const char* reader) {
+                    const std::function<bool(std::size_t, std::size_t)>& same, const char* reader,
+                    const std::optional<RowKey>& key) {
   const auto misread = static_cast<std::size_t>(std::count(ours.misread.begin(), ours.misread.end(), true));
   if (misread == 0) {
     ASSERT_EQ(ours.rows.size(), theirs) << reader;
@@ -81,13 +101,17 @@ void expectSameRows(const OurRows& ours, std::size_t theirs,
   }
   // The orders agree in runs, up or down (rows that moved are listed together elsewhere, the
   // last of a page first), so their rows next to a recent match are tried first, most recent
-  // first. Only a row that starts a run is looked for among all of theirs.
+  // first; then those with the same key; only then all of theirs.
   constexpr std::size_t kRuns = 16;
   std::vector<std::size_t> after;
   std::vector<bool> used(theirs, false);
   const auto take = [&](std::size_t i, std::size_t r) {
     return r < theirs && !used[r] && same(i, r);
   };
+  std::unordered_multimap<std::int64_t, std::size_t> byKey;
+  if (key)
+    for (std::size_t r = 0; r < theirs; ++r)
+      if (const auto k = key->theirs(r)) byKey.emplace(*k, r);
   for (std::size_t i = 0; i < ours.rows.size(); ++i) {
     if (ours.misread[i]) continue;
     std::size_t r = theirs;
@@ -96,10 +120,16 @@ void expectSameRows(const OurRows& ours, std::size_t theirs,
         run != after.end()) {
       r = *run;
       after.erase(run);
-    } else {
-      for (std::size_t k = 0; k < theirs && r == theirs; ++k)
-        if (take(i, k)) r = k;
+    } else if (key && !ours.unreadable[i][key->column]) {
+      const Value& v = ours.rows[i][key->column];
+      if (!v.isNull() && !v.isEmpty()) {
+        const auto [from, to] = byKey.equal_range(static_cast<std::int64_t>(v.number()));
+        for (auto it = from; it != to && r == theirs; ++it)
+          if (take(i, it->second)) r = it->second;
+      }
     }
+    for (std::size_t k = 0; k < theirs && r == theirs; ++k)
+      if (take(i, k)) r = k;
     EXPECT_LT(r, theirs) << "fila que " << reader << " no tiene: " << describe(ours.rows[i]);
     if (r == theirs) continue;
     used[r] = true;
@@ -272,9 +302,19 @@ void expectRowsAsMdbtools(Database& db, const std::string& file) {
     ASSERT_FALSE(theirs.empty());
     theirs.erase(theirs.begin());
     const OurRows ours = ourRows(db, t);
+    std::optional<RowKey> key;
+    if (const auto c = wholeNumberColumn(t))
+      key = RowKey{*c, [&, c = *c](std::size_t r) -> std::optional<std::int64_t> {
+                     if (theirs[r].size() <= c) return std::nullopt;
+                     const std::string& s = theirs[r][c];
+                     char* end = nullptr;
+                     const long long n = std::strtoll(s.c_str(), &end, 10);
+                     if (s.empty() || *end != '\0') return std::nullopt;
+                     return n;
+                   }};
     expectSameRows(ours, theirs.size(), [&](std::size_t i, std::size_t r) {
       return sameRow(t, ours.rows[i], theirs[r], ours.unreadable[i]);
-    }, "mdbtools");
+    }, "mdbtools", key);
   }
 }
 
@@ -316,12 +356,19 @@ void expectSameAsMdbReader(Database& db, const std::string& file) {
     }
     const json& rows = table["rows"];
     const OurRows ours = ourRows(db, t);
+    std::optional<RowKey> key;
+    if (const auto c = wholeNumberColumn(t))
+      key = RowKey{*c, [&, c = *c](std::size_t r) -> std::optional<std::int64_t> {
+                     const json& v = rows[r][c];
+                     if (!v.is_number_integer()) return std::nullopt;
+                     return v.get<std::int64_t>();
+                   }};
     expectSameRows(ours, rows.size(), [&](std::size_t i, std::size_t r) {
       for (std::size_t c = 0; c < t.columns.size(); ++c)
         if (!ours.unreadable[i][c] && !sameAsMdbReader(t.columns[c], ours.rows[i][c], rows[r][c]))
           return false;
       return true;
-    }, "mdb-reader");
+    }, "mdb-reader", key);
   }
   std::set<std::string> names;
   for (const auto& [name, t] : theirs) names.insert(name);
