@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -299,6 +300,43 @@ TEST(JetChanges, RefusalsLeaveTheFileAsItWas) {
 }
 
 // Rows that grow past their page move behind overflow pointers, and every reader follows them.
+// No change is built on a damaged definition, which would spread the damage: here a count of
+// variable columns too small for the table's own, where a new text column would take the slot
+// of one of them.
+TEST(JetChanges, ATableWhoseDefinitionIsDamagedIsNotChanged) {
+  SKIP_WITHOUT_FIXTURES();
+  Copy c("testV2000.mdb");
+  std::size_t at;
+  {
+    Database db = Database::open(c.path);
+    at = std::size_t{db.findObject("Table1")->tablePage()} * db.format().pageSize +
+         db.format().tdefVarColumns;
+  }
+  auto bytes = bytesOf(c.path);
+  bytes[at] = 1;  // of its two
+  bytes[at + 1] = 0;
+  std::ofstream(c.path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  using Change = std::function<void(Database&)>;
+  const Change changes[] = {
+      [](Database& db) { addColumn(db, "Table1", "Nuevo", {ColumnType::Text, 20}, {}); },
+      [](Database& db) { dropColumn(db, "Table1", "C"); },
+      [](Database& db) { alterColumn(db, "Table1", "D", {ColumnType::Long}, false); },
+      [](Database& db) { setColumnProperty(db, "Table1", "A", "AllowZeroLength", Value(true)); },
+  };
+  Database db = Database::open(c.path);
+  for (const Change& change : changes) {
+    try {
+      change(db);
+      ADD_FAILURE() << "no se rechazó";
+    } catch (const Failure& f) {
+      EXPECT_NE(f.description().find("No se puede modificar la tabla 'Table1': su definición está dañada ("),
+                std::string::npos)
+          << f.description();
+    }
+    EXPECT_TRUE(bytesOf(c.path) == bytes) << "el archivo ha cambiado";
+  }
+}
+
 TEST(JetChanges, RowsThatNoLongerFitOverflowToOtherPages) {
   SKIP_WITHOUT_FIXTURES();
   Copy c("compIndexTestV2000.mdb");

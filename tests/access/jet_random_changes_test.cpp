@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <set>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -72,6 +74,72 @@ TEST(JetRandomChanges, EachChangeLeavesASoundFileOrNothingAtAll) {
     test::expectReadersAgree(c.path);
     std::printf("%s: %d cambios hechos, %d rechazados\n", files[f].c_str(), made, refused);
   }
+}
+
+// What the checker finds in the file, or why it cannot be read at all. A page outside the file
+// is said with the file's page count, which a change may raise: that number is left out.
+std::set<std::string> findingsOf(const std::string& path) {
+  try {
+    Database db = Database::open(path);
+    std::set<std::string> out;
+    for (std::string f : checkDatabase(db).findings) {
+      if (const auto n = f.find(", que tiene "); n != std::string::npos)
+        f.erase(n, f.find(')', n) - n);
+      out.insert(std::move(f));
+    }
+    return out;
+  } catch (const Failure& f) {
+    return {f.description()};
+  }
+}
+
+// A change to a damaged file either is refused with the file as it was, or is made without
+// adding damage of its own: the checker finds nothing after it that it did not find before.
+TEST(JetRandomChanges, AChangeToADamagedFileAddsNoDamage) {
+  SKIP_WITHOUT_FIXTURES();
+  const std::vector<std::string> files = test::filesFromEnvironment(
+      {"compIndexTestV2000.mdb", "delColTestV2000.mdb", "indexTestV2000.mdb",
+       "overflowTestV2000.mdb", "testV2003.mdb"});
+  const int rounds = fromEnvironment("BRENIK_CAMBIOS_AZAR", 40);
+  const unsigned seeds = static_cast<unsigned>(fromEnvironment("BRENIK_SEMILLA", 1000));
+  int damagedAndChanged = 0;
+  for (const std::string& file : files) {
+    for (int round = 0; round < rounds; ++round) {
+      const unsigned seed = seeds + static_cast<unsigned>(round);
+      SCOPED_TRACE(file + ", semilla " + std::to_string(seed));
+      std::mt19937 rng(seed);
+      Copy c(file);
+      // A few bits anywhere past the header in the first 40 pages: definitions, usage maps,
+      // catalog rows, index and data pages.
+      auto bytes = bytesOf(c.path);
+      const std::size_t page = 4096, end = std::min<std::size_t>(bytes.size(), 40 * page);
+      for (unsigned flips = 1 + rng() % 8; flips > 0; --flips)
+        bytes[page + rng() % (end - page)] ^= static_cast<char>(1u << (rng() % 8));
+      std::ofstream(c.path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      const auto before = findingsOf(c.path);
+      int made = 0;
+      try {
+        Database db = Database::open(c.path);
+        for (int step = 0; step < 4; ++step) {
+          const auto was = bytesOf(c.path);
+          try {
+            changeAtRandom(db, rng, step);
+            ++made;
+          } catch (const Failure& e) {
+            EXPECT_TRUE(bytesOf(c.path) == was) << "rechazado y cambiado: " << e.description();
+          }
+        }
+      } catch (const Failure&) {
+        continue;  // not even opened
+      }
+      damagedAndChanged += made > 0 && !before.empty();
+      for (const std::string& f : findingsOf(c.path))
+        EXPECT_EQ(before.count(f), 1u) << "daño nuevo: " << f << "\nantes: "
+                                       << (before.empty() ? "(nada)" : *before.begin());
+    }
+  }
+  std::printf("%d copias dañadas en las que se hizo algún cambio\n", damagedAndChanged);
+  EXPECT_GT(damagedAndChanged, 0);
 }
 
 }  // namespace
