@@ -9,7 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <set>
+#include <map>
+#include <regex>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -76,25 +77,26 @@ TEST(JetRandomChanges, EachChangeLeavesASoundFileOrNothingAtAll) {
   }
 }
 
-// What the checker finds in the file, or why it cannot be read at all. A page outside the file
-// is said with the file's page count, which a change may raise: that number is left out.
-std::set<std::string> findingsOf(const std::string& path) {
+// What the checker finds in the file, or why it cannot be read at all, by kind: each finding
+// with its numbers left out, since a change renumbers what it does not damage (the file's page
+// count, the table's column count), and how many times it is found.
+std::map<std::string, int> findingsOf(const std::string& path) {
+  const auto kind = [](const std::string& finding) {
+    return std::regex_replace(finding, std::regex("[0-9]+"), "#");
+  };
+  std::map<std::string, int> out;
   try {
     Database db = Database::open(path);
-    std::set<std::string> out;
-    for (std::string f : checkDatabase(db).findings) {
-      if (const auto n = f.find(", que tiene "); n != std::string::npos)
-        f.erase(n, f.find(')', n) - n);
-      out.insert(std::move(f));
-    }
-    return out;
+    for (const std::string& f : checkDatabase(db).findings) ++out[kind(f)];
   } catch (const Failure& f) {
-    return {f.description()};
+    ++out[kind(f.description())];
   }
+  return out;
 }
 
 // A change to a damaged file either is refused with the file as it was, or is made without
-// adding damage of its own: the checker finds nothing after it that it did not find before.
+// adding damage of its own: the checker finds nothing after it, of any kind, more often than
+// before.
 TEST(JetRandomChanges, AChangeToADamagedFileAddsNoDamage) {
   SKIP_WITHOUT_FIXTURES();
   const std::vector<std::string> files = test::filesFromEnvironment(
@@ -133,9 +135,11 @@ TEST(JetRandomChanges, AChangeToADamagedFileAddsNoDamage) {
         continue;  // not even opened
       }
       damagedAndChanged += made > 0 && !before.empty();
-      for (const std::string& f : findingsOf(c.path))
-        EXPECT_EQ(before.count(f), 1u) << "daño nuevo: " << f << "\nantes: "
-                                       << (before.empty() ? "(nada)" : *before.begin());
+      for (const auto& [f, times] : findingsOf(c.path)) {
+        const auto was = before.find(f);
+        EXPECT_LE(times, was == before.end() ? 0 : was->second)
+            << "daño nuevo: " << f << "\nantes: " << (before.empty() ? "(nada)" : before.begin()->first);
+      }
     }
   }
   std::printf("%d copias dañadas en las que se hizo algún cambio\n", damagedAndChanged);
