@@ -1,6 +1,6 @@
 // Times the field changes on a copy of a large Access file: adding and dropping a column
 // (the table definition only), altering one (every row), altering an indexed one (every row and
-// its indexes made again), and the copy the first change makes.
+// its indexes made again), and the first change, which checks the whole file and copies it.
 //   access_write FICHERO.mdb TABLA CAMPO_A_CAMBIAR CARPETA [CAMPO_INDEXADO]
 // Prints one line per step: name and seconds.
 #include <chrono>
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     timed("copiar", [&] { fs::copy_file(argv[1], copy); });
     fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);
     jet::Database db = jet::Database::open(copy.string());
-    timed("primer_cambio_con_copia_de_seguridad", [&] {
+    timed("primer_cambio_con_comprobacion_y_copia", [&] {
       jet::setColumnProperty(db, table, column, "AllowZeroLength", Value(false));
     });
     timed("anadir_campo", [&] {

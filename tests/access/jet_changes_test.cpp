@@ -300,10 +300,10 @@ TEST(JetChanges, RefusalsLeaveTheFileAsItWas) {
 }
 
 // Rows that grow past their page move behind overflow pointers, and every reader follows them.
-// No change is built on a damaged definition, which would spread the damage: here a count of
-// variable columns too small for the table's own, where a new text column would take the slot
-// of one of them.
-TEST(JetChanges, ATableWhoseDefinitionIsDamagedIsNotChanged) {
+// A damaged file is not changed, since a change built on the damage would spread it: here a
+// count of variable columns too small for the table's own, where a new text column would take
+// the slot of one of them. Nothing is written, not even the backup.
+TEST(JetChanges, ADamagedFileIsNotChanged) {
   SKIP_WITHOUT_FIXTURES();
   Copy c("testV2000.mdb");
   std::size_t at;
@@ -329,12 +329,15 @@ TEST(JetChanges, ATableWhoseDefinitionIsDamagedIsNotChanged) {
       change(db);
       ADD_FAILURE() << "no se rechazó";
     } catch (const Failure& f) {
-      EXPECT_NE(f.description().find("No se puede modificar la tabla 'Table1': su definición está dañada ("),
+      EXPECT_NE(f.description().find("tiene la estructura dañada (tabla 'Table1', columna "),
                 std::string::npos)
           << f.description();
     }
     EXPECT_TRUE(bytesOf(c.path) == bytes) << "el archivo ha cambiado";
   }
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(c.dir.path())) ++files;
+  EXPECT_EQ(files, 1) << "ni copia de seguridad ni diario";
 }
 
 TEST(JetChanges, RowsThatNoLongerFitOverflowToOtherPages) {

@@ -179,16 +179,12 @@ TEST(JetIndexPages, DamagedTreesFail) {
     std::vector<std::uint8_t> bytes = original;
     bytes[c.page * 4096 + c.offset] = c.value;
     Database db = Database::openBuffer(std::move(bytes));
-    db.change(
-        [&](Transaction& t) {
-          try {
-            readIndexTree(t.pager(), 27, 24);
-            ADD_FAILURE() << "sin fallo";
-          } catch (const Failure& e) {
-            EXPECT_NE(e.description().find(c.says), std::string::npos) << e.description();
-          }
-        },
-        false);
+    try {
+      readIndexTree(db.pager(), 27, 24);
+      ADD_FAILURE() << "sin fallo";
+    } catch (const Failure& e) {
+      EXPECT_NE(e.description().find(c.says), std::string::npos) << e.description();
+    }
   }
 }
 

@@ -5,13 +5,12 @@
 // BRENIK_FICHEROS=A,B,... works on those files instead ("generated/NAME" for generated ones).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <map>
-#include <regex>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -77,34 +76,28 @@ TEST(JetRandomChanges, EachChangeLeavesASoundFileOrNothingAtAll) {
   }
 }
 
-// What the checker finds in the file, or why it cannot be read at all, by kind: each finding
-// with its numbers left out, since a change renumbers what it does not damage (the file's page
-// count, the table's column count), and how many times it is found.
-std::map<std::string, int> findingsOf(const std::string& path) {
-  const auto kind = [](const std::string& finding) {
-    return std::regex_replace(finding, std::regex("[0-9]+"), "#");
-  };
-  std::map<std::string, int> out;
+// What the checker finds wrong in the file (its first finding), or why it cannot be read at
+// all; empty when it is sound.
+std::string damageIn(const std::string& path) {
   try {
     Database db = Database::open(path);
-    for (const std::string& f : checkDatabase(db).findings) ++out[kind(f)];
+    const CheckReport report = checkDatabase(db);
+    return report.findings.empty() ? std::string() : report.findings.front();
   } catch (const Failure& f) {
-    ++out[kind(f.description())];
+    return f.description();
   }
-  return out;
 }
 
-// A change to a damaged file either is refused with the file as it was, or is made without
-// adding damage of its own: the checker finds nothing after it, of any kind, more often than
-// before.
-TEST(JetRandomChanges, AChangeToADamagedFileAddsNoDamage) {
+// A few random bits flipped in a copy: a damaged copy is never changed (each change is refused
+// and the file stays as it was), and a copy still sound takes the changes and stays sound.
+TEST(JetRandomChanges, ADamagedFileIsNeverChanged) {
   SKIP_WITHOUT_FIXTURES();
   const std::vector<std::string> files = test::filesFromEnvironment(
       {"compIndexTestV2000.mdb", "delColTestV2000.mdb", "indexTestV2000.mdb",
        "overflowTestV2000.mdb", "testV2003.mdb"});
   const int rounds = fromEnvironment("BRENIK_CAMBIOS_AZAR", 40);
   const unsigned seeds = static_cast<unsigned>(fromEnvironment("BRENIK_SEMILLA", 1000));
-  int damagedAndChanged = 0;
+  int damaged = 0, sound = 0;
   for (const std::string& file : files) {
     for (int round = 0; round < rounds; ++round) {
       const unsigned seed = seeds + static_cast<unsigned>(round);
@@ -117,33 +110,35 @@ TEST(JetRandomChanges, AChangeToADamagedFileAddsNoDamage) {
       const std::size_t page = 4096, end = std::min<std::size_t>(bytes.size(), 40 * page);
       for (unsigned flips = 1 + rng() % 8; flips > 0; --flips)
         bytes[page + rng() % (end - page)] ^= static_cast<char>(1u << (rng() % 8));
-      std::ofstream(c.path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      const auto before = findingsOf(c.path);
+      std::ofstream(c.path, std::ios::binary)
+          .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      const std::string before = damageIn(c.path);
       int made = 0;
       try {
         Database db = Database::open(c.path);
         for (int step = 0; step < 4; ++step) {
-          const auto was = bytesOf(c.path);
           try {
             changeAtRandom(db, rng, step);
             ++made;
-          } catch (const Failure& e) {
-            EXPECT_TRUE(bytesOf(c.path) == was) << "rechazado y cambiado: " << e.description();
+          } catch (const Failure&) {
           }
         }
       } catch (const Failure&) {
-        continue;  // not even opened
+        // Not even opened.
       }
-      damagedAndChanged += made > 0 && !before.empty();
-      for (const auto& [f, times] : findingsOf(c.path)) {
-        const auto was = before.find(f);
-        EXPECT_LE(times, was == before.end() ? 0 : was->second)
-            << "daño nuevo: " << f << "\nantes: " << (before.empty() ? "(nada)" : before.begin()->first);
+      if (before.empty()) {
+        ++sound;
+        EXPECT_EQ(damageIn(c.path), "");
+      } else {
+        ++damaged;
+        EXPECT_EQ(made, 0) << before;
+        EXPECT_TRUE(bytesOf(c.path) == bytes) << "cambiado: " << before;
       }
     }
   }
-  std::printf("%d copias dañadas en las que se hizo algún cambio\n", damagedAndChanged);
-  EXPECT_GT(damagedAndChanged, 0);
+  std::printf("%d copias dañadas, ninguna cambiada; %d sanas\n", damaged, sound);
+  EXPECT_GT(damaged, 0);
+  EXPECT_GT(sound, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <algorithm>
-#include <map>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/access/CheckMaps.h"
 #include "platform/access/CheckTable.h"
@@ -28,18 +29,21 @@ std::string indexName(const TableDef& t, std::size_t r) {
   return "índice " + (names.empty() ? std::to_string(r) : names);
 }
 
-// What each live row of the table must have in the index: its key, or nothing when the index
-// leaves it out. Rows whose key cannot be computed are left unchecked.
-std::map<std::uint32_t, std::optional<ByteString>> expectedKeys(CheckContext& ctx, const CheckedTable& t,
-                                                                const RealIndex& index,
-                                                                const std::string& where) {
-  std::map<std::uint32_t, std::optional<ByteString>> out;
+using ExpectedKeys = std::vector<std::pair<std::uint32_t, std::optional<ByteString>>>;
+
+// What each live row of the table must have in the index, in the order of the rows' pointers:
+// its key, or nothing when the index leaves it out. Rows whose key cannot be computed are left
+// unchecked.
+ExpectedKeys expectedKeys(CheckContext& ctx, const CheckedTable& t, const RealIndex& index,
+                          const std::string& where) {
+  ExpectedKeys out;
+  out.reserve(t.rows.size());
   bool unkeyable = false;
   for (const std::uint32_t pointer : t.rows) {
     try {
       RowSlot row = rowAt(ctx.pager(), pointer, "fila de datos");
       if (row.overflow) row = rowAt(ctx.pager(), row.bytes.u32(0), "fila de datos");
-      out.emplace(pointer, rowIndexKey(ctx.format(), t.def, index, row.bytes));
+      out.emplace_back(pointer, rowIndexKey(ctx.format(), t.def, index, row.bytes));
     } catch (const Failure& f) {
       // A damaged row is reported by the row checks; a key this program cannot encode (a
       // character outside the sort order it knows) is said once.
@@ -72,20 +76,23 @@ void checkIndex(CheckContext& ctx, const CheckedTable& t, std::size_t r) {
   }
 
   // One entry per row, with the row's key.
-  std::map<std::uint32_t, std::optional<ByteString>> expected = expectedKeys(ctx, t, index, where);
-  std::map<std::uint32_t, int> seen;
+  const ExpectedKeys expected = expectedKeys(ctx, t, index, where);
+  std::unordered_map<std::uint32_t, int> seen(tree.entries.size());
   for (const IndexEntry& e : tree.entries) {
-    const std::string entryWhere = where + ": la entrada de la " + rowName(e.pointer);
+    const auto entry = [&](const char* finding) {
+      ctx.report(where + ": la entrada de la " + rowName(e.pointer) + finding);
+    };
     if (++seen[e.pointer] == 2) ctx.report(where + ": la " + rowName(e.pointer) + " tiene más de una entrada");
-    const auto row = expected.find(e.pointer);
+    const auto row = std::lower_bound(expected.begin(), expected.end(), e.pointer,
+                                      [](const auto& x, std::uint32_t p) { return x.first < p; });
     if (!std::binary_search(t.rows.begin(), t.rows.end(), e.pointer))
-      ctx.report(entryWhere + " no corresponde a ninguna fila de la tabla");
-    else if (row == expected.end())
+      entry(" no corresponde a ninguna fila de la tabla");
+    else if (row == expected.end() || row->first != e.pointer)
       continue;  // a row whose key could not be computed
     else if (!row->second)
-      ctx.report(entryWhere + " sobra: el índice no admite filas con la clave nula");
+      entry(" sobra: el índice no admite filas con la clave nula");
     else if (*row->second != e.key)
-      ctx.report(entryWhere + " no tiene la clave de la fila");
+      entry(" no tiene la clave de la fila");
   }
   for (const auto& [pointer, key] : expected)
     if (key && !seen.count(pointer)) ctx.report(where + ": la " + rowName(pointer) + " no tiene entrada en el índice");

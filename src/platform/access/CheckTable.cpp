@@ -134,12 +134,6 @@ void checkDataPages(CheckContext& ctx, CheckedTable& t) {
 
 }  // namespace
 
-void checkDefinition(CheckContext& ctx, const CheckedTable& t) {
-  checkColumns(ctx, t);
-  checkIndexDefinitions(ctx, t);
-  if (ctx.format().version == Version::Jet4) checkColumnMaps(ctx, t);
-}
-
 bool checkTable(CheckContext& ctx, std::uint32_t page, const std::string& name, CheckedTable& t) {
   t.where = "tabla '" + name + "'";
   if (!ctx.attempt(t.where, [&] {
@@ -148,7 +142,9 @@ bool checkTable(CheckContext& ctx, std::uint32_t page, const std::string& name, 
       }))
     return false;
   for (const std::uint32_t p : t.def.pages) ctx.claim(p, "la definición de la " + t.where);
-  checkDefinition(ctx, t);
+  checkColumns(ctx, t);
+  checkIndexDefinitions(ctx, t);
+  if (ctx.format().version == Version::Jet4) checkColumnMaps(ctx, t);
   checkDataPages(ctx, t);
   return true;
 }

@@ -19,10 +19,6 @@ struct CheckedTable {
   std::vector<std::uint32_t> rows;       // pointers of its live rows, where each was written
 };
 
-// Checks a table's definition alone (its columns, indexes and long-value maps), reading no other
-// page: what a change must not build on.
-void checkDefinition(CheckContext& ctx, const CheckedTable& table);
-
 // Checks the definition of the table at `page`, its usage maps against its data pages, and its
 // rows with their overflow pointers and long values; claims every page it uses. False when the
 // definition cannot be read at all.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/access/Checker.h"
 #include "platform/access/Errors.h"
 #include "platform/access/Pager.h"
 #include "platform/access/Text.h"
@@ -32,6 +33,7 @@ struct Database::Impl {
   Header header;
   std::optional<Pager> pager;
   std::optional<std::vector<CatalogObject>> objects;
+  bool checked = false;  // found sound before its first change
 
   void start(std::unique_ptr<Source> source) {
     std::uint8_t head[kHeaderBytes] = {};
@@ -191,6 +193,18 @@ void Database::change(const std::function<void(Transaction&)>& make, bool keep) 
     fail("'" + impl_->name +
          "' es una base de datos de Access 2007 o posterior (.accdb): se puede comparar, pero "
          "todavía no modificar.");
+  // The writer trusts what it reads, so damage it builds on spreads: a long value that damage
+  // made two rows share is freed for one and lost to the other, a page a damaged pointer names
+  // is given to new rows. A damaged file is not changed at all.
+  if (!impl_->checked) {
+    const CheckReport report = checkDatabase(*this);
+    if (report.problems > 0)
+      fail("'" + impl_->name + "' tiene la estructura dañada (" + report.findings.front() +
+           (report.problems > 1 ? "; " + std::to_string(report.problems) + " problemas en total" : "") +
+           "): no se modifica. Compáctelo y repárelo con Access antes; brenik-compara --comprobar "
+           "dice qué tiene. El archivo no se ha modificado.");
+    impl_->checked = true;
+  }
   // What was read of the catalog may have changed, or been read from pages that are dropped.
   struct Forget {
     Impl& impl;

@@ -55,7 +55,8 @@ class Database {
 
   // Makes one change: `make` reads and changes pages through the transaction, and either all
   // of what it did reaches the file or, when it fails (or the file cannot be written), none.
-  // The first change to a file checks that it can be changed and backs it up (see FileGuard).
+  // The first change to a file checks its whole structure (a damaged file is refused), that it
+  // can be changed, and backs it up (see FileGuard).
   // Jet 3 databases are never changed, nor (yet) those of Access 2007 and later. With `keep` false the change is made in memory only
   // and then dropped: the file is not touched.
   void change(const std::function<void(Transaction&)>& make, bool keep = true);

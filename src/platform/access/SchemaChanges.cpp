@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "platform/access/CellCodec.h"
-#include "platform/access/CheckTable.h"
 #include "platform/access/DataPageWriter.h"
 #include "platform/access/Errors.h"
 #include "platform/access/IndexWriter.h"
@@ -55,13 +54,6 @@ Target openTable(Database& db, Transaction& t, const std::string& name) {
   out.object = o;
   out.image = readTableDefImage(t, o->tablePage());
   out.def = readTableDef(t.pager(), o->tablePage());
-  // A change built on a damaged definition spreads the damage: a new column would be given a
-  // variable slot that a damaged column already claims, say.
-  CheckContext check(t.pager());
-  checkDefinition(check, CheckedTable{"tabla '" + o->name + "'", out.def, out.image, {}, {}});
-  if (check.problems() > 0)
-    refuse(kJetFailure, "No se puede modificar la tabla '" + o->name + "': su definición está dañada (" +
-                            check.findings().front() + "). El archivo no se ha modificado.");
   return out;
 }
 
