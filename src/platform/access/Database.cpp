@@ -33,7 +33,9 @@ struct Database::Impl {
   Header header;
   std::optional<Pager> pager;
   std::optional<std::vector<CatalogObject>> objects;
-  bool checked = false;  // found sound before its first change
+  // What the check before the first change found wrong (empty when the file is sound); the
+  // file is checked once, and a damaged one refuses every change alike.
+  std::optional<std::string> damage;
 
   void start(std::unique_ptr<Source> source) {
     std::uint8_t head[kHeaderBytes] = {};
@@ -196,15 +198,15 @@ void Database::change(const std::function<void(Transaction&)>& make, bool keep) 
   // The writer trusts what it reads, so damage it builds on spreads: a long value that damage
   // made two rows share is freed for one and lost to the other, a page a damaged pointer names
   // is given to new rows. A damaged file is not changed at all.
-  if (!impl_->checked) {
+  if (!impl_->damage) {
     const CheckReport report = checkDatabase(*this);
-    if (report.problems > 0)
-      fail("'" + impl_->name + "' tiene la estructura dañada (" + report.findings.front() +
-           (report.problems > 1 ? "; " + std::to_string(report.problems) + " problemas en total" : "") +
-           "): no se modifica. Compáctelo y repárelo con Access antes; brenik-compara --comprobar "
-           "dice qué tiene. El archivo no se ha modificado.");
-    impl_->checked = true;
+    impl_->damage = report.problems == 0 ? std::string() : report.findings.front() +
+        (report.problems > 1 ? "; " + std::to_string(report.problems) + " problemas en total" : "");
   }
+  if (!impl_->damage->empty())
+    fail("'" + impl_->name + "' tiene la estructura dañada (" + *impl_->damage +
+         "): no se modifica. Compáctelo y repárelo con Access antes; brenik-compara --comprobar "
+         "dice qué tiene. El archivo no se ha modificado.");
   // What was read of the catalog may have changed, or been read from pages that are dropped.
   struct Forget {
     Impl& impl;
