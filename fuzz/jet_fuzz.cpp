@@ -1,10 +1,12 @@
-// libFuzzer target: opens bytes as a Jet database and reads everything a comparison would.
+// libFuzzer target: opens bytes as a Jet database, reads everything a comparison would and
+// checks its structure.
 // Every outcome but a brenik::Failure (crash, hang, leak, other exception) is a finding.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "platform/access/Checker.h"
 #include "platform/access/Database.h"
 #include "platform/access/JetSession.h"
 #include "util/Failure.h"
@@ -24,6 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     (void)db.relationships();
+  } catch (const brenik::Failure&) {
+  }
+  // The structure checker, which also runs before the first change to any file.
+  try {
+    brenik::jet::Database db =
+        brenik::jet::Database::openBuffer(std::vector<std::uint8_t>(data, data + size), "fuzz");
+    (void)brenik::jet::checkDatabase(db);
   } catch (const brenik::Failure&) {
   }
   // The same bytes through the catalog the comparison sees.
