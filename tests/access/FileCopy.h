@@ -20,19 +20,13 @@ inline std::vector<char> bytesOf(const std::string& path) {
   return bytes;
 }
 
-// A writable copy of a fixture in a folder of its own: a file of the Access folder, of the
-// .accdb folder, or "generated/NAME".
+// A writable copy of a fixture (named as anyFixture takes it) in a folder of its own.
 struct Copy {
   brenik::test::TempDir dir;
   std::string path;
   explicit Copy(const std::string& name)
       : path((dir.path() / std::filesystem::path(name).filename()).string()) {
-    const bool accdb = std::filesystem::path(name).extension() == ".accdb";
-    const bool generated = name.rfind("generated/", 0) == 0;
-    std::filesystem::copy_file(generated ? std::string(BRENIK_FIXTURES) + "/" + name
-                               : accdb   ? accdbFixture(name)
-                                         : fixture(name),
-                               path);
+    std::filesystem::copy_file(anyFixture(name), path);
     std::filesystem::permissions(path, std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add);
   }

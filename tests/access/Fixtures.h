@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "MdbTools.h"
@@ -22,5 +23,10 @@ namespace brenik::jet::test {
 
 inline std::string fixture(const std::string& name) { return accessFixtures() + "/" + name; }
 inline std::string accdbFixture(const std::string& name) { return accdbFixtures() + "/" + name; }
+// A file of the Access folder, of the .accdb folder (by its extension), or "generated/NAME".
+inline std::string anyFixture(const std::string& name) {
+  if (name.rfind("generated/", 0) == 0) return std::string(BRENIK_FIXTURES) + "/" + name;
+  return std::filesystem::path(name).extension() == ".accdb" ? accdbFixture(name) : fixture(name);
+}
 
 }  // namespace brenik::jet::test

@@ -26,8 +26,7 @@ std::vector<std::string> filesFromEnvironment(std::vector<std::string> otherwise
   }
   std::vector<std::string> present;
   for (const std::string& name : files) {
-    if (std::filesystem::exists(std::string(BRENIK_FIXTURES) + "/" + name) ||
-        std::filesystem::exists(fixture(name)))
+    if (std::filesystem::exists(anyFixture(name)))
       present.push_back(name);
     else
       std::printf("%s: no está, se omite\n", name.c_str());
@@ -62,7 +61,6 @@ std::vector<std::string> userTables(Database& db) {
   return out;
 }
 
-// One random change to one column of one of the file's tables; says what it was.
 }  // namespace
 
 std::string changeAtRandom(Database& db, std::mt19937& rng, int step) {
