@@ -71,13 +71,8 @@ OurRows ourRows(Database& db, const TableDef& t) {
   return out;
 }
 
-// A whole-number column, which every reader gives exactly: their rows are found by its value
-// first. Absent when the table has none.
-struct RowKey {
-  std::size_t column;
-  std::function<std::optional<std::int64_t>(std::size_t)> theirs;  // of their r-th row
-};
-
+// The table's first whole-number column, which every reader gives exactly: their rows are
+// found by its value.
 std::optional<std::size_t> wholeNumberColumn(const TableDef& t) {
   for (std::size_t c = 0; c < t.columns.size(); ++c)
     if (const ColumnType k = t.columns[c].kind();
@@ -88,10 +83,11 @@ std::optional<std::size_t> wholeNumberColumn(const TableDef& t) {
 
 // Our rows against another reader's, in any order: mdbtools lists a row moved to an overflow
 // page where it lives, our reader where it was written first. `same(i, r)` compares our i-th
-// row with their r-th.
-void expectSameRows(const OurRows& ours, std::size_t theirs,
+// row with their r-th; `whole(r, c)` is the whole number in column c of their r-th row, when
+// it reads as one.
+void expectSameRows(const TableDef& t, const OurRows& ours, std::size_t theirs,
                     const std::function<bool(std::size_t, std::size_t)>& same, const char* reader,
-                    const std::optional<RowKey>& key) {
+                    const std::function<std::optional<std::int64_t>(std::size_t, std::size_t)>& whole) {
   const auto misread = static_cast<std::size_t>(std::count(ours.misread.begin(), ours.misread.end(), true));
   if (misread == 0) {
     ASSERT_EQ(ours.rows.size(), theirs) << reader;
@@ -108,10 +104,11 @@ void expectSameRows(const OurRows& ours, std::size_t theirs,
   const auto take = [&](std::size_t i, std::size_t r) {
     return r < theirs && !used[r] && same(i, r);
   };
+  const std::optional<std::size_t> key = wholeNumberColumn(t);
   std::unordered_multimap<std::int64_t, std::size_t> byKey;
   if (key)
     for (std::size_t r = 0; r < theirs; ++r)
-      if (const auto k = key->theirs(r)) byKey.emplace(*k, r);
+      if (const auto k = whole(r, *key)) byKey.emplace(*k, r);
   for (std::size_t i = 0; i < ours.rows.size(); ++i) {
     if (ours.misread[i]) continue;
     std::size_t r = theirs;
@@ -120,8 +117,8 @@ void expectSameRows(const OurRows& ours, std::size_t theirs,
         run != after.end()) {
       r = *run;
       after.erase(run);
-    } else if (key && !ours.unreadable[i][key->column]) {
-      const Value& v = ours.rows[i][key->column];
+    } else if (key && !ours.unreadable[i][*key]) {
+      const Value& v = ours.rows[i][*key];
       if (!v.isNull() && !v.isEmpty()) {
         const auto [from, to] = byKey.equal_range(static_cast<std::int64_t>(v.number()));
         for (auto it = from; it != to && r == theirs; ++it)
@@ -302,19 +299,16 @@ void expectRowsAsMdbtools(Database& db, const std::string& file) {
     ASSERT_FALSE(theirs.empty());
     theirs.erase(theirs.begin());
     const OurRows ours = ourRows(db, t);
-    std::optional<RowKey> key;
-    if (const auto c = wholeNumberColumn(t))
-      key = RowKey{*c, [&, c = *c](std::size_t r) -> std::optional<std::int64_t> {
-                     if (theirs[r].size() <= c) return std::nullopt;
-                     const std::string& s = theirs[r][c];
-                     char* end = nullptr;
-                     const long long n = std::strtoll(s.c_str(), &end, 10);
-                     if (s.empty() || *end != '\0') return std::nullopt;
-                     return n;
-                   }};
-    expectSameRows(ours, theirs.size(), [&](std::size_t i, std::size_t r) {
+    expectSameRows(t, ours, theirs.size(), [&](std::size_t i, std::size_t r) {
       return sameRow(t, ours.rows[i], theirs[r], ours.unreadable[i]);
-    }, "mdbtools", key);
+    }, "mdbtools", [&](std::size_t r, std::size_t c) -> std::optional<std::int64_t> {
+      if (theirs[r].size() <= c) return std::nullopt;
+      const std::string& s = theirs[r][c];
+      char* end = nullptr;
+      const long long n = std::strtoll(s.c_str(), &end, 10);
+      if (s.empty() || *end != '\0') return std::nullopt;
+      return n;
+    });
   }
 }
 
@@ -356,19 +350,16 @@ void expectSameAsMdbReader(Database& db, const std::string& file) {
     }
     const json& rows = table["rows"];
     const OurRows ours = ourRows(db, t);
-    std::optional<RowKey> key;
-    if (const auto c = wholeNumberColumn(t))
-      key = RowKey{*c, [&, c = *c](std::size_t r) -> std::optional<std::int64_t> {
-                     const json& v = rows[r][c];
-                     if (!v.is_number_integer()) return std::nullopt;
-                     return v.get<std::int64_t>();
-                   }};
-    expectSameRows(ours, rows.size(), [&](std::size_t i, std::size_t r) {
+    expectSameRows(t, ours, rows.size(), [&](std::size_t i, std::size_t r) {
       for (std::size_t c = 0; c < t.columns.size(); ++c)
         if (!ours.unreadable[i][c] && !sameAsMdbReader(t.columns[c], ours.rows[i][c], rows[r][c]))
           return false;
       return true;
-    }, "mdb-reader", key);
+    }, "mdb-reader", [&](std::size_t r, std::size_t c) -> std::optional<std::int64_t> {
+      const json& v = rows[r][c];
+      if (!v.is_number_integer()) return std::nullopt;
+      return v.get<std::int64_t>();
+    });
   }
   std::set<std::string> names;
   for (const auto& [name, t] : theirs) names.insert(name);

@@ -13,7 +13,6 @@
 #include "FileCopy.h"
 #include "RandomChanges.h"
 #include "ReadersAgree.h"
-#include "platform/access/Checker.h"
 #include "platform/access/Database.h"
 #include "platform/access/SchemaChanges.h"
 #include "support/ReportItems.h"
@@ -186,12 +185,7 @@ TEST_F(AccessRepair, RandomFieldChangesAreRepairedInOneRun) {
     std::printf("%s: %d cambios en el modelo, %d reparaciones hechas, %zu rechazadas\n",
                 files[f].c_str(), changed, mended, failed.size());
     EXPECT_EQ(frm.txtErr.Text.empty(), failed.empty()) << why;
-    {
-      jet::Database t = jet::Database::open(target);
-      const jet::CheckReport report = jet::checkDatabase(t);
-      EXPECT_EQ(report.problems, 0u) << made << (report.findings.empty() ? "" : report.findings[0]);
-    }
-    jet::test::expectReadersAgree(target);
+    jet::test::expectReadersAgree(target);  // with the structure checker
     const std::string second = run(model, target);
     if (failed.empty()) {
       EXPECT_EQ(second, "Las bases de datos son idénticas.") << why;
