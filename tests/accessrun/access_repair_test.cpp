@@ -179,7 +179,7 @@ TEST_F(AccessRepair, RandomFieldChangesAreRepairedInOneRun) {
     std::set<Said> failed;
     for (const Said& s : objects(first)) {
       mended += repaired(s);
-      if (endsWith(s.line, "¡¡Error!!")) failed.insert(s);
+      if (s.line.ends_with("¡¡Error!!")) failed.insert(s);
     }
     repairs += mended;
     std::printf("%s: %d cambios en el modelo, %d reparaciones hechas, %zu rechazadas\n",

@@ -28,7 +28,6 @@ inline std::vector<Said> objects(const std::string& report) {
     if (line.rfind("Tabla: ", 0) == 0) {
       table = line.substr(7);
     } else if (line.rfind("TABLA ", 0) == 0 || line.rfind("CONSULTA ", 0) == 0) {
-      table.clear();
       const auto colon = line.find(": ");
       const auto end = line.find("   ", colon);
       out.push_back({"", "TABLA", line.substr(colon + 2, end - colon - 2), line});
@@ -44,14 +43,10 @@ inline std::vector<Said> objects(const std::string& report) {
   return out;
 }
 
-inline bool endsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // A repair of the object was made.
 inline bool repaired(const Said& s) {
-  return endsWith(s.line, "Crear: Ok.") || endsWith(s.line, "Modificar: Ok.") ||
-         endsWith(s.line, "Eliminar: Ok.");
+  return s.line.ends_with("Crear: Ok.") || s.line.ends_with("Modificar: Ok.") ||
+         s.line.ends_with("Eliminar: Ok.");
 }
 
 }  // namespace brenik::test
