@@ -99,10 +99,10 @@ Database::Database(Database&&) noexcept = default;
 Database& Database::operator=(Database&&) noexcept = default;
 Database::~Database() = default;
 
-Database Database::open(const std::string& path) {
+Database Database::open(const std::string& path, NoticeSink notice) {
   auto impl = std::make_unique<Impl>();
   impl->name = path;
-  impl->start(fileSource(path));
+  impl->start(fileSource(path, std::move(notice)));
   return Database(std::move(impl));
 }
 
@@ -217,7 +217,7 @@ void Database::change(const std::function<void(Transaction&)>& make, bool keep) 
   if (keep) t.commit();
 }
 
-void Database::setNotice(std::function<void(const std::string&)> notice) {
+void Database::setNotice(NoticeSink notice) {
   impl_->pager->setNotice(std::move(notice));
 }
 
