@@ -503,6 +503,17 @@ TEST(JetTransaction, FilesThatMustNotBeChangedAreRefusedUntouched) {
     refused(c.path, "está abierta en Access (equipo 'PC-OFICINA', usuario 'Admin'");
   }
   {
+    SCOPED_TRACE("abierta en Access, con los nombres en mayúsculas de una carpeta de Windows");
+    Copy c("emptyV2000.mdb");
+    const std::string upper = (c.dir.path() / "T.MDB").string();
+    fs::rename(c.path, upper);
+    std::string entry(64, '\0');
+    entry.replace(0, 7, "PC-CAJA");
+    entry.replace(32, 5, "Admin");
+    std::ofstream((c.dir.path() / "T.LDB").string(), std::ios::binary) << entry;
+    refused(upper, "está abierta en Access (equipo 'PC-CAJA', usuario 'Admin'");
+  }
+  {
     SCOPED_TRACE("sólo lectura");
     Copy c("emptyV2000.mdb");
     fs::permissions(c.path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);

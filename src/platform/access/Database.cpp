@@ -195,6 +195,9 @@ void Database::change(const std::function<void(Transaction&)>& make, bool keep) 
     fail("'" + impl_->name +
          "' es una base de datos de Access 2007 o posterior (.accdb): se puede comparar, pero "
          "todavía no modificar.");
+  // Whether the file may be changed now (not read-only, not changed since it was opened, no
+  // other writer) is known before anything is read for the change.
+  if (keep) impl_->pager->beginChanges();
   // The writer trusts what it reads, so damage it builds on spreads: a long value that damage
   // made two rows share is freed for one and lost to the other, a page a damaged pointer names
   // is given to new rows. A damaged file is not changed at all.

@@ -54,7 +54,7 @@ class FileSource : public Source {
   }
 
   void write(const std::vector<PageWrite>& pages, std::uint64_t newSize) override {
-    if (wfd_ < 0) openForWriting();
+    beginChanges();
     // One backup per run, made before its first change; a run that changes nothing keeps none.
     if (!changed_ && backup_.empty()) backUpFirst();
     std::string warning;
@@ -72,14 +72,10 @@ class FileSource : public Source {
 
   void setNotice(NoticeSink notice) override { notice_ = std::move(notice); }
 
- private:
-  void say(const std::string& text, bool alert = false) {
-    if (notice_) notice_({text, alert});
-  }
-
   // The first change: the same file as was read, not in use, not changed since; this opening
   // becomes its one writer until it closes the file.
-  void openForWriting() {
+  void beginChanges() override {
+    if (wfd_ >= 0) return;
     if (!refusal_.empty()) fail(refusal_);
     // Marked read-only by its owner: refused even where the system would let us write.
     if ((opened_.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
@@ -92,12 +88,6 @@ class FileSource : public Source {
       fail("No se puede abrir '" + path_ + "' para modificarlo: " + systemError(e));
     }
     try {
-      struct stat now {};
-      if (::fstat(fd, &now) != 0 || now.st_dev != opened_.st_dev || now.st_ino != opened_.st_ino ||
-          now.st_size != opened_.st_size || now.st_mtim.tv_sec != opened_.st_mtim.tv_sec ||
-          now.st_mtim.tv_nsec != opened_.st_mtim.tv_nsec)
-        fail("El archivo '" + path_ +
-             "' ha cambiado desde que se abrió; vuelva a compararlo antes de modificarlo.");
       try {
         lock_->beginWriting(this);
       } catch (const Failure& f) {
@@ -105,6 +95,13 @@ class FileSource : public Source {
         throw;
       }
       try {
+        struct stat now {};
+        if (::fstat(fd, &now) != 0 || now.st_dev != opened_.st_dev ||
+            now.st_ino != opened_.st_ino || now.st_size != opened_.st_size ||
+            now.st_mtim.tv_sec != opened_.st_mtim.tv_sec ||
+            now.st_mtim.tv_nsec != opened_.st_mtim.tv_nsec)
+          fail("El archivo '" + path_ +
+               "' ha cambiado desde que se abrió; vuelva a compararlo antes de modificarlo.");
         requireNotInUse(path_);
         lockEntry_.emplace(path_);
       } catch (...) {
@@ -116,6 +113,11 @@ class FileSource : public Source {
       throw;
     }
     wfd_ = fd;
+  }
+
+ private:
+  void say(const std::string& text, bool alert = false) {
+    if (notice_) notice_({text, alert});
   }
 
   void backUpFirst() {

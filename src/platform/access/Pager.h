@@ -24,6 +24,9 @@ class Source {
   virtual void read(std::uint64_t offset, std::uint8_t* out, std::size_t length) = 0;
   // The bytes in place when the source holds them all (memory), else null.
   virtual const std::uint8_t* direct() const { return nullptr; }
+  // Before the first change: fails (with why) when the source must not be changed now, so that
+  // nothing is read for a change that could not be written.
+  virtual void beginChanges() {}
   // Writes the pages so that either all of them reach the source or none does; the source
   // grows to newSize when that is larger.
   virtual void write(const std::vector<PageWrite>& pages, std::uint64_t newSize) = 0;
@@ -63,6 +66,7 @@ class Pager {
   std::uint32_t stageNew();  // a zero page after the last one
   bool staging() const { return !staged_.empty(); }
   void setNotice(NoticeSink notice) { source_->setNotice(std::move(notice)); }
+  void beginChanges() { source_->beginChanges(); }
   void commit();
   void discard();
 
