@@ -22,9 +22,12 @@ int adoTypeOf(const std::string& mdbType) {
       {"Double", adType::Double},           {"DateTime", adType::Date},
       {"OLE", adType::LongVarBinary},       {"Memo/Hyperlink", adType::LongVarWChar},
       {"Replication ID", adType::Guid},     {"Numeric", adType::Numeric},
-      {"Unknown_0012", 136}};  // attachments, multi-valued fields: adChapter
+      {"Unknown_0012", 136},   // attachments, multi-valued fields: adChapter
+      {"Unknown_0014", adType::DBTimeStamp}};  // Date/Time Extended, as for datetime2
   const auto it = kTypes.find(mdbType);
-  return it == kTypes.end() ? -1 : it->second;
+  if (it != kTypes.end()) return it->second;
+  // Other codes neither reader knows: the catalog says adEmpty.
+  return mdbType.rfind("Unknown_", 0) == 0 ? 0 : -1;
 }
 
 TEST(AccessCatalogAgainstMdbtools, ColumnsAndIndexesAsTheProviderShowsThem) {
