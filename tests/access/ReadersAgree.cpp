@@ -285,11 +285,10 @@ void expectColumnsAsMdbtools(Database& db, const std::string& file) {
       } else if (def.isEmpty()) {
         EXPECT_FALSE(m.defaultValue.has_value());
       } else {
-        // mdb-schema's access backend writes a quoted text between single quotes.
-        std::string single = def.text();
-        std::replace(single.begin(), single.end(), '"', '\'');
-        const std::string theirs = m.defaultValue.value_or("(sin valor)");
-        EXPECT_TRUE(theirs == def.text() || theirs == single) << def.text() << " / " << theirs;
+        // What Access stores is ours ("No" in odbcLinkerTestV2007.accdb's Lokal.BackEnd);
+        // mdb-schema rewrites some of it (there, as FALSE).
+        EXPECT_EQ(m.defaultValue.value_or("(sin valor)"), mdbSchemaDefault(def.text()))
+            << def.text();
       }
     }
   }

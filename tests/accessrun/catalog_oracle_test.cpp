@@ -5,6 +5,7 @@
 #include <set>
 
 #include "MdbTools.h"
+#include "MdbValues.h"
 #include "platform/access/Database.h"
 #include "platform/access/JetSession.h"
 
@@ -68,7 +69,7 @@ TEST(AccessCatalogAgainstMdbtools, ColumnsAndIndexesAsTheProviderShowsThem) {
           EXPECT_EQ((c.Attributes & platform::adColNullable) == 0, m.notNull);
           const Value& def = c.Property(platform::prop::Default);
           if (m.defaultValue)
-            EXPECT_EQ(def.text(), *m.defaultValue);
+            EXPECT_EQ(*m.defaultValue, jet::test::mdbSchemaDefault(def.text()));
           else
             EXPECT_TRUE(def.isEmpty());
         }
