@@ -45,7 +45,8 @@ bool isRefusal(const Failure& f) {
       return true;
     case kJetFailure:
       return d.ends_with("No se ha cambiado nada.") || d.rfind("La fila ocuparía ", 0) == 0 ||
-             (has(" tiene la estructura dañada (") && d.ends_with("El archivo no se ha modificado."));
+             (has(" tiene la estructura dañada (") &&
+              d.ends_with("El archivo no se ha modificado."));
     default:
       return false;
   }

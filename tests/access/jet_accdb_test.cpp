@@ -119,7 +119,9 @@ TEST(JetAccdb, ExtendedDatesReadExactly) {
       {9, "1265-06-14 12:45:00.0000000", "6/14/1265 12:45:00.0000000 PM"},
       {5, nullptr, nullptr},
   };
-  const auto column = [&](const char* name) { return static_cast<std::size_t>(t.findColumn(name)); };
+  const auto column = [&](const char* name) {
+    return static_cast<std::size_t>(t.findColumn(name));
+  };
   const auto rows = db.rows(t);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -145,11 +147,11 @@ TEST(JetAccdb, AMalformedExtendedDateIsDamage) {
     return text;
   };
   const std::string cases[] = {
-      field("0000000000000737592:0000000000000000000"),        // no second separator
-      field("000000000000073759x:0000000000000000000:7"),      // a letter
-      field("0000000000003652059:0000000000000000000:7"),      // past 9999
-      field("0000000000000737592:0000000864000000000:7"),      // a whole day of time
-      "0000000000000737592:0000000000000000000:7",              // one byte short
+      field("0000000000000737592:0000000000000000000"),    // no second separator
+      field("000000000000073759x:0000000000000000000:7"),  // a letter
+      field("0000000000003652059:0000000000000000000:7"),  // past 9999
+      field("0000000000000737592:0000000864000000000:7"),  // a whole day of time
+      "0000000000000737592:0000000000000000000:7",         // one byte short
   };
   for (const std::string& text : cases) {
     SCOPED_TRACE(text);
@@ -160,7 +162,8 @@ TEST(JetAccdb, AMalformedExtendedDateIsDamage) {
       ADD_FAILURE() << "leída";
     } catch (const Failure& f) {
       EXPECT_EQ(f.number(), kJetFailure);
-      EXPECT_EQ(f.description().rfind("página 92: fila de datos dañada (fecha y hora extendida", 0), 0u)
+      EXPECT_EQ(f.description().rfind("página 92: fila de datos dañada (fecha y hora extendida", 0),
+                0u)
           << f.description();
     }
   }

@@ -51,7 +51,8 @@ std::map<std::string, std::int32_t> firstIdByName(const std::string& file) {
   std::map<std::string, std::int32_t> out;
   if (rows.empty()) return out;
   const auto col = [&](const char* name) {
-    return static_cast<std::size_t>(std::find(rows[0].begin(), rows[0].end(), name) - rows[0].begin());
+    return static_cast<std::size_t>(std::find(rows[0].begin(), rows[0].end(), name) -
+                                    rows[0].begin());
   };
   const std::size_t id = col("Id"), name = col("Name");
   for (std::size_t r = 1; r < rows.size(); ++r)
@@ -146,8 +147,8 @@ TEST(JetAgainstMdbtools, ReadsTheSameIndexes) {
 }
 
 // Each table's name given to mdb-prop, and its output compared with our reading of the object
-// mdb-prop picks: the table, or an object before it of the same name (a form), whose own
-// properties mdb-prop cannot show.
+// mdb-prop picks: the table, or an object of the same name before it (a form). The properties
+// of a table behind such an object are beyond mdb-prop's reach.
 TEST(JetAgainstMdbtools, ReadsTheSameProperties) {
   SKIP_WITHOUT_ORACLE();
   for (const std::string& file : allFixtureFiles()) {

@@ -57,7 +57,8 @@ TEST(JetRandomChanges, EachChangeLeavesASoundFileOrNothingAtAll) {
           ++made;
         } catch (const Failure& e) {
           ++refused;
-          EXPECT_TRUE(test::isRefusal(e)) << "paso " << step << ": " << e.number() << " " << e.description();
+          EXPECT_TRUE(test::isRefusal(e))
+              << "paso " << step << ": " << e.number() << " " << e.description();
           EXPECT_EQ(bytesOf(c.path), bytes) << "paso " << step << ": " << e.description();
           continue;
         }
@@ -129,7 +130,8 @@ TEST(JetRandomChanges, ADamagedFileIsNeverChanged) {
           }
         }
       } catch (const Failure& e) {
-        EXPECT_TRUE(test::isDamageRead(e)) << "no se abre: " << e.number() << " " << e.description();
+        EXPECT_TRUE(test::isDamageRead(e))
+            << "no se abre: " << e.number() << " " << e.description();
       }
       if (before.empty()) {
         ++sound;

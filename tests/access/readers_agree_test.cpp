@@ -18,7 +18,8 @@ TEST(ReadersAgree, OnFilesAccessMade) {
 // mdb-reader reads every fixture as we do, the Access 2007 and later types too (mdbtools reads
 // no Date/Time Extended value).
 TEST(ReadersAgree, MdbReaderReadsEveryFileAsWeDo) {
-  if (test::allFixtureFiles().empty()) GTEST_SKIP() << "no están las carpetas de archivos de Access";
+  if (test::allFixtureFiles().empty())
+    GTEST_SKIP() << "no están las carpetas de archivos de Access";
   ASSERT_EQ(test::mdbReaderMissing(), "");
   for (const std::string& file : test::allFixtureFiles()) {
     SCOPED_TRACE(file);

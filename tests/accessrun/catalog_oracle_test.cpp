@@ -17,13 +17,19 @@ namespace adType = platform::adType;
 // mdb-schema's type names and the ADO numbers the Jet provider gives the same columns.
 int adoTypeOf(const std::string& mdbType) {
   static const std::map<std::string, int> kTypes = {
-      {"Boolean", adType::Boolean},         {"Byte", adType::TinyInt},
-      {"Integer", adType::SmallInt},        {"Long Integer", adType::Integer},
-      {"Currency", adType::Currency},       {"Single", adType::Single},
-      {"Double", adType::Double},           {"DateTime", adType::Date},
-      {"OLE", adType::LongVarBinary},       {"Memo/Hyperlink", adType::LongVarWChar},
-      {"Replication ID", adType::Guid},     {"Numeric", adType::Numeric},
-      {"Unknown_0012", 136},   // attachments, multi-valued fields: adChapter
+      {"Boolean", adType::Boolean},
+      {"Byte", adType::TinyInt},
+      {"Integer", adType::SmallInt},
+      {"Long Integer", adType::Integer},
+      {"Currency", adType::Currency},
+      {"Single", adType::Single},
+      {"Double", adType::Double},
+      {"DateTime", adType::Date},
+      {"OLE", adType::LongVarBinary},
+      {"Memo/Hyperlink", adType::LongVarWChar},
+      {"Replication ID", adType::Guid},
+      {"Numeric", adType::Numeric},
+      {"Unknown_0012", 136},                   // attachments, multi-valued fields: adChapter
       {"Unknown_0014", adType::DBTimeStamp}};  // Date/Time Extended, as for datetime2
   const auto it = kTypes.find(mdbType);
   if (it != kTypes.end()) return it->second;

@@ -18,7 +18,8 @@ unsigned long long digitsAt(const Bytes& field, std::size_t at) {
   unsigned long long n = 0;
   for (std::size_t i = at; i < at + kDigits; ++i) {
     const std::uint8_t c = field.u8(i);
-    if (c < '0' || c > '9') field.fail("fecha y hora extendida con un carácter que no es un dígito");
+    if (c < '0' || c > '9')
+      field.fail("fecha y hora extendida con un carácter que no es un dígito");
     n = n * 10 + (c - '0');
   }
   return n;
