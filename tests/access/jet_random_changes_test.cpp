@@ -57,6 +57,8 @@ TEST(JetRandomChanges, EachChangeLeavesASoundFileOrNothingAtAll) {
           ++made;
         } catch (const Failure& e) {
           ++refused;
+          EXPECT_TRUE(test::isRefusal(e))
+              << "paso " << step << ": " << e.number() << " " << e.description();
           EXPECT_EQ(bytesOf(c.path), bytes) << "paso " << step << ": " << e.description();
           continue;
         }
@@ -117,14 +119,19 @@ TEST(JetRandomChanges, ADamagedFileIsNeverChanged) {
       try {
         Database db = Database::open(c.path);
         for (int step = 0; step < 4; ++step) {
+          const auto unchanged = bytesOf(c.path);
           try {
             changeAtRandom(db, rng, step);
             ++made;
-          } catch (const Failure&) {
+          } catch (const Failure& e) {
+            EXPECT_TRUE(test::isRefusal(e) || test::isDamageRead(e))
+                << "paso " << step << ": " << e.number() << " " << e.description();
+            EXPECT_TRUE(bytesOf(c.path) == unchanged) << "paso " << step << ": " << e.description();
           }
         }
-      } catch (const Failure&) {
-        // Not even opened.
+      } catch (const Failure& e) {
+        EXPECT_TRUE(test::isDamageRead(e))
+            << "no se abre: " << e.number() << " " << e.description();
       }
       if (before.empty()) {
         ++sound;

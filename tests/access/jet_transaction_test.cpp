@@ -486,9 +486,10 @@ TEST(JetTransaction, FilesThatMustNotBeChangedAreRefusedUntouched) {
     Copy c("testV1997.mdb");
     refused(c.path, "Access 97");
   }
+  const bool noAccdb = test::accdbFixtures().empty();  // those cases are left out, and said
   for (const char* name : {"testV2007.accdb", "testV2010.accdb"}) {
     SCOPED_TRACE(name);
-    if (test::accdbFixtures().empty()) break;
+    if (noAccdb) break;
     Copy c(name);
     refused(c.path, "es una base de datos de Access 2007 o posterior (.accdb): se puede "
                     "comparar, pero todavía no modificar.");
@@ -526,6 +527,7 @@ TEST(JetTransaction, FilesThatMustNotBeChangedAreRefusedUntouched) {
       fs::last_write_time(c.path, fs::last_write_time(c.path) + std::chrono::seconds(5));
     });
   }
+  if (noAccdb) GTEST_SKIP() << "no está la carpeta de archivos .accdb: sus casos no se han probado";
 }
 
 TEST(JetTransaction, AnEmptyLockFileIsNoUser) {
