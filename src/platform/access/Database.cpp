@@ -206,10 +206,12 @@ void Database::change(const std::function<void(Transaction&)>& make, bool keep) 
     impl_->damage = report.problems == 0 ? std::string() : report.findings.front() +
         (report.problems > 1 ? "; " + std::to_string(report.problems) + " problemas en total" : "");
   }
-  if (!impl_->damage->empty())
+  if (!impl_->damage->empty()) {
+    impl_->pager->endChanges();
     fail("'" + impl_->name + "' tiene la estructura dañada (" + *impl_->damage +
          "): no se modifica. Compáctelo y repárelo con Access antes; brenik-compara --comprobar "
          "dice qué tiene. El archivo no se ha modificado.");
+  }
   // What was read of the catalog may have changed, or been read from pages that are dropped.
   struct Forget {
     Impl& impl;

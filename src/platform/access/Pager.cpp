@@ -72,6 +72,14 @@ class FileSource : public Source {
 
   void setNotice(NoticeSink notice) override { notice_ = std::move(notice); }
 
+  void endChanges() override {
+    if (changed_ || wfd_ < 0) return;
+    lockEntry_.reset();
+    disk().close(wfd_);
+    wfd_ = -1;
+    lock_->endWriting(this);
+  }
+
   // The first change: the same file as was read, not in use, not changed since; this opening
   // becomes its one writer until it closes the file.
   void beginChanges() override {

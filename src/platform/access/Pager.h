@@ -27,6 +27,8 @@ class Source {
   // Before the first change: fails (with why) when the source must not be changed now, so that
   // nothing is read for a change that could not be written.
   virtual void beginChanges() {}
+  // No change is coming after all: when none was written, others may change the source again.
+  virtual void endChanges() {}
   // Writes the pages so that either all of them reach the source or none does; the source
   // grows to newSize when that is larger.
   virtual void write(const std::vector<PageWrite>& pages, std::uint64_t newSize) = 0;
@@ -67,6 +69,7 @@ class Pager {
   bool staging() const { return !staged_.empty(); }
   void setNotice(NoticeSink notice) { source_->setNotice(std::move(notice)); }
   void beginChanges() { source_->beginChanges(); }
+  void endChanges() { source_->endChanges(); }
   void commit();
   void discard();
 
