@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only when some are missing.
 set -euo pipefail
-pkgs=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev mdbtools qt6-base-dev bc)
+pkgs=(g++ cmake make ccache libgtest-dev libgmock-dev libbenchmark-dev mdbtools qt6-base-dev bc)
 # SQL Server through ODBC with FreeTDS; the tests also go through the SQLite ODBC driver.
 pkgs+=(unixodbc-dev tdsodbc odbcinst libsqliteodbc libsqlite3-dev)
 # The Access tests read what the writer writes with the npm package mdb-reader too (installed by

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds the program and opens its window.
+# Builds the programs (only they, in build/) and opens the window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j2
+scripts/configure.sh build Release
+cmake --build build -j2 --target brenik brenik-captura brenik-compara
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   # No screen to open it on: show what it would look like instead of waiting for nobody.
   QT_QPA_PLATFORM=offscreen build/app/brenik-captura build/ventana.png

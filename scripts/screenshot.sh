@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Pictures of the window for the documentation, taken without a display (Qt's offscreen
-# platform). Optional: MODELO ACTUALIZAR, two databases to compare in the first picture.
+# The pictures of the window in docs/, taken without a display (Qt's offscreen platform).
+# Optional: MODELO ACTUALIZAR, two databases to compare in the first picture.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+scripts/configure.sh build Release
 cmake --build build -j2 --target brenik-captura
 export QT_QPA_PLATFORM=offscreen
 mkdir -p docs

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite.
+# Builds everything in build-tests/ (its own folder: the programs' build/ is left alone) and runs
+# the whole test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build -j2
-ctest --test-dir build --output-on-failure -j2
+scripts/configure.sh build-tests Debug
+cmake --build build-tests -j2
+ctest --test-dir build-tests --output-on-failure -j2

@@ -47,7 +47,7 @@ class PropertyBlob {
     Bytes8 body;
     for (const auto& n : names) {
       put16(body, static_cast<std::uint16_t>(n.size() * 2));
-      for (char c : n) body.insert(body.end(), {static_cast<std::uint8_t>(c), 0});
+      for (char c : n) put16(body, static_cast<std::uint8_t>(c));
     }
     chunk(0x80, body);
     return *this;
@@ -56,7 +56,7 @@ class PropertyBlob {
     Bytes8 body;
     put32(body, static_cast<std::uint32_t>(6 + target.size() * 2));
     put16(body, static_cast<std::uint16_t>(target.size() * 2));
-    for (char c : target) body.insert(body.end(), {static_cast<std::uint8_t>(c), 0});
+    for (char c : target) put16(body, static_cast<std::uint8_t>(c));
     for (const auto& r : records) body.insert(body.end(), r.begin(), r.end());
     chunk(target.empty() ? 0 : 1, body);
     return *this;
@@ -75,7 +75,8 @@ class PropertyBlob {
 
  private:
   static void put16(Bytes8& b, std::uint16_t v) {
-    b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+    b.push_back(std::uint8_t(v));
+    b.push_back(std::uint8_t(v >> 8));
   }
   static void put32(Bytes8& b, std::uint32_t v) {
     put16(b, static_cast<std::uint16_t>(v));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -167,14 +170,19 @@ TEST_F(Window, TextTypedIntoAKindListRunsNothing) {
   EXPECT_EQ(model->state().cmbAct.Text, "/datos/destino.mdb");
 }
 
-// Every caption of the options and actions shows whole in the fonts the platform has.
-TEST_F(Window, CheckBoxCaptionsShowWhole) {
+// Every caption of the options and actions shows whole in the fonts the platform has, and the
+// captions of one frame share one size.
+TEST_F(Window, CheckBoxCaptionsShowWholeInOneSizeAFrame) {
   platform::Providers providers;
   open(providers);
+  std::map<QWidget*, std::set<int>> sizes;
   for (const std::string& name : ui::WindowState::checkBoxNames()) {
     auto* box = get<QCheckBox>(name.c_str());
     EXPECT_LE(box->sizeHint().width(), box->width()) << name << ": " << box->text().toStdString();
+    sizes[box->parentWidget()].insert(box->font().pixelSize());
   }
+  for (const auto& [frame, inFrame] : sizes)
+    EXPECT_EQ(inFrame.size(), 1u) << frame->objectName().toStdString();
 }
 
 TEST_F(Window, CompararShowsTheReport) {

@@ -73,10 +73,10 @@ ByteString writeLongValue(PageSpace& space, const LongValueMaps& maps, const Byt
   std::uint32_t next = 0;
   for (std::size_t end = value.size(); end > 0;) {
     const std::size_t start = (end - 1) / chunk * chunk;
-    ByteString row(4, 0);
+    ByteString row(4 + end - start);
     put32(row.data(), next);
-    row.insert(row.end(), value.begin() + static_cast<long>(start),
-               value.begin() + static_cast<long>(end));
+    std::copy(value.begin() + static_cast<long>(start), value.begin() + static_cast<long>(end),
+              row.begin() + 4);
     const std::uint32_t page = newRowPage(space, 0, true);
     addToUsageMap(space, maps.owned, page);
     next = page << 8 | addRowToPage(space, page, row, 0);

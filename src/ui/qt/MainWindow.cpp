@@ -18,7 +18,11 @@
 #include <QTabWidget>
 #include <QTime>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/Session.h"
 #include "ui/qt/Icons.h"
@@ -69,11 +73,27 @@ class SwallowReturn : public QObject {
 };
 
 // A check box whose caption does not fit its place in the platform's font gets a smaller one,
-// so that the caption shows whole without reaching into its neighbours.
-void fitCaption(QWidget* w, int width) {
+// so that the caption shows whole without reaching into its neighbours. Returns its size.
+int fitCaption(QWidget* w, int width) {
   QFont f = w->font();
-  for (int size = f.pixelSize(); w->sizeHint().width() > width && size > 8; --size) {
+  int size = f.pixelSize();
+  for (; w->sizeHint().width() > width && size > 8; --size) {
     f.setPixelSize(size - 1);
+    w->setFont(f);
+  }
+  return size;
+}
+
+// The check boxes of one frame share one size: the largest at which all of them fit.
+void evenOutCaptions(const std::vector<std::pair<QWidget*, int>>& boxes) {
+  int size = 0;
+  for (const auto& [w, width] : boxes) {
+    const int fits = fitCaption(w, width);
+    size = size == 0 ? fits : std::min(size, fits);
+  }
+  for (const auto& [w, width] : boxes) {
+    QFont f = w->font();
+    f.setPixelSize(size);
     w->setFont(f);
   }
 }
@@ -84,7 +104,6 @@ void fitCaption(QWidget* w, int width) {
 void place(QWidget* w, const layout::Control& c) {
   const int top = c.frame ? c.place.top : c.place.top - layout::kTabRowHeight;
   QRect r(px(c.place.left), px(top), px(c.place.width), px(c.place.height));
-  if (c.kind == Kind::CheckBox) fitCaption(w, r.width());
   if (c.kind == Kind::CheckBox || (c.kind == Kind::Label && !(c.style & layout::kWordWrap))) {
     const QSize need = w->sizeHint();
     if (need.height() > r.height()) {
@@ -149,6 +168,8 @@ void MainWindow::build() {
     pages.push_back(page);
   }
 
+  std::map<QWidget*, std::vector<std::pair<QWidget*, int>>> groups;  // check boxes by frame
+  std::vector<std::pair<QWidget*, const layout::Control*>> placed;
   for (const auto& c : layout::controls()) {
     QWidget* parent = c.frame ? widgets_.at(c.frame) : pages[static_cast<std::size_t>(c.tab)];
     QWidget* w = makeControl(c, parent);
@@ -158,8 +179,11 @@ void MainWindow::build() {
     w->setObjectName(QString::fromUtf8(c.name));
     widgets_[c.name] = w;
     bind(c, w);  // first: a check box gets its caption here, which its place must fit
-    place(w, c);
+    if (c.kind == Kind::CheckBox) groups[parent].emplace_back(w, px(c.place.width));
+    placed.emplace_back(w, &c);
   }
+  for (const auto& [parent, boxes] : groups) evenOutCaptions(boxes);
+  for (const auto& [w, c] : placed) place(w, *c);  // with the size each caption ends with
   tabs_->setCurrentIndex(0);
 
   clock_ = new QLabel;
