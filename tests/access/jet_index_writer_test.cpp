@@ -7,6 +7,7 @@
 #include <random>
 
 #include "Fixtures.h"
+#include "IndexOracle.h"
 #include "platform/access/Database.h"
 #include "platform/access/IndexKeys.h"
 #include "platform/access/IndexPages.h"
@@ -41,12 +42,13 @@ struct Copy {
 
 
 // The tree of one index is sound: it reads back (order, links, levels), holds exactly the
-// entries of the table's rows (unless they hold text this program does not key), and its usage
-// map lists exactly its pages.
+// entries of the table's rows as the reader finds them (unless they hold text this program does
+// not key), and its usage map lists exactly its pages.
 void expectSoundIndex(PageSpace& space, const TableDef& def, const RealIndex& index) {
   const IndexTree tree = readIndexTree(space.pager(), index.firstPage, def.page);
   try {
-    EXPECT_TRUE(tree.entries == indexEntries(space, def, index));
+    const KeyForm form = keyFormOf(space.pager(), def, index, tree.entries);
+    EXPECT_TRUE(tree.entries == test::entriesOfRows(space.pager(), def, index, form));
   } catch (const Failure& e) {
     EXPECT_NE(e.description().find("orden de clasificación General"), std::string::npos);
   }
@@ -96,7 +98,7 @@ TEST(JetIndexWriter, AlteringAnIndexedColumnRebuildsItsIndexes) {
       alterColumn(db, c.table, c.column, c.spec, true);
     }
     expectSoundIndexes(copy.path);
-    if (!test::mdbtoolsMissing().empty()) continue;
+    if (const std::string why = test::mdbtoolsMissing(); !why.empty()) GTEST_SKIP() << why;
     const auto schema = test::mdbSchema(copy.path);
     const auto& columns = schema.at(c.table).columns;
     const auto col = std::find_if(columns.begin(), columns.end(),
@@ -119,7 +121,8 @@ TEST(JetIndexWriter, EntriesInsertedAndRemovedSplitAndMergePages) {
     db.change([&](Transaction& t) {
       const std::size_t text = 1;  // IdxTexto
       const RealIndex& index = def.realIndexes[text];
-      std::vector<IndexEntry> all = indexEntries(t, def, index);
+      const KeyForm form = keyFormOf(t.pager(), def, index, readIndexTree(t.pager(), index.firstPage).entries);
+      std::vector<IndexEntry> all = indexEntries(t, def, index, form);
       std::vector<IndexEntry> order = all;
       std::mt19937 random(7);
       std::shuffle(order.begin(), order.end(), random);
@@ -147,9 +150,8 @@ TEST(JetIndexWriter, EntriesInsertedAndRemovedSplitAndMergePages) {
     });
   }
   expectSoundIndexes(copy.path);
-  if (test::mdbtoolsMissing().empty()) {
-    EXPECT_EQ(test::mdbExport(copy.path, "Cotejo").size(), 1152u);
-  }
+  if (const std::string why = test::mdbtoolsMissing(); !why.empty()) GTEST_SKIP() << why;
+  EXPECT_EQ(test::mdbExport(copy.path, "Cotejo").size(), 1152u);
 }
 
 // A unique index refuses a second entry with the key of another row; the file is unchanged.
@@ -161,7 +163,7 @@ TEST(JetIndexWriter, UniqueIndexesRefuseDuplicateKeys) {
   const TableDef def = db.tableDef("Cotejo");
   try {
     db.change([&](Transaction& t) {
-      const std::vector<IndexEntry> ids = indexEntries(t, def, def.realIndexes[0]);
+      const std::vector<IndexEntry> ids = indexEntries(t, def, def.realIndexes[0], KeyForm{});
       insertIndexEntry(t, def, 0, IndexEntry{ids[0].key, ids[1].pointer});
     });
     ADD_FAILURE() << "sin fallo";

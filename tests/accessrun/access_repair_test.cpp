@@ -155,8 +155,9 @@ TEST_F(AccessRepair, RandomFieldChangesAreRepairedInOneRun) {
   const auto seeds = static_cast<unsigned>(jet::test::fromEnvironment("BRENIK_SEMILLA", 1000));
   int repairs = 0;
   const std::vector<std::string> files =
-      jet::test::filesFromEnvironment({"compIndexTestV2000.mdb", "indexTestV2000.mdb",
-                                       "testIndexPropertiesV2000.mdb", "testV2003.mdb"});
+      jet::test::filesFromEnvironment({"compIndexTestV2000.mdb", "indexTestV2000.mdb", "northwind.mdb",
+                                       "testIndexPropertiesV2000.mdb", "testRefGlobalV2000.mdb",
+                                       "testV2003.mdb", "generated/guid_binario.mdb"});
   for (std::size_t f = 0; f < files.size(); ++f) {
     const unsigned seed = seeds + static_cast<unsigned>(f);
     SCOPED_TRACE(files[f] + ", semilla " + std::to_string(seed));
@@ -169,7 +170,7 @@ TEST_F(AccessRepair, RandomFieldChangesAreRepairedInOneRun) {
       jet::Database m = jet::Database::open(model);
       std::mt19937 rng(seed);
       for (int step = 0; step < changes; ++step) try {
-          made += jet::test::changeAtRandom(m, rng, step) + "\n";
+          made += jet::test::changeAtRandom(m, rng, step).what + "\n";
           ++changed;
         } catch (const Failure&) {
         }
