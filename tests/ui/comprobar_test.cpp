@@ -75,6 +75,21 @@ TEST_F(Comprobar, WhatCannotBeCheckedIsANoteOnly) {
   EXPECT_NE(o.out.find("': la estructura está bien.\n"), std::string::npos) << o.out;
 }
 
+// Data pages Access leaves behind, which no map lists, are said apart and are no damage.
+TEST_F(Comprobar, WhatAccessLeavesBehindIsANoteOnly) {
+  const std::string file = (kAccess / "northwind.mdb").string();
+  const Outcome o = run("--comprobar " + quoted(file));
+  EXPECT_EQ(o.status, 0) << o.err;
+  std::istringstream lines(o.out);
+  std::size_t notes = 0;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("aviso: ", 0) == 0)
+      notes += line.find("de la tabla 'MSysNavPaneObjectIDs' que su mapa de páginas no lista") != std::string::npos;
+    else
+      EXPECT_EQ(line, "'" + file + "': la estructura está bien.");
+  EXPECT_EQ(notes, 4u) << o.out;
+}
+
 TEST_F(Comprobar, ADamagedFileListsWhatIsWrongAndExitsOne) {
   const std::string file = copy("testV2000.mdb");
   std::uint32_t tdef = 0;
