@@ -154,6 +154,68 @@ TEST(JetIndexWriter, EntriesInsertedAndRemovedSplitAndMergePages) {
   EXPECT_EQ(test::mdbExport(copy.path, "Cotejo").size(), 1152u);
 }
 
+// The real index named so.
+std::size_t realIndexNamed(const TableDef& def, const std::string& name) {
+  for (const Index& x : def.indexes)
+    if (x.name == name) return x.realIndex;
+  ADD_FAILURE() << "no está el índice " << name;
+  return 0;
+}
+
+std::vector<ByteString> keysOf(Database& db, const std::string& table, const std::string& index) {
+  const TableDef def = db.tableDef(table);
+  std::vector<ByteString> out;
+  for (const IndexEntry& e : readIndexTree(db.pager(), def.realIndexes[realIndexNamed(def, index)].firstPage).entries)
+    out.push_back(e.key);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// An index written again keeps the form its entries had: a ß of two positions (northwind.mdb,
+// made by Access), a GUID in the row's byte order (the Java library's text order is the other).
+// An index with no entry to say it refuses a key whose ß the two forms write differently.
+TEST(JetIndexWriter, RebuiltIndexesKeepTheFormOfTheirEntries) {
+  const std::string northwind = fixturePath("northwind.mdb");
+  const std::string guids = fixturePath("guid_binario.mdb");
+  if (northwind.empty() || guids.empty()) GTEST_SKIP() << "no están northwind.mdb ni guid_binario.mdb";
+  {
+    Copy copy(northwind);
+    Database db = Database::open(copy.path);
+    const std::vector<ByteString> before = keysOf(db, "Products", "ProductName");
+    alterColumn(db, "Products", "ProductName", {ColumnType::Text, 40, true}, false);
+    EXPECT_TRUE(keysOf(db, "Products", "ProductName") == before);
+    // Emptied, the index of the other ß no longer says its form.
+    const TableDef def = db.tableDef("Suppliers");
+    const std::size_t i = realIndexNamed(def, "CompanyName");
+    try {
+      db.change("Suppliers", [&](Transaction& t) {
+        writeIndexTree(t, def.page, def.realIndexes[i], {});
+        rebuildIndex(t, def, i, keyFormOf(t.pager(), def, def.realIndexes[i], {}));
+      });
+      ADD_FAILURE() << "sin fallo";
+    } catch (const Failure& e) {
+      EXPECT_NE(e.description().find("'ß' (U+00DF)"), std::string::npos) << e.description();
+    }
+  }
+  Copy copy(guids);
+  {
+    Database db = Database::open(copy.path);
+    const TableDef def = db.tableDef("Documentos");
+    const std::size_t i = realIndexNamed(def, "IdxGuid");
+    const RealIndex& index = def.realIndexes[i];
+    db.change("Documentos", [&](Transaction& t) {
+      const KeyForm stored{false, KeyForm::SharpS::One};
+      const std::vector<IndexEntry> entries = indexEntries(t, def, index, stored);
+      writeIndexTree(t, def.page, index, entries);
+      const KeyForm form = keyFormOf(t.pager(), def, index, readIndexTree(t.pager(), index.firstPage).entries);
+      EXPECT_FALSE(form.guidAsText);
+      rebuildIndex(t, def, i, keyFormsOf(t, def, def.realIndexes[i].columns[0].number)[i]);
+      EXPECT_TRUE(readIndexTree(t.pager(), index.firstPage).entries == entries);
+    });
+  }
+  expectSoundIndexes(copy.path);
+}
+
 // A unique index refuses a second entry with the key of another row; the file is unchanged.
 TEST(JetIndexWriter, UniqueIndexesRefuseDuplicateKeys) {
   const std::string from = fixturePath("cotejo_general.mdb");
