@@ -229,6 +229,12 @@ TEST(JetIndexKeys, AnUnsettledSharpSIsRefusedWhereTheFormsDiffer) {
   }
   EXPECT_EQ(generalTextKey("Straße", KeyForm::SharpS::Unknown),
             generalTextKey("Straße", KeyForm::SharpS::Two));
+  // Where ß has two positions, the other letters weighed as two are not known.
+  for (const char* text : {"Æsir", "œuvre", "Þór"}) {
+    SCOPED_TRACE(text);
+    EXPECT_NO_THROW(generalTextKey(text, KeyForm::SharpS::One));
+    EXPECT_THROW(generalTextKey(text, KeyForm::SharpS::Two), Failure);
+  }
 }
 
 // A damaged tree is a failure that names the page, never a crash or an endless walk.

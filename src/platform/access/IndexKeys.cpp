@@ -100,6 +100,25 @@ std::string utf8Of(char32_t c) {
                             ") no está en el orden de clasificación General admitido.");
 }
 
+// Letters weigh from 'a' to 'z'.
+constexpr std::uint8_t kFirstLetter = 0x4A;
+constexpr std::uint8_t kLastLetter = 0x78;
+
+// Æ, Œ, Þ and their small letters weigh as two letters, like ß.
+bool twoLetters(const GeneralWeight& w) {
+  return w.primary[0] >= kFirstLetter && w.primary[0] <= kLastLetter &&
+         w.primary[1] >= kFirstLetter && w.primary[1] <= kLastLetter;
+}
+
+// The Access that gives ß two positions may give them two as well: no file it wrote shows one.
+[[noreturn]] void unknownInTwoPositions(const std::string& text, char32_t c) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  refuse(kJetIntegrity, "No se puede calcular la clave de índice del texto '" + text +
+                            "': este índice pesa la 'ß' como dos letras, y no se sabe cómo pesa "
+                            "el carácter '" + utf8Of(c) + "' (" + code + ").");
+}
+
 [[noreturn]] void undecidedSharpS(const std::string& text) {
   refuse(kJetIntegrity, "No se puede calcular la clave de índice del texto '" + text +
                             "': Access escribe la 'ß' (U+00DF) de dos formas en las claves, y "
@@ -197,6 +216,7 @@ ByteString generalTextKey(const std::string& utf8, KeyForm::SharpS sharpS) {
       if (one != generalTextKey(utf8, KeyForm::SharpS::Two)) undecidedSharpS(utf8);
       return one;
     }
+    if (c != kSharpS && sharpS == KeyForm::SharpS::Two && twoLetters(*w)) unknownInTwoPositions(utf8, c);
     // Two positions: the primary weight of each s, no accent.
     if (c == kSharpS && sharpS == KeyForm::SharpS::Two) {
       primary.insert(primary.end(), {w->primary[0], w->primary[1]});
@@ -365,7 +385,11 @@ KeyForm keyFormOf(Pager& pager, const TableDef& table, const RealIndex& index,
         for (const SharpS sharp : {SharpS::One, SharpS::Two}) {
           if ((!guidOpen && guid != form.guidAsText) || (!sharpOpen && sharp != SharpS::One)) continue;
           const KeyForm k{guid, sharpOpen ? sharp : form.sharpS};
-          if (rowIndexKey(f, table, index, row.bytes, k) == e.key) matching.push_back(k);
+          try {
+            if (rowIndexKey(f, table, index, row.bytes, k) == e.key) matching.push_back(k);
+          } catch (const Failure&) {
+            // A form that cannot key the row is not the one its entry has.
+          }
         }
       if (matching.empty()) continue;
       const auto all = [&](auto same) { return std::all_of(matching.begin(), matching.end(), same); };

@@ -23,7 +23,8 @@ struct KeyForm {
   bool guidAsText = true;
   // ß: one position weighing "ss" (Access 2003, testUnicodeCompV2003.mdb), or two, one per s
   // (northwind.mdb, last written by Access 2007). Unknown until an entry shows it: a key the
-  // two forms give differently is then refused.
+  // two forms give differently is then refused. With two, Æ, Œ, Þ and their small letters
+  // (also weighed as two letters) are refused: no file shows how that Access weighs them.
   enum class SharpS { Unknown, One, Two } sharpS = SharpS::Unknown;
 };
 
