@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 
+#include "FileCopy.h"
 #include "Fixtures.h"
 #include "IndexOracle.h"
 #include "platform/access/Database.h"
@@ -14,7 +15,6 @@
 #include "platform/access/IndexWriter.h"
 #include "platform/access/SchemaChanges.h"
 #include "platform/access/UsageMap.h"
-#include "ui/TempDir.h"
 #include "util/Failure.h"
 
 namespace brenik::jet {
@@ -22,24 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::Copy;
+
+// The fixture (as anyFixture names it), or empty when it is not there.
 std::string fixturePath(const std::string& name) {
-  for (const char* dir : {"access", "generated"}) {
-    const fs::path p = fs::path(BRENIK_FIXTURES) / dir / name;
-    std::error_code ec;
-    if (fs::is_regular_file(p, ec)) return p.string();
-  }
-  return {};
+  std::error_code ec;
+  return fs::is_regular_file(test::anyFixture(name), ec) ? test::anyFixture(name) : std::string();
 }
-
-struct Copy {
-  brenik::test::TempDir dir;
-  std::string path;
-  explicit Copy(const std::string& from) : path((dir.path() / fs::path(from).filename()).string()) {
-    fs::copy_file(from, path);
-    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
-  }
-};
-
 
 // The tree of one index is sound: it reads back (order, links, levels), holds exactly the
 // entries of the table's rows as the reader finds them (unless they hold text this program does
@@ -83,14 +72,13 @@ TEST(JetIndexWriter, AlteringAnIndexedColumnRebuildsItsIndexes) {
     ColumnSpec spec;
     const char* mdbType;
   } cases[] = {
-      {"cotejo_general.mdb", "Cotejo", "Id", {ColumnType::Double}, "Double"},
-      {"cotejo_general.mdb", "CotejoDesc", "Id", {ColumnType::Text, 20}, "Text"},
+      {"generated/cotejo_general.mdb", "Cotejo", "Id", {ColumnType::Double}, "Double"},
+      {"generated/cotejo_general.mdb", "CotejoDesc", "Id", {ColumnType::Text, 20}, "Text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.table);
-    const std::string from = fixturePath(c.file);
-    if (from.empty()) GTEST_SKIP() << "no está " << c.file;
-    Copy copy(from);
+    if (fixturePath(c.file).empty()) GTEST_SKIP() << "no está " << c.file;
+    Copy copy(c.file);
     std::size_t rows = 0;
     {
       Database db = Database::open(copy.path);
@@ -112,9 +100,9 @@ TEST(JetIndexWriter, AlteringAnIndexedColumnRebuildsItsIndexes) {
 // Entries removed one by one until the tree is one leaf and then empty, and put back in another
 // order until it splits again: the tree stays sound all the way, and the file reads back.
 TEST(JetIndexWriter, EntriesInsertedAndRemovedSplitAndMergePages) {
-  const std::string from = fixturePath("cotejo_general.mdb");
+  const std::string from = fixturePath("generated/cotejo_general.mdb");
   if (from.empty()) GTEST_SKIP() << "no está cotejo_general.mdb";
-  Copy copy(from);
+  Copy copy("generated/cotejo_general.mdb");
   {
     Database db = Database::open(copy.path);
     const TableDef def = db.tableDef("Cotejo");
@@ -175,11 +163,10 @@ std::vector<ByteString> keysOf(Database& db, const std::string& table, const std
 // made by Access), a GUID in the row's byte order (the Java library's text order is the other).
 // An index with no entry to say it refuses a key whose ß the two forms write differently.
 TEST(JetIndexWriter, RebuiltIndexesKeepTheFormOfTheirEntries) {
-  const std::string northwind = fixturePath("northwind.mdb");
-  const std::string guids = fixturePath("guid_binario.mdb");
-  if (northwind.empty() || guids.empty()) GTEST_SKIP() << "no están northwind.mdb ni guid_binario.mdb";
+  if (fixturePath("northwind.mdb").empty() || fixturePath("generated/guid_binario.mdb").empty())
+    GTEST_SKIP() << "no están northwind.mdb ni guid_binario.mdb";
   {
-    Copy copy(northwind);
+    Copy copy("northwind.mdb");
     Database db = Database::open(copy.path);
     const std::vector<ByteString> before = keysOf(db, "Products", "ProductName");
     alterColumn(db, "Products", "ProductName", {ColumnType::Text, 40, true}, false);
@@ -197,7 +184,7 @@ TEST(JetIndexWriter, RebuiltIndexesKeepTheFormOfTheirEntries) {
       EXPECT_NE(e.description().find("'ß' (U+00DF)"), std::string::npos) << e.description();
     }
   }
-  Copy copy(guids);
+  Copy copy("generated/guid_binario.mdb");
   {
     Database db = Database::open(copy.path);
     const TableDef def = db.tableDef("Documentos");
@@ -216,11 +203,32 @@ TEST(JetIndexWriter, RebuiltIndexesKeepTheFormOfTheirEntries) {
   expectSoundIndexes(copy.path);
 }
 
+// A character outside the General order this program knows refuses only the changes that must
+// write its index, naming it; the file is left as it was. Other changes to the table are made.
+TEST(JetIndexWriter, AnUnknownCharacterRefusesOnlyChangesThatWriteItsIndex) {
+  const std::string from = fixturePath("testUnicodeCompV2003.mdb");
+  if (from.empty()) GTEST_SKIP() << "no está testUnicodeCompV2003.mdb";
+  Copy copy("testUnicodeCompV2003.mdb");
+  Database db = Database::open(copy.path);
+  try {
+    alterColumn(db, "Table", "Unicode", {ColumnType::Text, 255, true}, false);
+    ADD_FAILURE() << "sin fallo";
+  } catch (const Failure& e) {
+    EXPECT_EQ(e.number(), kJetIntegrity);
+    EXPECT_NE(e.description().find("no está en el orden de clasificación General admitido"),
+              std::string::npos)
+        << e.description();
+  }
+  EXPECT_EQ(test::bytesOf(copy.path), test::bytesOf(from));
+  addColumn(db, "Table", "Nuevo", {ColumnType::Long}, {});
+  EXPECT_GE(db.tableDef("Table").findColumn("Nuevo"), 0);
+}
+
 // A unique index refuses a second entry with the key of another row; the file is unchanged.
 TEST(JetIndexWriter, UniqueIndexesRefuseDuplicateKeys) {
-  const std::string from = fixturePath("cotejo_general.mdb");
+  const std::string from = fixturePath("generated/cotejo_general.mdb");
   if (from.empty()) GTEST_SKIP() << "no está cotejo_general.mdb";
-  Copy copy(from);
+  Copy copy("generated/cotejo_general.mdb");
   Database db = Database::open(copy.path);
   const TableDef def = db.tableDef("Cotejo");
   try {
@@ -233,7 +241,7 @@ TEST(JetIndexWriter, UniqueIndexesRefuseDuplicateKeys) {
     EXPECT_EQ(e.number(), kJetIntegrity);
     EXPECT_NE(e.description().find("valores duplicados"), std::string::npos);
   }
-  EXPECT_TRUE(fs::file_size(copy.path) == fs::file_size(from));
+  EXPECT_EQ(test::bytesOf(copy.path), test::bytesOf(from));
 }
 
 }  // namespace

@@ -367,10 +367,16 @@ KeyForm keyFormOf(Pager& pager, const TableDef& table, const RealIndex& index,
                   const std::vector<IndexEntry>& entries) {
   using SharpS = KeyForm::SharpS;
   KeyForm form;
-  bool guidSettled = false;
+  const auto has = [&](ColumnType kind) {
+    const std::vector<std::size_t> at = keyColumns(table, index);
+    return std::any_of(at.begin(), at.end(), [&](std::size_t i) { return table.columns[i].kind() == kind; });
+  };
+  // Parts the index has no column for are settled from the start.
+  bool guidSettled = !has(ColumnType::Guid);
+  const bool text = has(ColumnType::Text);
   const Format& f = pager.format();
   for (const IndexEntry& e : entries) {
-    if (guidSettled && form.sharpS != SharpS::Unknown) break;
+    if (guidSettled && (!text || form.sharpS != SharpS::Unknown)) break;
     try {
       RowSlot row = rowAt(pager, e.pointer, "fila de datos");
       if (row.overflow) row = rowAt(pager, row.bytes.u32(0), "fila de datos");
