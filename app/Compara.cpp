@@ -264,7 +264,8 @@ int comprueba(const std::string& path, std::ostream& out, std::ostream& err) {
   }
   jet::CheckReport report;
   try {
-    jet::Database db = jet::Database::open(path);
+    jet::Database db = jet::Database::open(
+        path, [&err](const Notice& n) { err << "brenik-compara: " << n.text << "\n"; });
     report = jet::checkDatabase(db);
   } catch (const Failure& f) {
     err << "brenik-compara: no se puede comprobar el fichero '" << path << "': " << f.description()
@@ -360,11 +361,12 @@ int compara(const std::vector<std::string>& args, const platform::Providers& pro
   if (script.guion) script.guion->attach(frm.databases().cnAct);
   JsonReport json;
   if (o.json) frm.engine().observe(&json);
-  // The backup an Access target gets before its first change is said on standard error, even
-  // when the log goes to a file.
-  frm.databases().cnAct.Notice = [&err](const std::string& text) {
-    err << "brenik-compara: " << text << "\n";
-  };
+  // What a database says of its own accord (the backup an Access target gets before its first
+  // change, a change an interrupted run left half made) is said on standard error, even when the
+  // log goes to a file.
+  const NoticeSink notice = [&err](const Notice& n) { err << "brenik-compara: " << n.text << "\n"; };
+  frm.databases().cnMod.Notice = notice;
+  frm.databases().cnAct.Notice = notice;
 
   // Kinds as chosen in the window, model first, so the same presets follow.
   struct Lado {

@@ -42,6 +42,9 @@ bool Engine::hidden(const Table& t) const {
 }
 
 RunEnd Engine::comparaBBDD(const std::string& bdmodelo, const std::string& bdact) {
+  // What the databases say as they open (a change an interrupted run left half made, undone)
+  // stays in the log that the run clears.
+  const std::size_t logBefore = frm_.txtErr.Text.size();
   const bool okMod = abreConexion(frm_, db_.cnMod, bdmodelo, kLadoModelo, frm_.cmbServerMod.Text,
                                   frm_.txtUsuarioMod.Text, frm_.txtPwdMod.Text);
   const bool okAct = abreConexion(frm_, db_.cnAct, bdact, kLadoActualizar, frm_.cmbServerAct.Text,
@@ -74,7 +77,7 @@ RunEnd Engine::comparaBBDD(const std::string& bdmodelo, const std::string& bdact
               "¿Desea continuar con la comparación?"))
         return RunEnd::VersionDeclined;
     }
-    runPasses();
+    runPasses(frm_.txtErr.Text.substr(std::min(logBefore, frm_.txtErr.Text.size())));
     return RunEnd::Completed;
   } catch (const Failure& f) {
     // A failure no comparison step handles ends the run, said plainly, with both sides closed.
@@ -87,9 +90,9 @@ RunEnd Engine::comparaBBDD(const std::string& bdmodelo, const std::string& bdact
   }
 }
 
-void Engine::runPasses() {
+void Engine::runPasses(const std::string& openingNotices) {
   frm_.txtDif.Text.clear();
-  frm_.txtErr.Text.clear();
+  frm_.txtErr.Text = openingNotices;
   frm_.errorLog.clear();
   report_.drop();  // what an ended run left waiting
   frm_.lblVerMod.Caption.clear();

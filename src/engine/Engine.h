@@ -72,7 +72,8 @@ class Engine {
   void cargaCamposIndice(const std::string& tabla, const std::string& indice, vdLst& campos);
   // True when `indice` is the name the SQL route gives an index of the model's table `tabla`.
   bool createdFor(const std::string& tabla, const std::string& indice);
-  void runPasses();
+  // The two passes; the error log starts with `openingNotices`.
+  void runPasses(const std::string& openingNotices);
   bool hidden(const platform::Table& t) const;
   // Copies one property of the model column to the target column; false (logged) on failure.
   bool copyProperty(const platform::Column& fM, platform::Column& fA, const std::string& name,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Session.h"
+#include "util/Notice.h"
 
 namespace brenik::platform {
 
@@ -34,7 +35,7 @@ struct OpenRequest {
   long isolationLevel;
   int cursorLocation;
   int timeoutSeconds;
-  std::function<void(const std::string&)> notice;
+  NoticeSink notice;
 };
 
 using ProviderFactory = std::function<std::shared_ptr<Session>(const OpenRequest&)>;
@@ -57,9 +58,10 @@ class Connection {
   long IsolationLevel = adXactReadCommitted;
   int CursorLocation = adUseServer;
   int ConnectionTimeout = 15;
-  // Where the database says what the user should know of a change it made (the backup copy
-  // made before the first change to an Access file).
-  std::function<void(const std::string&)> Notice;
+  // Where the database says what the user should know of its own accord: the backup copy made
+  // before the first change to an Access file, a change an interrupted run left half made that
+  // the opening undid.
+  NoticeSink Notice;
   // A dry run: the database opened refuses every change, and this gives the session the run
   // uses in its place (one that records the changes instead of making them).
   std::function<std::shared_ptr<Session>(std::shared_ptr<Session>)> DryRun;

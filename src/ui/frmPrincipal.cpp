@@ -44,9 +44,15 @@ Discovery Discovery::sqlServer() { return {CargaServidores, CargaBBDD}; }
 frmPrincipal::frmPrincipal(Dialogs& dialogs, const platform::Providers& providers,
                            Discovery discovery)
     : state_(dialogs), db_(providers), engine_(state_, db_), discovery_(std::move(discovery)) {
-  // What the target's database says of a change it made (the backup copy before the first
-  // change to an Access file) goes into the error log, where the user looks after a run.
-  db_.cnAct.Notice = [this](const std::string& text) { state_.txtErr.Text += text + "\r\n\r\n"; };
+  // What a database says of its own accord (the backup copy before the first change to an
+  // Access file, a change an interrupted run left half made) goes into the error log, where the
+  // user looks after a run; what must be seen at once is also shown.
+  const NoticeSink notice = [this](const Notice& n) {
+    state_.txtErr.Text += n.text + "\r\n\r\n";
+    if (n.alert) state_.dialogs().MsgBox(n.text, MsgIcon::Information);
+  };
+  db_.cnMod.Notice = notice;
+  db_.cnAct.Notice = notice;
 }
 
 frmPrincipal::SideControls frmPrincipal::side(Side s) {

@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "util/SystemError.h"
 
 namespace brenik {
 
@@ -19,10 +20,8 @@ std::string reasonFor(int error) {
     case EACCES:
     case EPERM:
       return "no hay permiso para leerlo";
-    case EISDIR:
-      return "es una carpeta";
     default:
-      return std::strerror(error);
+      return systemError(error);
   }
 }
 

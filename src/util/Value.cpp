@@ -4,25 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Calendar.h"
 #include "Failure.h"
 
 namespace brenik {
 
 namespace {
-
-// Days since 1 January 1970 to a civil date (Howard Hinnant's algorithm).
-void civilFromDays(long long z, int& y, unsigned& m, unsigned& d) {
-  z += 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const auto doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long yy = static_cast<long long>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y = static_cast<int>(yy + (m <= 2 ? 1 : 0));
-}
 
 std::string formatDate(double ole) {
   // OLE dates count days from 1899-12-30; negative values keep a positive time fraction.

@@ -1,5 +1,6 @@
 #include "MdbValues.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -98,6 +99,25 @@ std::string dateText(double ole) {
 }
 
 std::string mdbtoolsGuid(std::string g) { return g.size() == 38 ? g.erase(24, 1) : g; }
+
+std::string mdbSchemaDefault(const std::string& stored) {
+  if (stored.size() >= 2 && stored.front() == '"' && stored.back() == '"') {
+    std::string out = "'";
+    for (const char c : stored.substr(1, stored.size() - 2)) {
+      char octal[8];
+      std::snprintf(octal, sizeof octal, "\\%03o", static_cast<unsigned char>(c));
+      out += static_cast<unsigned char>(c) < 32 ? std::string(octal)
+             : c == '\''                        ? std::string("''")
+                                                : std::string(1, c);
+    }
+    return out + "'";
+  }
+  if (stored == "Yes") return "TRUE";
+  if (stored == "No") return "FALSE";
+  std::string lower = stored;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower == "date()" ? "Date()" : stored;
+}
 
 bool sameField(const Column& c, const Value& ours, const std::string& theirs) {
   // mdbtools reads a calculated value's wrapper as if it were the value.

@@ -18,6 +18,10 @@ std::string hex(const Value& v, bool upToZero);
 std::string dateText(double ole);
 // mdbtools writes GUIDs without the hyphen between the fourth and fifth groups.
 std::string mdbtoolsGuid(std::string g);
+// How mdb-schema's access backend writes a column's stored DefaultValue: a quoted text between
+// single quotes (with ' doubled, control characters in octal), "Yes" and "No" as TRUE and
+// FALSE, date() in any case as Date().
+std::string mdbSchemaDefault(const std::string& stored);
 // Whether one value reads as mdb-export's text for it.
 bool sameField(const Column& c, const Value& ours, const std::string& theirs);
 // The cells `skip` marks are not compared.

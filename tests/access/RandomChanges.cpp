@@ -34,6 +34,29 @@ std::vector<std::string> filesFromEnvironment(std::vector<std::string> otherwise
   return present;
 }
 
+bool isRefusal(const Failure& f) {
+  constexpr long kNotFound = -2147217865;
+  const std::string& d = f.description();
+  const auto has = [&](const char* part) { return d.find(part) != std::string::npos; };
+  switch (f.number()) {
+    case kJetIntegrity:
+    case kJetCommand:
+    case kNotFound:
+      return true;
+    case kJetFailure:
+      return d.ends_with("No se ha cambiado nada.") || d.rfind("La fila ocuparía ", 0) == 0 ||
+             (has(" tiene la estructura dañada (") &&
+              d.ends_with("El archivo no se ha modificado."));
+    default:
+      return false;
+  }
+}
+
+bool isDamageRead(const Failure& f) {
+  return f.number() == kJetFailure && f.description().rfind("página ", 0) == 0 &&
+         f.description().find(" dañada") != std::string::npos;
+}
+
 namespace {
 
 // The types a change may ask for, with the sizes that matter for each.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/access/Database.h"
+#include "util/Failure.h"
 
 namespace brenik::jet::test {
 
@@ -16,6 +17,13 @@ int fromEnvironment(const char* name, int otherwise);
 // The files BRENIK_FICHEROS names (A,B,...; "generated/NAME" for generated ones), or
 // `otherwise`; those that are not there are left out, with a line that says so.
 std::vector<std::string> filesFromEnvironment(std::vector<std::string> otherwise);
+
+// Whether a change failed as a refusal, with nothing written: a rule of the database
+// (kJetIntegrity, kJetCommand, a table not found), a value or a row the column cannot hold, or
+// a damaged file the writer will not change. A failure of the disk or a fault is none.
+bool isRefusal(const Failure& f);
+// Whether a failure is damage met while reading: "página N: ... dañada (...)".
+bool isDamageRead(const Failure& f);
 
 // One random change to one column of one of the file's user tables: add, drop or alter a column
 // (16 types and sizes, required with a default or not) or set a property. A refused change

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -153,7 +152,20 @@ const char* mdbReaderType(const Column& c) {
     case ColumnType::Guid: return "repid";
     case ColumnType::Numeric: return "numeric";
   }
+  switch (c.type) {
+    case acetype::kComplex: return "complex";
+    case acetype::kBigInt: return "bigint";
+    case acetype::kExtDate: return "datetimextended";
+  }
   return nullptr;  // a type mdb-reader does not know either
+}
+
+// mdb-reader writes a Date/Time Extended value "yyyy.mm.dd hh:mm:ss" and nine digits of
+// nanoseconds; ours has seven digits of 100 ns.
+std::string mdbReaderExtendedDate(const std::string& ours) {
+  std::string out = ours + "00";
+  for (const std::size_t dot : {4, 7}) out[dot] = '.';
+  return out;
 }
 
 bool close(double a, double b, double tolerance) {
@@ -161,6 +173,8 @@ bool close(double a, double b, double tolerance) {
 }
 
 bool sameAsMdbReader(const Column& c, const Value& ours, const json& theirs) {
+  // mdb-reader reads a calculated value's wrapper as if it were the value.
+  if (c.calculated) return true;
   if (c.kind() == ColumnType::Boolean) return theirs.is_boolean() && theirs.get<bool>() == isTrue(ours);
   if (ours.isNull() || theirs.is_null()) return ours.isNull() && theirs.is_null();
   switch (c.kind()) {
@@ -201,6 +215,13 @@ bool sameAsMdbReader(const Column& c, const Value& ours, const json& theirs) {
     case ColumnType::Boolean:
       break;
   }
+  switch (c.type) {
+    case acetype::kExtDate:
+      return theirs.is_string() && theirs.get<std::string>() == mdbReaderExtendedDate(ours.text());
+    case acetype::kBigInt:
+      return theirs.is_string() && theirs.get<std::string>() == ours.text();
+  }
+  // Complex columns: mdb-reader gives the rows of the hidden table, we give their key.
   return true;
 }
 
@@ -264,11 +285,10 @@ void expectColumnsAsMdbtools(Database& db, const std::string& file) {
       } else if (def.isEmpty()) {
         EXPECT_FALSE(m.defaultValue.has_value());
       } else {
-        // mdb-schema's access backend writes a quoted text between single quotes.
-        std::string single = def.text();
-        std::replace(single.begin(), single.end(), '"', '\'');
-        const std::string theirs = m.defaultValue.value_or("(sin valor)");
-        EXPECT_TRUE(theirs == def.text() || theirs == single) << def.text() << " / " << theirs;
+        // What Access stores is ours ("No" in odbcLinkerTestV2007.accdb's Lokal.BackEnd);
+        // mdb-schema rewrites some of it (there, as FALSE).
+        EXPECT_EQ(m.defaultValue.value_or("(sin valor)"), mdbSchemaDefault(def.text()))
+            << def.text();
       }
     }
   }
@@ -314,7 +334,9 @@ void expectRowsAsMdbtools(Database& db, const std::string& file) {
 
 void expectSameAsMdbReader(Database& db, const std::string& file) {
   const fs::path dir = BRENIK_NPM_CACHE;
-  const std::string out = run("node " + quote((dir / "mdb_reader_dump.mjs").string()) + " " + quote(file));
+  // In UTC: mdb-reader writes the year of an extended date in the local time zone.
+  const std::string out =
+      run("TZ=UTC node " + quote((dir / "mdb_reader_dump.mjs").string()) + " " + quote(file));
   const json dump = json::parse(out, nullptr, false);
   ASSERT_FALSE(dump.is_discarded() || !dump.contains("tables")) << "mdb-reader no ha leído el fichero: " << out;
   std::map<std::string, const json*> theirs;
@@ -329,10 +351,12 @@ void expectSameAsMdbReader(Database& db, const std::string& file) {
     const json& table = *it->second;
     const TableDef t = db.tableDef(o.tablePage());
     if (table.contains("error")) {
-      // Access's own binary type 0x11 (MSysAccessObjects) is one mdb-reader does not know.
-      const bool unknownType = std::any_of(t.columns.begin(), t.columns.end(),
-                                           [](const Column& c) { return mdbReaderType(c) == nullptr; });
-      EXPECT_TRUE(unknownType) << "mdb-reader no lee la tabla: " << table["error"];
+      // Access's own binary type 0x11 (MSysAccessObjects) is one mdb-reader does not know; of
+      // complex columns it reads attachments only, and fails on multi-valued ones.
+      const bool unreadable = std::any_of(t.columns.begin(), t.columns.end(), [](const Column& c) {
+        return mdbReaderType(c) == nullptr || c.type == acetype::kComplex;
+      });
+      EXPECT_TRUE(unreadable) << "mdb-reader no lee la tabla: " << table["error"];
       continue;
     }
     const json& columns = table["columns"];
@@ -370,14 +394,15 @@ void expectReadersAgree(const std::string& path) {
   SCOPED_TRACE("tres lectores de " + path);
   Database db = Database::open(path);
   EXPECT_EQ(lines(checkDatabase(db).findings), "") << "el comprobador encuentra problemas";
+  // Both are dependencies of the project (scripts/deps.sh): without one the check is not made.
   if (const std::string why = mdbtoolsMissing(); !why.empty()) {
-    std::cerr << "[ aviso ] sin mdbtools: " << why << "\n";
+    ADD_FAILURE() << "sin mdbtools: " << why;
   } else {
     expectColumnsAsMdbtools(db, path);
     expectRowsAsMdbtools(db, path);
   }
   if (const std::string why = mdbReaderMissing(); !why.empty())
-    std::cerr << "[ aviso ] sin mdb-reader: " << why << "\n";
+    ADD_FAILURE() << "sin mdb-reader: " << why;
   else
     expectSameAsMdbReader(db, path);
 }

@@ -11,7 +11,7 @@ namespace brenik::jet::test {
 
 // Opens the file with our reader and expects the structure checker to find nothing, and
 // mdbtools and mdb-reader to read the same tables, columns (names, types, sizes) and rows.
-// A reader that cannot run here is left out with its reason on standard error, never faked.
+// A reader that cannot run here fails the test with its reason: both are dependencies.
 void expectReadersAgree(const std::string& path);
 
 // mdb-tables' tables, system ones too, in any order: mdbtools lists a catalog row moved to an

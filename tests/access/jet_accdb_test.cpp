@@ -1,11 +1,16 @@
 // What the Access 2007 and 2010 files hold beyond the .mdb ones, where mdbtools cannot confirm
 // it: the release and sort order in the header, calculated columns, complex columns and the
-// hidden tables behind them, text beyond U+FFFF.
+// hidden tables behind them, text beyond U+FFFF, Date/Time Extended fields.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Fixtures.h"
 #include "platform/access/Database.h"
+#include "platform/access/Errors.h"
+#include "platform/access/ExtendedDate.h"
+#include "util/Failure.h"
 
 namespace brenik::jet {
 namespace {
@@ -90,6 +95,78 @@ TEST(JetAccdb, CalculatedColumnsGiveTheirResultsOfTheirResultType) {
   EXPECT_NEAR(rows[1][static_cast<std::size_t>(t.findColumn("DecimalTest"))].number(), -36.2222,
               1e-9);
   EXPECT_FALSE(t.columns[static_cast<std::size_t>(t.findColumn("Salary"))].calculated);
+}
+
+// Date/Time Extended: read exactly, to the 100 ns, and back to year 1. The file's author typed
+// each value again in a text column (US style), which mdbtools and mdb-reader confirm.
+TEST(JetAccdb, ExtendedDatesReadExactly) {
+  SKIP_WITHOUT_ACCDB_FIXTURES();
+  Database db = Database::open(accdbFixture("extDateTestV2019.accdb"));
+  const TableDef t = db.tableDef("Table1");
+  const Column& ext = t.columns[static_cast<std::size_t>(t.findColumn("DateExt"))];
+  EXPECT_EQ(ext.type, acetype::kExtDate);
+  EXPECT_EQ(ext.length, 42);
+  EXPECT_EQ(adoType(ext), 135);  // adDBTimeStamp
+  struct Case {
+    int id;
+    const char* value;  // null when the field is
+    const char* typed;  // DateExtStr
+  } cases[] = {
+      {1, "2020-06-17 00:00:00.0000000", "6/17/2020"},
+      {3, "2021-06-14 12:45:00.0000000", "6/14/2021 12:45:00.0000000 PM"},
+      {6, "2021-06-14 22:45:12.3456789", "6/14/2021 10:45:12.3456789 PM"},
+      {8, "0100-06-14 12:45:00.1234567", "6/14/100 12:45:00.1234567 PM"},
+      {9, "1265-06-14 12:45:00.0000000", "6/14/1265 12:45:00.0000000 PM"},
+      {5, nullptr, nullptr},
+  };
+  const auto column = [&](const char* name) {
+    return static_cast<std::size_t>(t.findColumn(name));
+  };
+  const auto rows = db.rows(t);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [&](const Row& r) { return r[column("ID")].number() == c.id; });
+    ASSERT_NE(row, rows.end());
+    const Value& v = (*row)[column("DateExt")];
+    if (!c.value) {
+      EXPECT_TRUE(v.isNull());
+      // Its calculated copy of the (null) ordinary date is stored present but empty: null too.
+      EXPECT_TRUE((*row)[column("DateNormalCalc")].isNull());
+      continue;
+    }
+    EXPECT_EQ(v.text(), c.value);
+    EXPECT_EQ((*row)[column("DateExtStr")].text(), c.typed);
+  }
+}
+
+// A Date/Time Extended field that is not of its form is damage, said as such.
+TEST(JetAccdb, AMalformedExtendedDateIsDamage) {
+  const auto field = [](std::string text) {
+    text.resize(42);
+    return text;
+  };
+  const std::string cases[] = {
+      field("0000000000000737592:0000000000000000000"),    // no second separator
+      field("000000000000073759x:0000000000000000000:7"),  // a letter
+      field("0000000000003652059:0000000000000000000:7"),  // past 9999
+      field("0000000000000737592:0000000864000000000:7"),  // a whole day of time
+      "0000000000000737592:0000000000000000000:7",         // one byte short
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text);
+    const Bytes bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), 92,
+                      "fila de datos");
+    try {
+      extendedDateText(bytes);
+      ADD_FAILURE() << "leída";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.number(), kJetFailure);
+      EXPECT_EQ(f.description().rfind("página 92: fila de datos dañada (fecha y hora extendida", 0),
+                0u)
+          << f.description();
+    }
+  }
 }
 
 TEST(JetAccdb, ComplexColumnsAreKeysIntoHiddenSystemTables) {

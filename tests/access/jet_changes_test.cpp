@@ -272,9 +272,13 @@ TEST(JetChanges, RefusalsLeaveTheFileAsItWas) {
        [](Database& db) { addColumn(db, "Table1", "Nuevo", {ColumnType::Long}, {}); },
        "Access 2007 o posterior"},
   };
+  std::string leftOut;  // cases on .accdb files when their folder is absent
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.file) + ": " + k.says);
-    if (fs::path(k.file).extension() == ".accdb" && test::accdbFixtures().empty()) continue;
+    if (fs::path(k.file).extension() == ".accdb" && test::accdbFixtures().empty()) {
+      leftOut += " " + std::string(k.file);
+      continue;
+    }
     Copy c(k.file);
     if (k.prepare) {
       Database db = Database::open(c.path);
@@ -297,6 +301,8 @@ TEST(JetChanges, RefusalsLeaveTheFileAsItWas) {
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(c.dir.path())) ++files;
     EXPECT_EQ(files, 1) << "ni copia de seguridad ni diario";
   }
+  if (!leftOut.empty())
+    GTEST_SKIP() << "no está la carpeta de archivos .accdb: no se ha probado" << leftOut;
 }
 
 // Rows that grow past their page move behind overflow pointers, and every reader follows them.

@@ -327,7 +327,7 @@ TEST(JetChecker, AChangeIsRefusedOnlyWhereTheDamageIs) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     Database db = Database::open(copy.path);
     std::vector<std::string> notices;
-    db.setNotice([&](const std::string& n) { notices.push_back(n); });
+    db.setNotice([&](const Notice& n) { notices.push_back(n.text); });
     for (const char* column : {"Nuevo", "Otro"}) {
       try {
         addColumn(db, "Table1", column, {ColumnType::Long}, {});

@@ -11,6 +11,7 @@
 #include "MdbValues.h"
 #include "ReadersAgree.h"
 #include "platform/access/Database.h"
+#include "platform/access/Properties.h"
 #include "platform/access/Values.h"
 #include "util/Failure.h"
 
@@ -41,6 +42,43 @@ std::string propText(const Property& p) {
     default:
       return p.value.isNull() ? std::string() : p.value.text();
   }
+}
+
+// mdb-prop shows the object of the first MSysObjects row with the name, in mdbtools' order of
+// rows (mdb-export's): in northwind.mdb the forms named as their tables come first. Its Id.
+std::map<std::string, std::int32_t> firstIdByName(const std::string& file) {
+  const auto rows = test::mdbExport(file, "MSysObjects");
+  std::map<std::string, std::int32_t> out;
+  if (rows.empty()) return out;
+  const auto col = [&](const char* name) {
+    return static_cast<std::size_t>(std::find(rows[0].begin(), rows[0].end(), name) -
+                                    rows[0].begin());
+  };
+  const std::size_t id = col("Id"), name = col("Name");
+  for (std::size_t r = 1; r < rows.size(); ++r)
+    if (rows[r].size() > std::max(id, name))
+      out.emplace(rows[r][name], static_cast<std::int32_t>(std::stol(rows[r][id])));
+  return out;
+}
+
+// Our reading of the properties of any catalog object (the catalog reads those of tables and
+// queries only).
+Properties propertiesOf(Database& db, std::int32_t id) {
+  const TableDef t = db.tableDef("MSysObjects");
+  const auto idAt = static_cast<std::size_t>(t.findColumn("Id"));
+  const auto blobAt = static_cast<std::size_t>(t.findColumn("LvProp"));
+  Properties out;
+  db.scan(t, [&](const Row& r) {
+    if (static_cast<std::int32_t>(r[idAt].number()) != id) return true;
+    if (const Value& blob = r[blobAt]; blob.kind() == Value::Kind::Binary) {
+      const std::string raw = blob.text();
+      out = decodeProperties(Bytes(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size(), 0,
+                                   "lista de propiedades"),
+                             db.format().unicode);
+    }
+    return false;
+  });
+  return out;
 }
 
 TEST(JetAgainstMdbtools, ListsTheSameTables) {
@@ -108,16 +146,25 @@ TEST(JetAgainstMdbtools, ReadsTheSameIndexes) {
                 u.c_str());
 }
 
+// Each table's name given to mdb-prop, and its output compared with our reading of the object
+// mdb-prop picks: the table, or an object of the same name before it (a form). The properties
+// of a table behind such an object are beyond mdb-prop's reach.
 TEST(JetAgainstMdbtools, ReadsTheSameProperties) {
   SKIP_WITHOUT_ORACLE();
   for (const std::string& file : allFixtureFiles()) {
     SCOPED_TRACE(file);
     Database db = Database::open(file);
+    const auto picked = firstIdByName(file);
     for (const CatalogObject& o : db.objects()) {
       if (!o.isTable() || o.isSystem()) continue;
       SCOPED_TRACE("tabla " + o.name);
+      const auto it = picked.find(o.name);
+      ASSERT_NE(it, picked.end()) << "mdb-export no lista la tabla en MSysObjects";
+      const bool itself = it->second == o.id;
+      SCOPED_TRACE(itself ? "la tabla" : "el objeto de Id " + std::to_string(it->second));
+      const Properties properties = itself ? o.properties : propertiesOf(db, it->second);
       std::map<std::string, std::map<std::string, std::string>> ours;
-      for (const PropertySet& s : o.properties.sets) {
+      for (const PropertySet& s : properties.sets) {
         auto& target = ours[s.target];
         for (const Property& p : s.properties) target[p.name] = propText(p);
       }

@@ -60,6 +60,8 @@ TEST(JetRandomChanges, EachChangeLeavesASoundFileOrNothingAtAll) {
           ++made;
         } catch (const Failure& e) {
           ++refused;
+          EXPECT_TRUE(test::isRefusal(e))
+              << "paso " << step << ": " << e.number() << " " << e.description();
           EXPECT_EQ(bytesOf(c.path), bytes) << "paso " << step << ": " << e.description();
           continue;
         }
@@ -128,17 +130,20 @@ TEST(JetRandomChanges, AChangeToADamagedFileIsMadeOnlyAwayFromTheDamage) {
         Database db = Database::open(c.path);
         const CheckReport report = checkDatabase(db);
         for (int step = 0; step < 4; ++step) {
-          const auto old = bytesOf(c.path);
+          const auto unchanged = bytesOf(c.path);
           try {
             const test::RandomChange change = changeAtRandom(db, rng, step);
             ++made;
             EXPECT_FALSE(damageInTheWay(report, change.table)) << change.what;
           } catch (const Failure& e) {
-            EXPECT_TRUE(bytesOf(c.path) == old) << "cambiado: " << e.description();
+            EXPECT_TRUE(test::isRefusal(e) || test::isDamageRead(e))
+                << "paso " << step << ": " << e.number() << " " << e.description();
+            EXPECT_TRUE(bytesOf(c.path) == unchanged) << "paso " << step << ": " << e.description();
           }
         }
-      } catch (const Failure&) {
-        continue;  // not even opened
+      } catch (const Failure& e) {
+        EXPECT_TRUE(test::isDamageRead(e)) << "no se abre: " << e.number() << " " << e.description();
+        continue;
       }
       if (before.empty()) {
         ++sound;

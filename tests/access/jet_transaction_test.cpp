@@ -8,12 +8,16 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <fstream>
 #include <regex>
 
 #include "FileCopy.h"
 #include "ReadersAgree.h"
+#include "PowerCutDisk.h"
+#include "platform/access/Checker.h"
 #include "platform/access/Database.h"
+#include "platform/access/Disk.h"
 #include "platform/access/Journal.h"
 #include "platform/access/SchemaChanges.h"
 #include "platform/access/UsageMapWriter.h"
@@ -48,7 +52,7 @@ TEST(JetTransaction, CommitWritesAllPagesAndBacksTheFileUpFirst) {
   std::string notice;
   {
     Database db = Database::open(c.path);
-    db.setNotice([&](const std::string& n) { notice = n; });
+    db.setNotice([&](const Notice& n) { notice = n.text; });
     db.change(smallChange);
     // A second change in the same session makes no second backup.
     db.change([](Transaction& t) { t.change(0)[0x7F1] ^= 0xFF; });
@@ -96,10 +100,51 @@ TEST(JetTransaction, AChangeThatFailsOrIsNotCommittedLeavesTheFileAsItWas) {
   test::expectReadersAgree(c.path);
 }
 
-// The program killed before every disk step of a change: once the file is opened again, it is
-// exactly the old one or exactly the new one.
-void expectOldOrNewAfterEveryKill(const std::string& file,
-                                  const std::function<void(Database&)>& change) {
+// The backups beside a file, under a backup's own name.
+std::vector<fs::path> backupsBeside(const std::string& path) {
+  std::vector<fs::path> out;
+  const std::regex name(R"(\.\d{8}-\d{6}(-\d+)?\.bak\.mdb$)");
+  for (const auto& e : fs::directory_iterator(fs::path(path).parent_path()))
+    if (std::regex_search(e.path().filename().string(), name)) out.push_back(e.path());
+  return out;
+}
+
+// Opens the file, as the next run would, with what it says.
+std::vector<Notice> reopen(const std::string& path) {
+  std::vector<Notice> said;
+  Database::open(path, [&](const Notice& n) { said.push_back(n); });
+  return said;
+}
+
+// Runs `change` on `path` in a child process, killed before disk step `stopAt`; false when the
+// change ran to its end first.
+bool killedAt(const std::string& path, int stopAt, const std::function<void(Database&)>& change) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int steps = 0;
+    setDiskStepHook([&](const char*) {
+      if (steps++ == stopAt) ::_exit(7);
+      return 0;
+    });
+    try {
+      Database db = Database::open(path);
+      change(db);
+    } catch (...) {
+      ::_exit(3);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  const int code = WEXITSTATUS(status);
+  EXPECT_TRUE(code == 0 || code == 7) << code;
+  return code == 7;
+}
+
+// The file before and after `change`, made on a copy of its own.
+std::pair<std::vector<char>, std::vector<char>> beforeAndAfter(
+    const std::string& file, const std::function<void(Database&)>& change) {
   Copy model(file);
   const auto before = bytesOf(model.path);
   {
@@ -107,43 +152,30 @@ void expectOldOrNewAfterEveryKill(const std::string& file,
     change(db);
   }
   const auto after = bytesOf(model.path);
-  ASSERT_NE(before, after);
-  // Every copy below ends byte for byte as one of these two.
+  EXPECT_NE(before, after);
   test::expectReadersAgree(model.path);
+  return {before, after};
+}
 
+// The program killed before every disk step of a change: once the file is opened again, it is
+// exactly the old one or exactly the new one, and a backup is the whole old file or absent.
+void expectOldOrNewAfterEveryKill(const std::string& file,
+                                  const std::function<void(Database&)>& change) {
+  const auto [before, after] = beforeAndAfter(file, change);
   bool sawOld = false, sawNew = false;
   for (int stopAt = 0;; ++stopAt) {
     SCOPED_TRACE("paso " + std::to_string(stopAt));
     Copy c(file);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      int steps = 0;
-      setDiskStepHook([&](const char*) {
-        if (steps++ == stopAt) ::_exit(7);
-        return 0;
-      });
-      try {
-        Database db = Database::open(c.path);
-        change(db);
-      } catch (...) {
-        ::_exit(3);
-      }
-      ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    const int code = WEXITSTATUS(status);
-    ASSERT_TRUE(code == 0 || code == 7) << code;
-    Database::open(c.path);  // opening finishes or undoes what the crash left
+    const bool killed = killedAt(c.path, stopAt, change);
+    reopen(c.path);  // opening finishes or undoes what the crash left
     EXPECT_FALSE(fs::exists(journalPath(c.path)));
     const auto now = bytesOf(c.path);
     EXPECT_TRUE(now == before || now == after);
+    for (const fs::path& b : backupsBeside(c.path)) EXPECT_EQ(bytesOf(b.string()), before) << b;
     sawOld |= now == before;
     sawNew |= now == after;
-    if (code == 0) break;
-    ASSERT_LT(stopAt, 200);
+    if (!killed) break;
+    ASSERT_LT(stopAt, 300);
   }
   EXPECT_TRUE(sawOld);
   EXPECT_TRUE(sawNew);
@@ -162,8 +194,123 @@ TEST(JetTransaction, AKilledFieldChangeLeavesTheOldFileOrTheNewOne) {
   });
 }
 
-// A disk that fails at any step of a change: the change is refused with what happened, and the
-// file is as it was, with no journal left behind.
+// Two changes of one run, the way a run with several repairs makes them.
+void twoFieldChanges(Database& db) {
+  alterColumn(db, "Table1", "DC_AGENTE", {ColumnType::Memo}, false);
+  addColumn(db, "Table1", "Extra", {ColumnType::Long}, {});
+}
+
+// A crash, then the user copies the run's backup over the file, as anyone would: a journal the
+// crash left belongs to the file as the crash left it, and is never applied to the backup's
+// bytes. Opening says so, keeps the journal aside and does not change the file this time.
+TEST(JetTransaction, AJournalIsNeverAppliedToARestoredBackup) {
+  SKIP_WITHOUT_FIXTURES();
+  bool sawSetAside = false;
+  for (int stopAt = 0;; ++stopAt) {
+    SCOPED_TRACE("paso " + std::to_string(stopAt));
+    Copy c("compIndexTestV2000.mdb");
+    const bool killed = killedAt(c.path, stopAt, twoFieldChanges);
+    const auto backups = backupsBeside(c.path);
+    if (backups.empty()) {
+      if (!killed) FAIL() << "la ejecución no ha dejado copia de seguridad";
+      continue;
+    }
+    const bool journalLeft = fs::exists(journalPath(c.path));
+    fs::copy_file(backups.front(), c.path, fs::copy_options::overwrite_existing);
+    const auto restored = bytesOf(c.path);
+    std::vector<Notice> said;
+    Database db = Database::open(c.path, [&](const Notice& n) { said.push_back(n); });
+    EXPECT_EQ(bytesOf(c.path), restored);
+    EXPECT_FALSE(fs::exists(journalPath(c.path)));
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(c.dir.path()))
+      if (e.path().filename().string().find("-diario.no-corresponde-") != std::string::npos)
+        aside.push_back(e.path());
+    if (!aside.empty()) {
+      sawSetAside = true;
+      ASSERT_EQ(said.size(), 1u);
+      EXPECT_TRUE(said[0].alert);
+      EXPECT_NE(said[0].text.find("no corresponde"), std::string::npos) << said[0].text;
+      EXPECT_NE(said[0].text.find(aside[0].string()), std::string::npos) << said[0].text;
+      try {
+        addColumn(db, "Table1", "Otra", {ColumnType::Long}, {});
+        ADD_FAILURE() << "se ha modificado un archivo cuyo diario no le correspondía";
+      } catch (const Failure& f) {
+        EXPECT_NE(f.description().find("no se modifica esta vez"), std::string::npos)
+            << f.description();
+      }
+      EXPECT_EQ(bytesOf(c.path), restored);
+    } else {
+      // A journal of the run's first change belongs to the backup's bytes as well: putting
+      // it back changes nothing.
+      EXPECT_EQ(said.empty(), !journalLeft);
+    }
+    EXPECT_TRUE(checkDatabase(db).findings.empty());
+    if (!killed) {
+      test::expectReadersAgree(c.path);
+      break;
+    }
+    ASSERT_LT(stopAt, 300);
+  }
+  EXPECT_TRUE(sawSetAside);
+}
+
+// The power goes at a disk step and what was not flushed is lost, all of it or some: the file
+// opened again is exactly the old one or exactly the new one, and nothing under a backup's name
+// is less than the whole old file.
+void expectOldOrNewAfterEveryPowerCut(const std::string& file,
+                                      const std::function<void(Database&)>& change) {
+  struct PowerCut {};
+  const auto [before, after] = beforeAndAfter(file, change);
+  HookReset reset;
+  for (const auto loss : {test::PowerCutDisk::Loss::All, test::PowerCutDisk::Loss::Some}) {
+    for (unsigned seed = 0; seed < (loss == test::PowerCutDisk::Loss::All ? 1u : 3u); ++seed) {
+      for (int stopAt = 0;; ++stopAt) {
+        SCOPED_TRACE("paso " + std::to_string(stopAt) + ", semilla " + std::to_string(seed));
+        Copy c(file);
+        bool cut = false;
+        {
+          test::PowerCutDisk power;
+          setDisk(&power);
+          int steps = 0;
+          setDiskStepHook([&](const char*) -> int {
+            if (steps++ != stopAt) return 0;
+            power.cut(loss, seed * 1000u + static_cast<unsigned>(stopAt));
+            cut = true;
+            throw PowerCut{};
+          });
+          try {
+            Database db = Database::open(c.path);
+            change(db);
+          } catch (const PowerCut&) {
+          }
+          setDiskStepHook(nullptr);
+          // Or the power goes just after the change, before the system wrote what it holds.
+          if (!cut) power.cut(loss, seed);
+          setDisk(nullptr);
+        }
+        reopen(c.path);
+        EXPECT_FALSE(fs::exists(journalPath(c.path)));
+        const auto now = bytesOf(c.path);
+        EXPECT_TRUE(now == before || now == after);
+        for (const fs::path& b : backupsBeside(c.path)) EXPECT_EQ(bytesOf(b.string()), before) << b;
+        if (!cut) break;
+        ASSERT_LT(stopAt, 300);
+      }
+    }
+  }
+}
+
+TEST(JetTransaction, APowerCutLeavesTheOldFileOrTheNewOne) {
+  SKIP_WITHOUT_FIXTURES();
+  expectOldOrNewAfterEveryPowerCut("emptyV2000.mdb", [](Database& db) { db.change(smallChange); });
+  expectOldOrNewAfterEveryPowerCut("compIndexTestV2000.mdb", [](Database& db) {
+    alterColumn(db, "Table1", "DC_AGENTE", {ColumnType::Memo}, false);
+  });
+}
+
+// A disk that fails at any step of a change: the change is refused with what happened, in
+// Spanish, and the file is as it was, with no journal and no backup left behind.
 TEST(JetTransaction, DiskFailuresAreRefusedAndChangeNothing) {
   SKIP_WITHOUT_FIXTURES();
   struct Case {
@@ -172,17 +319,23 @@ TEST(JetTransaction, DiskFailuresAreRefusedAndChangeNothing) {
     int error;
     const char* says;
   } cases[] = {
+      {"copia-escribir", 0, ENOSPC, "no queda espacio en el disco"},
+      {"copia-fsync", 0, EIO, "error de lectura o escritura"},
+      {"copia-renombrar", 0, EACCES, "no hay permiso"},
       {"diario-crear", 0, ENOSPC, "no queda espacio en el disco"},
+      {"diario-crear", 0, EACCES, "no hay permiso"},
       {"diario-escribir", 0, ENOSPC, "no queda espacio en el disco"},
       {"diario-fsync", 0, EIO, "error de lectura o escritura"},
+      {"diario-fsync-carpeta", 0, EIO, "error de lectura o escritura"},
       {"crecer", 0, ENOSPC, "no queda espacio en el disco"},
       {"escribir", 1, EIO, "error de lectura o escritura"},
+      {"escribir", 1, EROFS, "el disco es de sólo lectura"},
       {"fsync", 0, EIO, "error de lectura o escritura"},
       {"diario-borrar", 0, EIO, "error de lectura o escritura"},
   };
   HookReset reset;
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.step);
+    SCOPED_TRACE(std::string(k.step) + " " + k.says);
     Copy c("emptyV2000.mdb");
     const auto before = bytesOf(c.path);
     Database db = Database::open(c.path);
@@ -195,12 +348,120 @@ TEST(JetTransaction, DiskFailuresAreRefusedAndChangeNothing) {
       ADD_FAILURE() << "el cambio no se ha rechazado";
     } catch (const Failure& f) {
       EXPECT_NE(f.description().find(k.says), std::string::npos) << f.description();
+      EXPECT_NE(f.description().find(c.path), std::string::npos) << f.description();
       EXPECT_NE(f.description().find("no se ha modificado"), std::string::npos) << f.description();
     }
     setDiskStepHook(nullptr);
     EXPECT_EQ(bytesOf(c.path), before);
     EXPECT_FALSE(fs::exists(journalPath(c.path)));
+    std::vector<std::string> left;  // but the lock file, which stays while the file is open
+    for (const auto& e : fs::directory_iterator(c.dir.path()))
+      if (e.path() != fs::path(c.path) && e.path().extension() != ".ldb")
+        left.push_back(e.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+    // The same session changes the file once the disk lets it, with a backup of its own.
+    db.change(smallChange);
+    EXPECT_EQ(backupsBeside(c.path).size(), 1u);
   }
+}
+
+// When even putting the old pages back fails, the message says the file is half changed and
+// keeps the journal and the backup; the next opening puts it back.
+TEST(JetTransaction, AFailedUndoSaysTheFileIsHalfChangedAndTheNextOpeningMendsIt) {
+  SKIP_WITHOUT_FIXTURES();
+  HookReset reset;
+  Copy c("compIndexTestV2000.mdb");
+  const auto before = bytesOf(c.path);
+  {
+    Database db = Database::open(c.path);
+    int writes = 0;
+    setDiskStepHook([&](const char* step) {
+      if (std::strcmp(step, "escribir") == 0 && ++writes == 3) return EIO;
+      return std::strcmp(step, "restaurar") == 0 ? EIO : 0;
+    });
+    try {
+      alterColumn(db, "Table1", "DC_AGENTE", {ColumnType::Memo}, false);
+      ADD_FAILURE() << "el cambio no se ha rechazado";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.description().find("no se ha modificado"), std::string::npos) << f.description();
+      EXPECT_NE(f.description().find("a medio modificar"), std::string::npos) << f.description();
+      EXPECT_NE(f.description().find(journalPath(c.path)), std::string::npos) << f.description();
+      ASSERT_EQ(backupsBeside(c.path).size(), 1u);
+      EXPECT_NE(f.description().find(backupsBeside(c.path)[0].string()), std::string::npos)
+          << f.description();
+    }
+    setDiskStepHook(nullptr);
+  }
+  EXPECT_NE(bytesOf(c.path), before);
+  EXPECT_TRUE(fs::exists(journalPath(c.path)));
+  const auto said = reopen(c.path);
+  EXPECT_EQ(bytesOf(c.path), before);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_TRUE(said[0].alert);
+  EXPECT_NE(said[0].text.find("se ha deshecho"), std::string::npos) << said[0].text;
+  EXPECT_NE(said[0].text.find(backupsBeside(c.path)[0].string()), std::string::npos)
+      << said[0].text;
+}
+
+// A journal that cannot be read may belong to a half-changed file: it is kept, and the file is
+// not opened at all until it can be read.
+TEST(JetTransaction, AJournalThatCannotBeReadKeepsTheFileShut) {
+  SKIP_WITHOUT_FIXTURES();
+  const auto change = [](Database& db) {
+    alterColumn(db, "Table1", "DC_AGENTE", {ColumnType::Memo}, false);
+  };
+  // A crash in the middle of writing the file's pages leaves it half changed.
+  std::optional<Copy> c;
+  std::vector<char> before;
+  for (int stopAt = 0; !c; ++stopAt) {
+    ASSERT_LT(stopAt, 300);
+    c.emplace("compIndexTestV2000.mdb");
+    before = bytesOf(c->path);
+    ASSERT_TRUE(killedAt(c->path, stopAt, change));
+    if (!fs::exists(journalPath(c->path)) || bytesOf(c->path) == before) c.reset();
+  }
+  const auto halfway = bytesOf(c->path);
+  struct UnreadableJournal : Disk {
+    int open(const std::string& path, int flags, int mode, int& fd) override {
+      const int e = Disk::open(path, flags, mode, fd);
+      if (e == 0 && path == journal) journalFd = fd;
+      return e;
+    }
+    int read(int fd, std::uint8_t* out, std::size_t n, std::uint64_t at) override {
+      return fd == journalFd ? EIO : Disk::read(fd, out, n, at);
+    }
+    std::string journal;
+    int journalFd = -1;
+  } failing;
+  failing.journal = journalPath(c->path);
+  setDisk(&failing);
+  try {
+    Database::open(c->path);
+    ADD_FAILURE() << "se ha abierto un archivo a medio modificar";
+  } catch (const Failure& f) {
+    EXPECT_NE(f.description().find("error de lectura o escritura"), std::string::npos)
+        << f.description();
+    EXPECT_NE(f.description().find("No se abre el archivo"), std::string::npos) << f.description();
+  }
+  setDisk(nullptr);
+  EXPECT_TRUE(fs::exists(journalPath(c->path)));
+  EXPECT_EQ(bytesOf(c->path), halfway);
+  reopen(c->path);
+  EXPECT_EQ(bytesOf(c->path), before);
+}
+
+// A journal cut short while it was written: the file was not touched yet; the journal goes,
+// and opening says so.
+TEST(JetTransaction, AJournalCutShortIsRemovedAndSaid) {
+  SKIP_WITHOUT_FIXTURES();
+  Copy c("emptyV2000.mdb");
+  const auto before = bytesOf(c.path);
+  std::ofstream(journalPath(c.path), std::ios::binary) << "BRENIK-DIARIO-2\n1234";
+  const auto said = reopen(c.path);
+  EXPECT_EQ(bytesOf(c.path), before);
+  EXPECT_FALSE(fs::exists(journalPath(c.path)));
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].text.find("diario incompleto"), std::string::npos) << said[0].text;
 }
 
 TEST(JetTransaction, FilesThatMustNotBeChangedAreRefusedUntouched) {
@@ -225,9 +486,10 @@ TEST(JetTransaction, FilesThatMustNotBeChangedAreRefusedUntouched) {
     Copy c("testV1997.mdb");
     refused(c.path, "Access 97");
   }
+  const bool noAccdb = test::accdbFixtures().empty();  // those cases are left out, and said
   for (const char* name : {"testV2007.accdb", "testV2010.accdb"}) {
     SCOPED_TRACE(name);
-    if (test::accdbFixtures().empty()) break;
+    if (noAccdb) break;
     Copy c(name);
     refused(c.path, "es una base de datos de Access 2007 o posterior (.accdb): se puede "
                     "comparar, pero todavía no modificar.");
@@ -242,6 +504,17 @@ TEST(JetTransaction, FilesThatMustNotBeChangedAreRefusedUntouched) {
     refused(c.path, "está abierta en Access (equipo 'PC-OFICINA', usuario 'Admin'");
   }
   {
+    SCOPED_TRACE("abierta en Access, con los nombres en mayúsculas de una carpeta de Windows");
+    Copy c("emptyV2000.mdb");
+    const std::string upper = (c.dir.path() / "T.MDB").string();
+    fs::rename(c.path, upper);
+    std::string entry(64, '\0');
+    entry.replace(0, 7, "PC-CAJA");
+    entry.replace(32, 5, "Admin");
+    std::ofstream((c.dir.path() / "T.LDB").string(), std::ios::binary) << entry;
+    refused(upper, "está abierta en Access (equipo 'PC-CAJA', usuario 'Admin'");
+  }
+  {
     SCOPED_TRACE("sólo lectura");
     Copy c("emptyV2000.mdb");
     fs::permissions(c.path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -254,6 +527,7 @@ TEST(JetTransaction, FilesThatMustNotBeChangedAreRefusedUntouched) {
       fs::last_write_time(c.path, fs::last_write_time(c.path) + std::chrono::seconds(5));
     });
   }
+  if (noAccdb) GTEST_SKIP() << "no está la carpeta de archivos .accdb: sus casos no se han probado";
 }
 
 TEST(JetTransaction, AnEmptyLockFileIsNoUser) {

@@ -30,7 +30,7 @@ using jet::ColumnType;
 class AccessRepair : public AccessRun {
  protected:
   AccessRepair() {
-    db.cnAct.Notice = [this](const std::string& text) { notices.push_back(text); };
+    db.cnAct.Notice = [this](const Notice& n) { notices.push_back(n.text); };
   }
   // A copy of a fixture in a folder of the test's own.
   std::string copy(const std::string& name, const std::string& as = "") {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "MdbTools.h"
+#include "MdbValues.h"
 #include "platform/access/Database.h"
 #include "platform/access/JetSession.h"
 
@@ -16,15 +17,24 @@ namespace adType = platform::adType;
 // mdb-schema's type names and the ADO numbers the Jet provider gives the same columns.
 int adoTypeOf(const std::string& mdbType) {
   static const std::map<std::string, int> kTypes = {
-      {"Boolean", adType::Boolean},         {"Byte", adType::TinyInt},
-      {"Integer", adType::SmallInt},        {"Long Integer", adType::Integer},
-      {"Currency", adType::Currency},       {"Single", adType::Single},
-      {"Double", adType::Double},           {"DateTime", adType::Date},
-      {"OLE", adType::LongVarBinary},       {"Memo/Hyperlink", adType::LongVarWChar},
-      {"Replication ID", adType::Guid},     {"Numeric", adType::Numeric},
-      {"Unknown_0012", 136}};  // attachments, multi-valued fields: adChapter
+      {"Boolean", adType::Boolean},
+      {"Byte", adType::TinyInt},
+      {"Integer", adType::SmallInt},
+      {"Long Integer", adType::Integer},
+      {"Currency", adType::Currency},
+      {"Single", adType::Single},
+      {"Double", adType::Double},
+      {"DateTime", adType::Date},
+      {"OLE", adType::LongVarBinary},
+      {"Memo/Hyperlink", adType::LongVarWChar},
+      {"Replication ID", adType::Guid},
+      {"Numeric", adType::Numeric},
+      {"Unknown_0012", 136},                   // attachments, multi-valued fields: adChapter
+      {"Unknown_0014", adType::DBTimeStamp}};  // Date/Time Extended, as for datetime2
   const auto it = kTypes.find(mdbType);
-  return it == kTypes.end() ? -1 : it->second;
+  if (it != kTypes.end()) return it->second;
+  // Other codes neither reader knows: the catalog says adEmpty.
+  return mdbType.rfind("Unknown_", 0) == 0 ? 0 : -1;
 }
 
 TEST(AccessCatalogAgainstMdbtools, ColumnsAndIndexesAsTheProviderShowsThem) {
@@ -65,7 +75,7 @@ TEST(AccessCatalogAgainstMdbtools, ColumnsAndIndexesAsTheProviderShowsThem) {
           EXPECT_EQ((c.Attributes & platform::adColNullable) == 0, m.notNull);
           const Value& def = c.Property(platform::prop::Default);
           if (m.defaultValue)
-            EXPECT_EQ(def.text(), *m.defaultValue);
+            EXPECT_EQ(*m.defaultValue, jet::test::mdbSchemaDefault(def.text()));
           else
             EXPECT_TRUE(def.isEmpty());
         }

@@ -5,10 +5,14 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstring>
 #include <sstream>
 
 #include "connect/Backends.h"
 #include "platform/access/Database.h"
+#include "platform/access/Disk.h"
 #include "platform/access/SchemaChanges.h"
 #include "platform/memory/Builder.h"
 #include "support/ScriptedDialogs.h"
@@ -266,6 +270,25 @@ class ComparaAccessFiles : public ::testing::Test {
     return target;
   }
 
+  // The target as a run killed half way through a field change leaves it: pages written and
+  // their journal beside them.
+  static void interruptAChange(const std::string& target) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      int writes = 0;
+      jet::setDiskStepHook([&](const char* step) {
+        if (std::strcmp(step, "escribir") == 0 && ++writes == 2) ::_exit(7);
+        return 0;
+      });
+      jet::Database db = jet::Database::open(target);
+      jet::alterColumn(db, "Table1", "C", {jet::ColumnType::Long}, false);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(WEXITSTATUS(status), 7);
+  }
+
   std::string folder;
   platform::Providers providers;
   std::ostringstream out, err;
@@ -356,6 +379,37 @@ TEST_F(ComparaAccessFiles, TheWindowSaysTheBackupInTheErrorLog) {
   EXPECT_NE(frm.state().txtDif.Text.find("Crear: Ok."), std::string::npos) << frm.state().txtDif.Text;
   EXPECT_NE(frm.state().txtErr.Text.find(".bak.mdb"), std::string::npos) << frm.state().txtErr.Text;
   EXPECT_NE(frm.state().txtErr.Text.find(dir.path().string()), std::string::npos);
+}
+
+// A run interrupted half way through a change: the next run says what it found and undid, on
+// standard error and in the window (its log and a message), and compares the file as it was.
+TEST_F(ComparaAccessFiles, TheNextRunSaysItUndidAnInterruptedChange) {
+  {
+    TempDir dir;
+    const std::string target = targetWithoutAField(dir);
+    interruptAChange(target);
+    EXPECT_EQ(run({folder + "testV2000.mdb", target}), cli::kDiferencias) << err.str();
+    EXPECT_NE(err.str().find("brenik-compara: '" + target + "' tenía un cambio a medio hacer"),
+              std::string::npos)
+        << err.str();
+    EXPECT_NE(err.str().find(".bak.mdb"), std::string::npos) << err.str();
+    EXPECT_NE(out.str().find("Campo Nuevo: 'E' Long"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("'C'"), std::string::npos) << out.str();
+  }
+  TempDir dir;
+  const std::string target = targetWithoutAField(dir);
+  interruptAChange(target);
+  ScriptedDialogs dialogs;
+  ui::frmPrincipal frm(dialogs, providers, {[](ui::ComboBox&) {}, {}});
+  dialogs.window = &frm.state();
+  frm.load();
+  frm.nameChanged(ui::Side::Modelo, folder + "testV2000.mdb");
+  frm.nameChanged(ui::Side::Actualizar, target);
+  frm.compararPressed();
+  EXPECT_NE(frm.state().txtErr.Text.find("tenía un cambio a medio hacer"), std::string::npos)
+      << frm.state().txtErr.Text;
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_NE(dialogs.messages[0].find("se ha deshecho"), std::string::npos) << dialogs.messages[0];
 }
 
 }  // namespace

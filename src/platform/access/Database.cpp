@@ -36,7 +36,7 @@ struct Database::Impl {
   // What the check before the first change found; the file is checked once.
   std::optional<CheckReport> check;
   bool damageSaid = false;
-  std::function<void(const std::string&)> notice;
+  NoticeSink notice;  // a copy of the one the file's source has
 
   void start(std::unique_ptr<Source> source) {
     std::uint8_t head[kHeaderBytes] = {};
@@ -100,10 +100,11 @@ Database::Database(Database&&) noexcept = default;
 Database& Database::operator=(Database&&) noexcept = default;
 Database::~Database() = default;
 
-Database Database::open(const std::string& path) {
+Database Database::open(const std::string& path, NoticeSink notice) {
   auto impl = std::make_unique<Impl>();
   impl->name = path;
-  impl->start(fileSource(path));
+  impl->notice = notice;
+  impl->start(fileSource(path, std::move(notice)));
   return Database(std::move(impl));
 }
 
@@ -197,20 +198,25 @@ void Database::change(const std::string& table, const std::function<void(Transac
     fail("'" + impl_->name +
          "' es una base de datos de Access 2007 o posterior (.accdb): se puede comparar, pero "
          "todavía no modificar.");
+  // Whether the file may be changed now (not read-only, not changed since it was opened, no
+  // other writer) is known before anything is read for the change.
+  if (keep) impl_->pager->beginChanges();
   // The writer trusts what it reads, so damage it builds on spreads: a long value that damage
   // made two rows share is freed for one and lost to the other, a page a damaged pointer names
   // is given to new rows. Damage in what the change reads or writes refuses it.
   if (!impl_->check) impl_->check = checkDatabase(*this);
   const CheckReport& report = *impl_->check;
-  if (const auto damage = damageInTheWay(report, table))
+  if (const auto damage = damageInTheWay(report, table)) {
+    impl_->pager->endChanges();
     fail("'" + impl_->name + "' tiene la estructura dañada (" + *damage +
          (report.problems > 1 ? "; " + std::to_string(report.problems) + " problemas en total" : "") +
          "): no se modifica. Compáctelo y repárelo con Access antes; brenik-compara --comprobar "
          "dice qué tiene. El archivo no se ha modificado.");
+  }
   if (report.problems > 0 && !impl_->damageSaid && impl_->notice) {
-    impl_->notice("'" + impl_->name + "' tiene la estructura dañada en " + damagedPlaces(report) +
-                  "; los cambios que no llegan a lo dañado se hacen. brenik-compara --comprobar "
-                  "dice qué tiene.");
+    impl_->notice({"'" + impl_->name + "' tiene la estructura dañada en " + damagedPlaces(report) +
+                   "; los cambios que no llegan a lo dañado se hacen. brenik-compara --comprobar "
+                   "dice qué tiene."});
     impl_->damageSaid = true;
   }
   // What was read of the catalog may have changed, or been read from pages that are dropped.
@@ -223,7 +229,7 @@ void Database::change(const std::string& table, const std::function<void(Transac
   if (keep) t.commit();
 }
 
-void Database::setNotice(std::function<void(const std::string&)> notice) {
+void Database::setNotice(NoticeSink notice) {
   impl_->notice = notice;
   impl_->pager->setNotice(std::move(notice));
 }

@@ -12,6 +12,7 @@
 #include "platform/access/Rows.h"
 #include "platform/access/TableDef.h"
 #include "platform/access/Transaction.h"
+#include "util/Notice.h"
 
 namespace brenik::jet {
 
@@ -19,8 +20,10 @@ namespace brenik::jet {
 // description says what is wrong and where; a damaged file never crashes or hangs the reader.
 class Database {
  public:
-  // Reads pages from the file as they are needed.
-  static Database open(const std::string& path);
+  // Reads pages from the file as they are needed. `notice` hears what the user should know: a
+  // change an interrupted run left half made and that opening undid, the backup a first change
+  // makes.
+  static Database open(const std::string& path, NoticeSink notice = {});
   // Reads from memory; `name` is how descriptions name it.
   static Database openBuffer(std::vector<std::uint8_t> bytes, const std::string& name = "memoria");
 
@@ -64,7 +67,7 @@ class Database {
   void change(const std::string& table, const std::function<void(Transaction&)>& make, bool keep = true);
   void change(const std::function<void(Transaction&)>& make, bool keep = true) { change({}, make, keep); }
   // Where to say what the user should know of a change (the backup it made, damage elsewhere).
-  void setNotice(std::function<void(const std::string&)> notice);
+  void setNotice(NoticeSink notice);
 
  private:
   struct Impl;

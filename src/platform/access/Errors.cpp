@@ -1,6 +1,5 @@
 #include "platform/access/Errors.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "platform/access/Bytes.h"
@@ -17,27 +16,6 @@ void damaged(std::uint32_t page, const char* what, const std::string& detail) {
 void fail(const std::string& description) { throw Failure(kJetFailure, description); }
 
 void refuse(long number, const std::string& description) { throw Failure(number, description); }
-
-std::string systemError(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-      return "no queda espacio en el disco";
-    case EFBIG:
-      return "el archivo superaría el tamaño máximo permitido";
-    case EACCES:
-    case EPERM:
-      return "no hay permiso";
-    case EROFS:
-      return "el disco es de sólo lectura";
-    case EIO:
-      return "error de lectura o escritura en el disco";
-    case ENOENT:
-      return "no existe";
-    default:
-      return std::strerror(error);
-  }
-}
 
 float Bytes::f32(std::size_t off) const {
   const std::uint32_t bits = u32(off);

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "util/SystemError.h"  // systemError, for every failure of the disk
+
 namespace brenik::jet {
 
 // The Jet provider reports open and read failures with E_FAIL; the description says what.
@@ -17,8 +19,5 @@ constexpr long kJetCommand = -2147217900;
 // A failure that is not about one page (the file itself, a missing table).
 [[noreturn]] void fail(const std::string& description);
 [[noreturn]] void refuse(long number, const std::string& description);
-
-// What an errno value means, in Spanish for the ones a user of files meets.
-std::string systemError(int error);
 
 }  // namespace brenik::jet

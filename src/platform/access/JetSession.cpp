@@ -391,10 +391,8 @@ class JetSession : public Session {
 
 }  // namespace
 
-std::shared_ptr<Session> openFile(const std::string& path,
-                                  std::function<void(const std::string&)> notice) {
-  jet::Database db = jet::Database::open(path);
-  if (notice) db.setNotice(std::move(notice));
+std::shared_ptr<Session> openFile(const std::string& path, NoticeSink notice) {
+  jet::Database db = jet::Database::open(path, std::move(notice));
   return std::make_shared<JetSession>(std::move(db));
 }
 

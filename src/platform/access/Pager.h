@@ -11,6 +11,7 @@
 #include "platform/access/Bytes.h"
 #include "platform/access/Format.h"
 #include "platform/access/Journal.h"
+#include "util/Notice.h"
 
 namespace brenik::jet {
 
@@ -23,16 +24,23 @@ class Source {
   virtual void read(std::uint64_t offset, std::uint8_t* out, std::size_t length) = 0;
   // The bytes in place when the source holds them all (memory), else null.
   virtual const std::uint8_t* direct() const { return nullptr; }
+  // Before the first change: fails (with why) when the source must not be changed now, so that
+  // nothing is read for a change that could not be written.
+  virtual void beginChanges() {}
+  // No change is coming after all: when none was written, others may change the source again.
+  virtual void endChanges() {}
   // Writes the pages so that either all of them reach the source or none does; the source
   // grows to newSize when that is larger.
   virtual void write(const std::vector<PageWrite>& pages, std::uint64_t newSize) = 0;
   // Where to say things the user should know of, such as the backup a first change makes.
-  virtual void setNotice(std::function<void(const std::string&)>) {}
+  virtual void setNotice(NoticeSink) {}
 };
 
-// Opens a file for page reads (writing opens it again when the first change comes). A change
-// that a crash left half made is undone first. Failures describe the path in Spanish.
-std::unique_ptr<Source> fileSource(const std::string& path);
+// Opens a file for page reads (writing opens it again when the first change comes), sharing it
+// with other readers and waiting a little for a writer elsewhere (see FileLock). A change that
+// a crash left half made is undone first, and said to `notice`. Failures describe the path in
+// Spanish.
+std::unique_ptr<Source> fileSource(const std::string& path, NoticeSink notice = {});
 std::unique_ptr<Source> memorySource(std::vector<std::uint8_t> bytes);
 
 // One page, kept alive while a caller looks at it.
@@ -59,9 +67,9 @@ class Pager {
   std::uint8_t* stage(std::uint32_t number);
   std::uint32_t stageNew();  // a zero page after the last one
   bool staging() const { return !staged_.empty(); }
-  void setNotice(std::function<void(const std::string&)> notice) {
-    source_->setNotice(std::move(notice));
-  }
+  void setNotice(NoticeSink notice) { source_->setNotice(std::move(notice)); }
+  void beginChanges() { source_->beginChanges(); }
+  void endChanges() { source_->endChanges(); }
   void commit();
   void discard();
 

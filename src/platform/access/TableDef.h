@@ -32,7 +32,7 @@ namespace acetype {
 // Attachments, multi-valued fields, version history: a key into a hidden table.
 constexpr std::uint8_t kComplex = 0x12;
 constexpr std::uint8_t kBigInt = 0x13;   // Large Number (Access 2016)
-constexpr std::uint8_t kExtDate = 0x14;  // Date/Time Extended (Access 2019), 42 bytes of text
+constexpr std::uint8_t kExtDate = 0x14;  // Date/Time Extended (Access 2019): ExtendedDate.h
 }  // namespace acetype
 
 // Column flag bits.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/access/ExtendedDate.h"
 #include "platform/access/LongValue.h"
 #include "platform/access/TableDef.h"
 #include "platform/access/Text.h"
@@ -67,6 +68,9 @@ Value decodeCalculated(const Column& c, const Bytes& data, bool unicode, Pager& 
   const std::size_t length =
       std::min<std::size_t>(wrapped.u32(kCalcLength), wrapped.size() - kCalcValue);
   const Bytes value = wrapped.sub(kCalcValue, length);
+  // A result that is null (a date computed from a null date) is stored present and empty; an
+  // empty text result cannot be told from a null one, and reads as an empty text.
+  if (length == 0 && kind != ColumnType::Text && kind != ColumnType::Memo) return Value::null();
   switch (kind) {
     case ColumnType::Boolean:  // in the value, not in the null mask
       requireSize(value, 1);
@@ -138,8 +142,8 @@ Value decodeValue(std::uint8_t type, const Bytes& data, bool unicode, std::uint8
     case acetype::kBigInt:
       requireSize(data, 8);
       return Value(static_cast<long long>(data.i64(0)));
-    case acetype::kExtDate:  // ASCII text, kept as that text
-      return Value(decodeCodePage(data.data(), data.size()));
+    case acetype::kExtDate:  // kept as exact text: the value type holds no 100 ns dates
+      return Value(extendedDateText(data));
     case acetype::kComplex:  // the key of the value's rows in the hidden table
       requireSize(data, 4);
       return Value(static_cast<long>(data.i32(0)));

@@ -163,7 +163,7 @@ void OdbcSession::doDropKey(const std::string& table, const std::string& name) {
 
 void OdbcSession::tell(const std::vector<std::string>& notes) const {
   if (notice_)
-    for (const auto& n : notes) notice_(n);
+    for (const auto& n : notes) notice_({n, false});
 }
 
 void OdbcSession::doClose() {

@@ -9,6 +9,7 @@
 #include "platform/Session.h"
 #include "platform/sqlserver/CatalogRead.h"
 #include "platform/sqlserver/Odbc.h"
+#include "util/Notice.h"
 
 namespace brenik::sqlserver {
 
@@ -18,7 +19,7 @@ class OdbcSession : public platform::Session {
  public:
   // `notice` hears what the user should know of a change (a default left out).
   explicit OdbcSession(std::unique_ptr<Link> link,
-                       std::function<void(const std::string&)> notice = {})
+                       NoticeSink notice = {})
       : link_(std::move(link)), notice_(std::move(notice)) {}
 
   std::vector<std::pair<std::string, Value>> columnProperties() const override;
@@ -54,7 +55,7 @@ class OdbcSession : public platform::Session {
   void tell(const std::vector<std::string>& notes) const;
 
   std::unique_ptr<Link> link_;
-  std::function<void(const std::string&)> notice_;
+  NoticeSink notice_;
   std::unordered_map<std::string, TableDetail> details_;  // upper-case table name
   std::optional<std::string> schema_;
 };
