@@ -1,8 +1,10 @@
 // Field repairs on an Access target, made in the file, and a second run that finds them made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <random>
 #include <set>
@@ -137,6 +139,41 @@ TEST_F(AccessRepair, AFieldMadeByARepairAllowsZeroLengthTextsAsTheModelsDoes) {
                      "Tabla: Table1\r\n"
                      "   Campo Nuevo: 'Correo' Texto(60)  0   Crear: Ok.\r\n"
                      "\r\n");
+}
+
+// Damage in a table the repairs do not touch lets them be made; the error log says once where
+// it lies.
+TEST_F(AccessRepair, DamageElsewhereIsSaidOnceAndTheRepairsAreMade) {
+  const std::string model = copy("testV2000.mdb", "modelo.mdb");
+  const std::string target = copy("testV2000.mdb");
+  {
+    jet::Database m = jet::Database::open(model);
+    jet::addColumn(m, "Table1", "Uno", ColumnSpec{ColumnType::Long}, {});
+    jet::addColumn(m, "Table1", "Dos", ColumnSpec{ColumnType::Long}, {});
+  }
+  std::size_t countAt = 0;  // Table2's row count in its definition, made one too many
+  {
+    jet::Database t = jet::Database::open(target);
+    countAt = std::size_t{t.tableDef("Table2").page} * t.format().pageSize + 16;
+  }
+  {
+    std::fstream f(target, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekg(static_cast<std::streamoff>(countAt));
+    const char count = static_cast<char>(f.get() + 1);
+    f.seekp(static_cast<std::streamoff>(countAt));
+    f.put(count);
+  }
+  frm.chkRepFldNew.Value = 1;
+  EXPECT_EQ(run(model, target),
+            "Tabla: Table1\r\n"
+            "   Campo Nuevo: 'Uno' Long   Crear: Ok.\r\n"
+            "   Campo Nuevo: 'Dos' Long   Crear: Ok.\r\n"
+            "\r\n")
+      << frm.txtErr.Text;
+  const auto said = std::count_if(notices.begin(), notices.end(), [](const std::string& n) {
+    return n.find("tiene la estructura dañada en la tabla 'Table2'") != std::string::npos;
+  });
+  EXPECT_EQ(said, 1);
 }
 
 // Random field changes made to one copy of a file (the model) are repaired on another copy (the
