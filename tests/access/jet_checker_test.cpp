@@ -1,18 +1,16 @@
 // The structure checker: every file Access made is sound; each kind of damage is found, and no
 // damage makes it crash or hang.
-#include "platform/access/Checker.h"
-
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 
 #include "FileCopy.h"
 #include "Fixtures.h"
+#include "platform/access/Checker.h"
 #include "platform/access/DataPage.h"
 #include "platform/access/IndexPages.h"
 #include "platform/access/Rows.h"
@@ -186,7 +184,9 @@ TEST(JetChecker, FindsEachKindOfDamage) {
   const std::uint32_t page = 4096;
   const Damage cases[] = {
       {"página de datos marcada libre en el mapa global", "testV2000.mdb",
-       [](Database& db, Bytes8& b) { setMapBit(db, b, 1u << 8, dataPages(db, db.tableDef("Table1"))[0], true); },
+       [](Database& db, Bytes8& b) {
+         setMapBit(db, b, 1u << 8, dataPages(db, db.tableDef("Table1"))[0], true);
+       },
        "el mapa global la da por libre", ""},
       // The page itself is only said (Access leaves such pages), but its rows are lost.
       {"página de datos que el mapa de su tabla no lista", "testV2000.mdb",
@@ -213,7 +213,9 @@ TEST(JetChecker, FindsEachKindOfDamage) {
        [&](Database& db, Bytes8& b) { ++b[std::size_t{db.tableDef("Table1").page} * page + 16]; },
        "la definición cuenta", "Table1"},
       {"espacio libre mal contado en una página", "testV2000.mdb",
-       [&](Database& db, Bytes8& b) { ++b[std::size_t{dataPages(db, db.tableDef("Table1"))[0]} * page + 2]; },
+       [&](Database& db, Bytes8& b) {
+         ++b[std::size_t{dataPages(db, db.tableDef("Table1"))[0]} * page + 2];
+       },
        "bytes libres", "Table1"},
       {"fila que se sale de su sitio", "testV2000.mdb",
        [&](Database& db, Bytes8& b) {
@@ -285,8 +287,9 @@ TEST(JetChecker, PagesAccessLeavesBehindAreNotesNotDamage) {
   EXPECT_EQ(joined(report.findings), "");
   std::size_t unlisted = 0;
   for (const std::string& n : report.notes)
-    unlisted += n.find("es una página de datos de la tabla 'MSysNavPaneObjectIDs' que su mapa de "
-                       "páginas no lista") != std::string::npos;
+    unlisted += n.find(
+                    "es una página de datos de la tabla 'MSysNavPaneObjectIDs' que su mapa de "
+                    "páginas no lista") != std::string::npos;
   EXPECT_EQ(unlisted, 4u) << joined(report.notes);
 }
 
@@ -307,11 +310,14 @@ TEST(JetChecker, AChangeIsRefusedOnlyWhereTheDamageIs) {
       {"filas de Table2 mal contadas", miscount("Table2"), false},
       {"filas de Table1 mal contadas", miscount("Table1"), true},
       {"página de Table1 libre en el mapa global",
-       [](Database& db, Bytes8& b) { setMapBit(db, b, 1u << 8, dataPages(db, db.tableDef("Table1"))[0], true); },
+       [](Database& db, Bytes8& b) {
+         setMapBit(db, b, 1u << 8, dataPages(db, db.tableDef("Table1"))[0], true);
+       },
        true},
       {"valor largo del catálogo cortado",
        [&](Database& db, Bytes8& b) {
-         std::memset(b.data() + offsetOf(rowAt(db.pager(), firstChain(db, "MSysObjects"), ""), page), 0, 4);
+         std::memset(
+             b.data() + offsetOf(rowAt(db.pager(), firstChain(db, "MSysObjects"), ""), page), 0, 4);
        },
        true},
   };
@@ -324,7 +330,8 @@ TEST(JetChecker, AChangeIsRefusedOnlyWhereTheDamageIs) {
       c.damage(original, bytes);
     }
     std::ofstream(copy.path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     Database db = Database::open(copy.path);
     std::vector<std::string> notices;
     db.setNotice([&](const Notice& n) { notices.push_back(n.text); });
@@ -334,14 +341,16 @@ TEST(JetChecker, AChangeIsRefusedOnlyWhereTheDamageIs) {
         EXPECT_FALSE(c.refused) << "se ha cambiado";
       } catch (const Failure& f) {
         EXPECT_TRUE(c.refused) << f.description();
-        EXPECT_NE(f.description().find("tiene la estructura dañada ("), std::string::npos) << f.description();
+        EXPECT_NE(f.description().find("tiene la estructura dañada ("), std::string::npos)
+            << f.description();
         EXPECT_TRUE(bytesOf(copy.path) == bytes) << "el archivo ha cambiado";
       }
     }
     if (c.refused) continue;
     const auto said = std::count_if(notices.begin(), notices.end(), [](const std::string& n) {
-      return n.find("tiene la estructura dañada en la tabla 'Table2'; los cambios que no llegan a lo "
-                    "dañado se hacen") != std::string::npos;
+      return n.find(
+                 "tiene la estructura dañada en la tabla 'Table2'; los cambios que no llegan a lo "
+                 "dañado se hacen") != std::string::npos;
     });
     EXPECT_EQ(said, 1) << notices.size() << " avisos";
     EXPECT_GE(db.tableDef("Table1").findColumn("Otro"), 0);

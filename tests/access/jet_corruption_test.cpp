@@ -294,9 +294,15 @@ void flipAtRandom(const std::vector<Flips>& cases) {
 TEST(JetDamage, RandomByteFlips) {
   SKIP_WITHOUT_FIXTURES();
   flipAtRandom({
-      {"testV2000.mdb", 1, 1},      {"testV2000.mdb", 2, 8},         {"testV2000.mdb", 3, 64},
-      {"testV1997.mdb", 4, 1},      {"testV1997.mdb", 5, 8},         {"testV1997.mdb", 6, 64},
-      {"indexTestV2000.mdb", 7, 4}, {"overflowTestV2000.mdb", 8, 4}, {"queryTestV2000.mdb", 9, 16},
+      {"testV2000.mdb", 1, 1},
+      {"testV2000.mdb", 2, 8},
+      {"testV2000.mdb", 3, 64},
+      {"testV1997.mdb", 4, 1},
+      {"testV1997.mdb", 5, 8},
+      {"testV1997.mdb", 6, 64},
+      {"indexTestV2000.mdb", 7, 4},
+      {"overflowTestV2000.mdb", 8, 4},
+      {"queryTestV2000.mdb", 9, 16},
   });
 }
 
@@ -304,8 +310,10 @@ TEST(JetDamage, RandomByteFlips) {
 TEST(JetDamage, RandomByteFlipsInAccdbFiles) {
   SKIP_WITHOUT_ACCDB_FIXTURES();
   flipAtRandom({
-      {"calcFieldTestV2010.accdb", 10, 4},   {"calcFieldTestV2010.accdb", 11, 32},
-      {"complexDataTestV2007.accdb", 12, 8}, {"testEmoticonsV2010.accdb", 13, 8},
+      {"calcFieldTestV2010.accdb", 10, 4},
+      {"calcFieldTestV2010.accdb", 11, 32},
+      {"complexDataTestV2007.accdb", 12, 8},
+      {"testEmoticonsV2010.accdb", 13, 8},
   });
 }
 

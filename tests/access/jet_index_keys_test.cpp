@@ -41,7 +41,8 @@ std::vector<std::string> jet4Files() {
     if (Database::open(f).format().version == Version::Jet4) out.push_back(f);
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(generated(""), ec))
-    if (e.path().extension() == ".mdb" || e.path().extension() == ".accdb") out.push_back(e.path().string());
+    if (e.path().extension() == ".mdb" || e.path().extension() == ".accdb")
+      out.push_back(e.path().string());
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -83,7 +84,8 @@ std::size_t compareIndexes(const std::string& file) {
       }
       ++compared;
       if (tree.entries.size() != expected.size()) {
-        ADD_FAILURE() << tree.entries.size() << " entradas en el archivo, " << expected.size() << " filas";
+        ADD_FAILURE() << tree.entries.size() << " entradas en el archivo, " << expected.size()
+                      << " filas";
         continue;
       }
       const auto [stored, encoded] =
@@ -177,8 +179,9 @@ TEST(JetIndexKeys, ColumnKeysInBothDirections) {
     for (const char c : latin1) b.insert(b.end(), {static_cast<std::uint8_t>(c), 0});
     return Cell{true, b};
   };
-  const Cell guid{true, {0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x88, 0x99, 0xAA, 0xBB,
-                         0xCC, 0xDD, 0xEE, 0xFF}};
+  const Cell guid{true,
+                  {0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x88, 0x99, 0xAA, 0xBB, 0xCC,
+                   0xDD, 0xEE, 0xFF}};
   const KeyForm asText{true, KeyForm::SharpS::One}, asStored{false, KeyForm::SharpS::One},
       twoS{true, KeyForm::SharpS::Two};
   struct Case {
@@ -193,14 +196,28 @@ TEST(JetIndexKeys, ColumnKeysInBothDirections) {
       {"texto a", textCol, text("a"), asText, "7f4a0100", "80b5feff00"},
       {"nulo", longCol, {}, asText, "00", "ff"},
       {"texto nulo", textCol, {}, asText, "00", "ff"},
-      {"binario de 9 bytes", binCol, {true, {1, 2, 3, 4, 5, 6, 7, 8, 9}}, asText,
-       "7f010203040506070809090000000000000001", "80fefdfcfbfaf9f8f709f6fffffffffffffffe"},
-      {"binario de 3 bytes", binCol, {true, {0xFF, 0x09, 0x00}}, asText, "7fff0900000000000003",
+      {"binario de 9 bytes",
+       binCol,
+       {true, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+       asText,
+       "7f010203040506070809090000000000000001",
+       "80fefdfcfbfaf9f8f709f6fffffffffffffffe"},
+      {"binario de 3 bytes",
+       binCol,
+       {true, {0xFF, 0x09, 0x00}},
+       asText,
+       "7fff0900000000000003",
        "8000f6fffffffffffffc"},
       {"GUID en orden de texto", guidCol, guid, asText,
-       "7f001122334455667709" "8899aabbccddeeff08", "80ffeeddccbbaa998809" "7766554433221100f7"},
+       "7f001122334455667709"
+       "8899aabbccddeeff08",
+       "80ffeeddccbbaa998809"
+       "7766554433221100f7"},
       {"GUID en orden de la fila", guidCol, guid, asStored,
-       "7f332211005544776609" "8899aabbccddeeff08", "80ccddeeffaabb889909" "7766554433221100f7"},
+       "7f332211005544776609"
+       "8899aabbccddeeff08",
+       "80ccddeeffaabb889909"
+       "7766554433221100f7"},
       // "aß-b": the hyphen's position counts the ß once or twice.
       {"ß de una posición", textCol, text("a\xDF-b"), asText, "7f4a6b6b4c01010101800f068200",
        "80b59494b3fefefefe7ff0f97dff00"},

@@ -109,7 +109,8 @@ TEST(JetIndexWriter, EntriesInsertedAndRemovedSplitAndMergePages) {
     db.change([&](Transaction& t) {
       const std::size_t text = 1;  // IdxTexto
       const RealIndex& index = def.realIndexes[text];
-      const KeyForm form = keyFormOf(t.pager(), def, index, readIndexTree(t.pager(), index.firstPage).entries);
+      const KeyForm form =
+          keyFormOf(t.pager(), def, index, readIndexTree(t.pager(), index.firstPage).entries);
       std::vector<IndexEntry> all = indexEntries(t, def, index, form);
       std::vector<IndexEntry> order = all;
       std::mt19937 random(7);
@@ -153,7 +154,8 @@ std::size_t realIndexNamed(const TableDef& def, const std::string& name) {
 std::vector<ByteString> keysOf(Database& db, const std::string& table, const std::string& index) {
   const TableDef def = db.tableDef(table);
   std::vector<ByteString> out;
-  for (const IndexEntry& e : readIndexTree(db.pager(), def.realIndexes[realIndexNamed(def, index)].firstPage).entries)
+  for (const IndexEntry& e :
+       readIndexTree(db.pager(), def.realIndexes[realIndexNamed(def, index)].firstPage).entries)
     out.push_back(e.key);
   std::sort(out.begin(), out.end());
   return out;
@@ -194,7 +196,8 @@ TEST(JetIndexWriter, RebuiltIndexesKeepTheFormOfTheirEntries) {
       const KeyForm stored{false, KeyForm::SharpS::One};
       const std::vector<IndexEntry> entries = indexEntries(t, def, index, stored);
       writeIndexTree(t, def.page, index, entries);
-      const KeyForm form = keyFormOf(t.pager(), def, index, readIndexTree(t.pager(), index.firstPage).entries);
+      const KeyForm form =
+          keyFormOf(t.pager(), def, index, readIndexTree(t.pager(), index.firstPage).entries);
       EXPECT_FALSE(form.guidAsText);
       rebuildIndex(t, def, i, keyFormsOf(t, def, def.realIndexes[i].columns[0].number)[i]);
       EXPECT_TRUE(readIndexTree(t.pager(), index.firstPage).entries == entries);

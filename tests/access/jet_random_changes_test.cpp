@@ -142,7 +142,8 @@ TEST(JetRandomChanges, AChangeToADamagedFileIsMadeOnlyAwayFromTheDamage) {
           }
         }
       } catch (const Failure& e) {
-        EXPECT_TRUE(test::isDamageRead(e)) << "no se abre: " << e.number() << " " << e.description();
+        EXPECT_TRUE(test::isDamageRead(e))
+            << "no se abre: " << e.number() << " " << e.description();
         continue;
       }
       if (before.empty()) {

@@ -191,10 +191,10 @@ TEST_F(AccessRepair, RandomFieldChangesAreRepairedInOneRun) {
   const int changes = jet::test::fromEnvironment("BRENIK_CAMBIOS_AZAR", 8);
   const auto seeds = static_cast<unsigned>(jet::test::fromEnvironment("BRENIK_SEMILLA", 1000));
   int repairs = 0;
-  const std::vector<std::string> files =
-      jet::test::filesFromEnvironment({"compIndexTestV2000.mdb", "indexTestV2000.mdb", "northwind.mdb",
-                                       "testIndexPropertiesV2000.mdb", "testRefGlobalV2000.mdb",
-                                       "testV2003.mdb", "generated/guid_binario.mdb"});
+  const std::vector<std::string> files = jet::test::filesFromEnvironment(
+      {"compIndexTestV2000.mdb", "indexTestV2000.mdb", "northwind.mdb",
+       "testIndexPropertiesV2000.mdb", "testRefGlobalV2000.mdb", "testV2003.mdb",
+       "generated/guid_binario.mdb"});
   for (std::size_t f = 0; f < files.size(); ++f) {
     const unsigned seed = seeds + static_cast<unsigned>(f);
     SCOPED_TRACE(files[f] + ", semilla " + std::to_string(seed));

@@ -83,7 +83,8 @@ TEST(FieldRepairsFromTheCommandLine, OnFilesMadeElsewhere) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    if (!std::filesystem::exists(jet::test::anyFixture(c.file))) GTEST_SKIP() << "no está " << c.file;
+    if (!std::filesystem::exists(jet::test::anyFixture(c.file)))
+      GTEST_SKIP() << "no está " << c.file;
     const jet::test::Copy model(c.file), target(c.file);
     {
       const auto console = access::openFile(model.path);
@@ -98,7 +99,8 @@ TEST(FieldRepairsFromTheCommandLine, OnFilesMadeElsewhere) {
     const ProgramRun second = runProgram(BRENIK_COMPARA, kRepairs + files, target.dir.path());
     EXPECT_EQ(second.status, 0) << second.out << second.err;
     EXPECT_EQ(second.out, "Las bases de datos son idénticas.\n");
-    const ProgramRun check = runProgram(BRENIK_COMPARA, "--comprobar " + shellQuoted(target.path), target.dir.path());
+    const ProgramRun check =
+        runProgram(BRENIK_COMPARA, "--comprobar " + shellQuoted(target.path), target.dir.path());
     EXPECT_EQ(check.status, 0) << check.out;
     EXPECT_EQ(check.out.find("problema"), std::string::npos) << check.out;
     EXPECT_EQ(rowCounts(target.path), rowsBefore);

@@ -28,9 +28,10 @@ struct ProgramRun {
 inline ProgramRun runProgram(const std::string& program, const std::string& args,
                              const std::filesystem::path& dir) {
   const std::filesystem::path out = dir / "salida.txt", err = dir / "errores.txt";
-  const int raw = std::system((shellQuoted(program) + " " + args + " >" + shellQuoted(out.string()) +
-                               " 2>" + shellQuoted(err.string()) + " </dev/null")
-                                  .c_str());
+  const int raw =
+      std::system((shellQuoted(program) + " " + args + " >" + shellQuoted(out.string()) + " 2>" +
+                   shellQuoted(err.string()) + " </dev/null")
+                      .c_str());
   const auto contents = [](const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream s;

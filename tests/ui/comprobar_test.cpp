@@ -60,7 +60,8 @@ TEST_F(Comprobar, WhatAccessLeavesBehindIsANoteOnly) {
   std::size_t notes = 0;
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("aviso: ", 0) == 0)
-      notes += line.find("de la tabla 'MSysNavPaneObjectIDs' que su mapa de páginas no lista") != std::string::npos;
+      notes += line.find("de la tabla 'MSysNavPaneObjectIDs' que su mapa de páginas no lista") !=
+               std::string::npos;
     else
       EXPECT_EQ(line, "'" + file + "': la estructura está bien.");
   EXPECT_EQ(notes, 4u) << o.out;

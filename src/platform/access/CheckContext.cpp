@@ -4,7 +4,9 @@
 
 namespace brenik::jet {
 
-std::string PageOwner::text() const { return table.empty() ? what : what + " de la tabla '" + table + "'"; }
+std::string PageOwner::text() const {
+  return table.empty() ? what : what + " de la tabla '" + table + "'";
+}
 
 void CheckContext::record(const std::string& finding, std::initializer_list<std::string> tables) {
   for (const std::string& t : tables) damaged_.emplace(t, finding);
@@ -29,14 +31,17 @@ bool CheckContext::attempt(const std::string& where, const std::function<void()>
 
 void CheckContext::claim(std::uint32_t page, const PageOwner& owner) {
   if (page >= pager_.pageCount()) {
-    record("página " + std::to_string(page) + ": la usa " + owner.text() + ", pero está fuera del archivo",
+    record("página " + std::to_string(page) + ": la usa " + owner.text() +
+               ", pero está fuera del archivo",
            {table_, owner.table});
     return;
   }
   const auto [it, fresh] = owners_.emplace(page, owner);
   const PageOwner& first = it->second;
-  if (fresh || (first.map && owner.map) || (first.what == owner.what && first.table == owner.table)) return;
-  record("página " + std::to_string(page) + ": la usan a la vez " + first.text() + " y " + owner.text(),
+  if (fresh || (first.map && owner.map) || (first.what == owner.what && first.table == owner.table))
+    return;
+  record("página " + std::to_string(page) + ": la usan a la vez " + first.text() + " y " +
+             owner.text(),
          {table_, first.table, owner.table});
 }
 

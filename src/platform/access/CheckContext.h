@@ -13,9 +13,9 @@ namespace brenik::jet {
 
 // A structure that uses pages: what it is, and the table it belongs to.
 struct PageOwner {
-  std::string what;   // "los datos", "el índice 'Nombre'", ...
-  std::string table;  // empty: the file's own structures (its header, its global map)
-  bool map = false;   // a usage map: the maps of several tables share pages
+  std::string what;          // "los datos", "el índice 'Nombre'", ...
+  std::string table;         // empty: the file's own structures (its header, its global map)
+  bool map = false;          // a usage map: the maps of several tables share pages
   std::string text() const;  // "los datos de la tabla 'Clientes'"
 };
 

@@ -71,7 +71,9 @@ void checkIndex(CheckContext& ctx, const CheckedTable& t, std::size_t r) {
     ctx.attempt(where + ", mapa de páginas", [&] {
       const UsageBits map = readUsageBits(ctx, le32(entry.data() + at), t.name);
       for (const std::uint32_t p : tree.pages)
-        if (!map.has(p)) ctx.report(where + ": su mapa de páginas no lista la página " + std::to_string(p) + " del índice");
+        if (!map.has(p))
+          ctx.report(where + ": su mapa de páginas no lista la página " + std::to_string(p) +
+                     " del índice");
     });
   }
 

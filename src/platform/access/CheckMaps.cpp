@@ -36,7 +36,8 @@ bool UsageBits::has(std::uint32_t page) const {
 }
 
 UsageBits readUsageBits(CheckContext& ctx, std::uint32_t pointer, const std::string& table) {
-  const PageOwner owner{table.empty() ? "el mapa global de páginas" : "los mapas de uso", table, true};
+  const PageOwner owner{table.empty() ? "el mapa global de páginas" : "los mapas de uso", table,
+                        true};
   Pager& pager = ctx.pager();
   const RowSlot row = rowAt(pager, pointer, kWhat);
   if (row.page.type() != kDataPage) row.page.bytes.fail("el mapa de uso no está en una página de datos");

@@ -14,7 +14,7 @@ namespace brenik::jet {
 struct UsageBits {
   std::vector<std::uint32_t> set;  // sorted
   std::vector<std::pair<std::uint64_t, std::uint64_t>> covered;  // [first, end)
-  bool inlineForm = true;  // else by reference
+  bool inlineForm = true;                                        // else by reference
 
   bool covers(std::uint32_t page) const;
   bool has(std::uint32_t page) const;

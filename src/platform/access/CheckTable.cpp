@@ -108,9 +108,11 @@ void checkColumnMaps(CheckContext& ctx, const CheckedTable& t) {
 // of them.
 void checkDataPages(CheckContext& ctx, CheckedTable& t) {
   UsageBits owned, free;
-  if (!ctx.attempt(t.where + ", mapa de páginas", [&] { owned = readUsageBits(ctx, t.def.usageMap, t.name); }))
+  if (!ctx.attempt(t.where + ", mapa de páginas",
+                   [&] { owned = readUsageBits(ctx, t.def.usageMap, t.name); }))
     return;
-  ctx.attempt(t.where + ", mapa de espacio libre", [&] { free = readUsageBits(ctx, t.def.freeMap, t.name); });
+  ctx.attempt(t.where + ", mapa de espacio libre",
+              [&] { free = readUsageBits(ctx, t.def.freeMap, t.name); });
   Pager& pager = ctx.pager();
   const PageOwner owner{"los datos", t.name};
   for (const std::uint32_t p : owned.set) {

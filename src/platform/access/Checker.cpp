@@ -20,15 +20,19 @@ constexpr std::uint32_t kGlobalMap = 1u << 8;  // page 1, row 0
 // no map page covers is not listed as free.
 void checkGlobalMap(CheckContext& ctx) {
   UsageBits freeBits;
-  if (!ctx.attempt("mapa global de páginas", [&] { freeBits = readUsageBits(ctx, kGlobalMap, ""); })) return;
+  if (!ctx.attempt("mapa global de páginas",
+                   [&] { freeBits = readUsageBits(ctx, kGlobalMap, ""); }))
+    return;
   std::uint64_t last = 0;
   for (const auto& r : freeBits.covered) last = std::max(last, r.second);
   for (const auto& [page, owner] : ctx.owners()) {
     if (freeBits.has(page))
-      ctx.report("página " + std::to_string(page) + ": la usa " + owner.text() + ", pero el mapa global la da por libre");
+      ctx.report("página " + std::to_string(page) + ": la usa " + owner.text() +
+                 ", pero el mapa global la da por libre");
     else if (freeBits.inlineForm && page >= last)
       ctx.report("página " + std::to_string(page) + ": la usa " + owner.text() +
-                 ", pero queda fuera del mapa global, que llega a la página " + std::to_string(last));
+                 ", pero queda fuera del mapa global, que llega a la página " +
+                 std::to_string(last));
   }
 }
 
@@ -37,7 +41,9 @@ void checkGlobalMap(CheckContext& ctx) {
 // damage: nothing reads or allocates it.
 void noteUnlistedPages(CheckContext& ctx, const std::map<std::uint32_t, std::string>& tables) {
   UsageBits freeBits;
-  if (!ctx.attempt("mapa global de páginas", [&] { freeBits = readUsageBits(ctx, kGlobalMap, ""); })) return;
+  if (!ctx.attempt("mapa global de páginas",
+                   [&] { freeBits = readUsageBits(ctx, kGlobalMap, ""); }))
+    return;
   Pager& pager = ctx.pager();
   for (std::uint32_t p = 0; p < pager.pageCount(); ++p) {
     if (freeBits.has(p) || ctx.owners().count(p)) continue;
@@ -45,8 +51,10 @@ void noteUnlistedPages(CheckContext& ctx, const std::map<std::uint32_t, std::str
     if (page.type() != kDataPage) continue;
     const auto table = tables.find(page.bytes.u32(4));
     if (table != tables.end())
-      ctx.note("página " + std::to_string(p) + ": es una página de datos de la tabla '" + table->second +
-               "' que su mapa de páginas no lista; ningún lector ve sus filas (Access deja páginas así)");
+      ctx.note("página " + std::to_string(p) + ": es una página de datos de la tabla '" +
+               table->second +
+               "' que su mapa de páginas no lista; ningún lector ve sus filas (Access deja páginas "
+               "así)");
   }
 }
 
@@ -87,7 +95,8 @@ std::string damagedPlaces(const CheckReport& report) {
   std::string out;
   std::size_t left = report.damaged.size();
   for (const auto& place : report.damaged) {
-    out += place.first.empty() ? "las estructuras propias del archivo" : "la tabla '" + place.first + "'";
+    out += place.first.empty() ? "las estructuras propias del archivo"
+                               : "la tabla '" + place.first + "'";
     --left;
     out += left > 1 ? ", " : left == 1 ? " y " : "";
   }
@@ -96,8 +105,8 @@ std::string damagedPlaces(const CheckReport& report) {
 
 std::optional<std::string> damageInTheWay(const CheckReport& report, const std::string& table) {
   for (const auto& [place, finding] : report.damaged)
-    if (table.empty() || place.empty() || sameName(place, table) || sameName(place, "MSysObjects") ||
-        sameName(place, "MSysRelationships"))
+    if (table.empty() || place.empty() || sameName(place, table) ||
+        sameName(place, "MSysObjects") || sameName(place, "MSysRelationships"))
       return finding;
   return std::nullopt;
 }

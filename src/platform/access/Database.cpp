@@ -209,7 +209,8 @@ void Database::change(const std::string& table, const std::function<void(Transac
   if (const auto damage = damageInTheWay(report, table)) {
     impl_->pager->endChanges();
     fail("'" + impl_->name + "' tiene la estructura dañada (" + *damage +
-         (report.problems > 1 ? "; " + std::to_string(report.problems) + " problemas en total" : "") +
+         (report.problems > 1 ? "; " + std::to_string(report.problems) + " problemas en total"
+                              : "") +
          "): no se modifica. Compáctelo y repárelo con Access antes; brenik-compara --comprobar "
          "dice qué tiene. El archivo no se ha modificado.");
   }

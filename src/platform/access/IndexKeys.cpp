@@ -116,7 +116,8 @@ bool twoLetters(const GeneralWeight& w) {
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
   refuse(kJetIntegrity, "No se puede calcular la clave de índice del texto '" + text +
                             "': este índice pesa la 'ß' como dos letras, y no se sabe cómo pesa "
-                            "el carácter '" + utf8Of(c) + "' (" + code + ").");
+                            "el carácter '" +
+                            utf8Of(c) + "' (" + code + ").");
 }
 
 [[noreturn]] void undecidedSharpS(const std::string& text) {
@@ -216,7 +217,8 @@ ByteString generalTextKey(const std::string& utf8, KeyForm::SharpS sharpS) {
       if (one != generalTextKey(utf8, KeyForm::SharpS::Two)) undecidedSharpS(utf8);
       return one;
     }
-    if (c != kSharpS && sharpS == KeyForm::SharpS::Two && twoLetters(*w)) unknownInTwoPositions(utf8, c);
+    if (c != kSharpS && sharpS == KeyForm::SharpS::Two && twoLetters(*w))
+      unknownInTwoPositions(utf8, c);
     // Two positions: the primary weight of each s, no accent.
     if (c == kSharpS && sharpS == KeyForm::SharpS::Two) {
       primary.insert(primary.end(), {w->primary[0], w->primary[1]});
@@ -369,7 +371,8 @@ KeyForm keyFormOf(Pager& pager, const TableDef& table, const RealIndex& index,
   KeyForm form;
   const auto has = [&](ColumnType kind) {
     const std::vector<std::size_t> at = keyColumns(table, index);
-    return std::any_of(at.begin(), at.end(), [&](std::size_t i) { return table.columns[i].kind() == kind; });
+    return std::any_of(at.begin(), at.end(),
+                       [&](std::size_t i) { return table.columns[i].kind() == kind; });
   };
   // Parts the index has no column for are settled from the start.
   bool guidSettled = !has(ColumnType::Guid);
@@ -389,7 +392,8 @@ KeyForm keyFormOf(Pager& pager, const TableDef& table, const RealIndex& index,
       std::vector<KeyForm> matching;
       for (const bool guid : {true, false})
         for (const SharpS sharp : {SharpS::One, SharpS::Two}) {
-          if ((!guidOpen && guid != form.guidAsText) || (!sharpOpen && sharp != SharpS::One)) continue;
+          if ((!guidOpen && guid != form.guidAsText) || (!sharpOpen && sharp != SharpS::One))
+            continue;
           const KeyForm k{guid, sharpOpen ? sharp : form.sharpS};
           try {
             if (rowIndexKey(f, table, index, row.bytes, k) == e.key) matching.push_back(k);
@@ -398,8 +402,11 @@ KeyForm keyFormOf(Pager& pager, const TableDef& table, const RealIndex& index,
           }
         }
       if (matching.empty()) continue;
-      const auto all = [&](auto same) { return std::all_of(matching.begin(), matching.end(), same); };
-      if (guidOpen && all([&](const KeyForm& k) { return k.guidAsText == matching[0].guidAsText; })) {
+      const auto all = [&](auto same) {
+        return std::all_of(matching.begin(), matching.end(), same);
+      };
+      if (guidOpen &&
+          all([&](const KeyForm& k) { return k.guidAsText == matching[0].guidAsText; })) {
         form.guidAsText = matching[0].guidAsText;
         guidSettled = true;
       }
@@ -442,8 +449,8 @@ std::optional<ByteString> rowIndexKey(const Format& format, const TableDef& tabl
     const bool present = row.present(at[k]);
     anyValue = anyValue || present || c.kind() == ColumnType::Boolean;
     const bool data = present && c.kind() != ColumnType::Boolean;
-    appendKey(key, format, c, present, data ? row.data(at[k]) : Bytes(),
-              index.columns[k].ascending, form);
+    appendKey(key, format, c, present, data ? row.data(at[k]) : Bytes(), index.columns[k].ascending,
+              form);
   }
   if ((index.flags & idxflag::kIgnoreNulls) && !anyValue) return std::nullopt;
   return key;

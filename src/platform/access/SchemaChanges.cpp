@@ -484,7 +484,8 @@ void alterColumn(Database& db, const std::string& table, const std::string& colu
       const bool hadMaps = old.isLongValue(), needsMaps = c.isLongValue();
       if (hadMaps && !needsMaps)
         std::erase_if(target.image.columnMaps, [&](const ByteString& e) { return le16(e.data()) == c.number; });
-      if (needsMaps && !hadMaps) target.image.columnMaps.push_back(addLongValueMaps(t, target, c.number));
+      if (needsMaps && !hadMaps)
+        target.image.columnMaps.push_back(addLongValueMaps(t, target, c.number));
       writeTableDefImage(t, target.image);
       if (rowsStay) {
         editProperties(t, target.object->id, [&](PropertyBlob& blob) {

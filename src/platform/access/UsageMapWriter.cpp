@@ -77,7 +77,8 @@ std::uint8_t* referencePage(PageSpace& space, std::uint32_t pointer, std::uint64
 // Sets or clears `page`'s bit in a map by reference, where one of its map pages covers it.
 void setCoveredBit(PageSpace& space, std::uint32_t pointer, std::uint32_t page, bool on) {
   const std::uint64_t per = pagesPerMapPage(space.format());
-  if (std::uint8_t* bits = referencePage(space, pointer, page / per, false)) setBit(bits, page % per, on);
+  if (std::uint8_t* bits = referencePage(space, pointer, page / per, false))
+    setBit(bits, page % per, on);
 }
 
 std::vector<std::uint32_t> inlinePages(const MapRow& row) {
