@@ -412,5 +412,39 @@ TEST_F(ComparaAccessFiles, TheNextRunSaysItUndidAnInterruptedChange) {
   EXPECT_NE(dialogs.messages[0].find("se ha deshecho"), std::string::npos) << dialogs.messages[0];
 }
 
+// A dry run refuses exactly what the real run refuses: the type of a primary key's field, in
+// no relation, is changed by both.
+TEST_F(ComparaAccessFiles, ADryRunRefusesWhatTheRealRunRefusesAndNothingElse) {
+  TempDir dir;
+  const auto copy = [&](const std::string& name) {
+    const std::string path = dir.file(name, false);
+    std::filesystem::copy_file(folder + "indexTestV2000.mdb", path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    return path;
+  };
+  const std::string model = copy("modelo.mdb"), target = copy("destino.mdb");
+  {
+    jet::Database db = jet::Database::open(model);
+    jet::alterColumn(db, "Table1", "id", {jet::ColumnType::Double}, true);
+  }
+  const std::vector<std::string> repair = {"--set", "chkRepFldModif=1"};
+  auto args = repair;
+  args.insert(args.begin(), "--guion=" + dir.file("cambios.sql", false));
+  args.insert(args.end(), {model, target});
+  EXPECT_EQ(run(args), cli::kDiferencias) << err.str();
+  const std::string dry = out.str();
+  EXPECT_NE(dry.find("Modificar: Guion"), std::string::npos) << dry;
+  out.str("");
+  args = repair;
+  args.insert(args.end(), {model, target});
+  EXPECT_EQ(run(args), cli::kDiferencias) << err.str();
+  EXPECT_NE(out.str().find("Modificar: Ok."), std::string::npos) << out.str();
+  std::string expected = dry;
+  for (std::size_t at; (at = expected.find("Modificar: Guion")) != std::string::npos;)
+    expected.replace(at, 16, "Modificar: Ok.");
+  EXPECT_EQ(out.str(), expected);
+}
+
 }  // namespace
 }  // namespace brenik::test

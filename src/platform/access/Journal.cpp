@@ -217,6 +217,7 @@ void writeJournal(const std::string& path, const std::string& jpath, const Conte
   if (e == 0) e = step("diario-fsync-carpeta");
   if (e == 0) e = disk().syncFolderOf(jpath);
   if (e != 0) {
+    // One that stays is found at the next opening: cut short, or whole with the file untouched.
     disk().remove(jpath);
     throw WriteFailure("No se puede escribir el diario '" + jpath + "': " + systemError(e) +
                            ". El archivo no se ha modificado.",
@@ -280,6 +281,7 @@ Recovery setAside(const std::string& path, const std::string& jpath, const char*
     fail("El diario '" + jpath + "' no corresponde a '" + path + "' tal como está ahora (" + why +
          "), y no se puede apartar: " + systemError(e) +
          ". No se abre el archivo; aparte ese diario a mano.");
+  // A rename lost to a power cut brings the journal back, to be set aside again.
   disk().syncFolderOf(jpath);
   return {"El diario '" + jpath + "' no corresponde a '" + path + "' tal como está ahora (" +
               why + "), así que no se ha aplicado: se ha apartado como '" + aside +
@@ -370,6 +372,7 @@ Recovery recoverJournal(const std::string& path) {
     if (const int e = disk().remove(jpath))
       fail("Queda un diario incompleto '" + jpath + "' que no se puede borrar: " +
            systemError(e) + ". No se abre '" + path + "'.");
+    // A removal lost to a power cut brings it back, to be removed again.
     disk().syncFolderOf(jpath);
     return {"Se ha borrado el diario incompleto '" + jpath +
                 "' de una ejecución que se interrumpió antes de empezar a modificar '" + path +

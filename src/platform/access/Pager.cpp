@@ -136,6 +136,7 @@ class FileSource : public Source {
           "', una copia de seguridad que una ejecución interrumpida dejó a medio hacer.");
   }
 
+  // A copy that cannot be removed stays, a whole backup under its own name: nothing is lost.
   void dropBackup() {
     disk().remove(backup_);
     disk().syncFolderOf(backup_);

@@ -158,13 +158,13 @@ void Database::checkColumn(const Column& column) const {
   }
 }
 
-bool Database::columnInUse(const StoredTable& t, const std::string& column,
-                           bool countIndexes) const {
-  if (countIndexes)
+bool Database::columnInUse(const StoredTable& t, const std::string& column, Uses uses) const {
+  if (uses == Uses::IndexesAndKeys)
     for (const auto& i : t.def->Indexes())
       if (hasField(*i, column)) return true;
   for (const auto& k : t.def->Keys())
-    if (hasField(*k, column)) return true;
+    if ((uses != Uses::Relations || k->Type == platform::adKeyForeign) && hasField(*k, column))
+      return true;
   // A relation of another table may point at this column.
   auto [from, to] = referencing_.equal_range(upper(t.def->Name));
   for (auto it = from; it != to; ++it) {
@@ -254,7 +254,7 @@ void Database::dropColumn(const std::string& table, const std::string& column) {
   beginChange();
   StoredTable& t = require(table);
   requireColumn(t, column);
-  if (columnInUse(t, column, true))
+  if (columnInUse(t, column, Uses::IndexesAndKeys))
     throw refused(kIntegrity, dialect_ == Dialect::Access
                                   ? "No se puede eliminar el campo '" + column +
                                         "'; forma parte de uno o más índices o relaciones."
@@ -275,8 +275,11 @@ void Database::alterColumn(const std::string& table, const std::string& column, 
   beginChange();
   StoredTable& t = require(table);
   Column& c = requireColumn(t, column);
-  // Jet keeps indexes over a changed column; SQL Server refuses to change an indexed one.
-  if (columnInUse(t, column, dialect_ == Dialect::SqlServer))
+  // Jet keeps the indexes and keys over a changed column, and refuses only a new storage for a
+  // column of a relation; SQL Server refuses to change an indexed one.
+  const bool newStorage = c.Type != type || c.DefinedSize != definedSizeFor(type, size);
+  if (dialect_ == Dialect::Access ? newStorage && columnInUse(t, column, Uses::Relations)
+                                  : columnInUse(t, column, Uses::IndexesAndKeys))
     throw refused(kIntegrity, dialect_ == Dialect::Access
                                   ? "No se puede cambiar el campo '" + column +
                                         "'; forma parte de una o más relaciones."

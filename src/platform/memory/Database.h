@@ -81,7 +81,10 @@ class Database {
   void beginChange();
   platform::Column& requireColumn(StoredTable& t, const std::string& column);
   void checkColumn(const platform::Column& column) const;
-  bool columnInUse(const StoredTable& t, const std::string& column, bool countIndexes) const;
+  // What counts as using a column: relations only (its table's foreign keys and those that
+  // point at it), or its table's indexes and keys as well.
+  enum class Uses { Relations, IndexesAndKeys };
+  bool columnInUse(const StoredTable& t, const std::string& column, Uses uses) const;
 
   Dialect dialect_;
   // Keeps the lookups over keys current, so the relation checks need no walk of all tables.
