@@ -91,13 +91,17 @@ std::string utf8Of(char32_t c) {
   return out;
 }
 
-[[noreturn]] void unsupportedCharacter(const std::string& text, char32_t c) {
+// "'Ł' (U+0141)" (a control character is not shown).
+std::string characterName(char32_t c) {
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-  const std::string shown = c < 0x20 ? std::string() : utf8Of(c);
+  return "'" + (c < 0x20 ? std::string() : utf8Of(c)) + "' (" + code + ")";
+}
+
+[[noreturn]] void unsupportedCharacter(const std::string& text, char32_t c) {
   refuse(kJetIntegrity, "No se puede calcular la clave de índice del texto '" + text +
-                            "': el carácter '" + shown + "' (" + code +
-                            ") no está en el orden de clasificación General admitido.");
+                            "': el carácter " + characterName(c) +
+                            " no está en el orden de clasificación General admitido.");
 }
 
 // Letters weigh from 'a' to 'z'.
@@ -112,18 +116,17 @@ bool twoLetters(const GeneralWeight& w) {
 
 // The Access that gives ß two positions may give them two as well: no file it wrote shows one.
 [[noreturn]] void unknownInTwoPositions(const std::string& text, char32_t c) {
-  char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
   refuse(kJetIntegrity, "No se puede calcular la clave de índice del texto '" + text +
                             "': este índice pesa la 'ß' como dos letras, y no se sabe cómo pesa "
-                            "el carácter '" +
-                            utf8Of(c) + "' (" + code + ").");
+                            "el carácter " +
+                            characterName(c) + ".");
 }
 
 [[noreturn]] void undecidedSharpS(const std::string& text) {
   refuse(kJetIntegrity, "No se puede calcular la clave de índice del texto '" + text +
-                            "': Access escribe la 'ß' (U+00DF) de dos formas en las claves, y "
-                            "ninguna entrada de este índice dice cuál usa.");
+                            "': Access escribe la " + characterName(kSharpS) +
+                            " de dos formas en las claves, y ninguna entrada de este índice dice "
+                            "cuál usa.");
 }
 
 // Stored little endian, keyed big endian.
