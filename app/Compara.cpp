@@ -53,7 +53,9 @@ const char kHelp[] =
     "  --comprobar FICHERO                  comprueba la estructura de un fichero .mdb de\n"
     "                                       Access 2000-2003 (páginas, definiciones, filas,\n"
     "                                       valores largos e índices): escribe un problema por\n"
-    "                                       línea y un resumen\n"
+    "                                       línea y un resumen; lo que no es un daño (lo que\n"
+    "                                       Access deja atrás, lo que no se pudo comprobar) va\n"
+    "                                       aparte, tras «aviso:»\n"
     "  --help                               muestra esta ayuda\n"
     "  --version                            muestra la versión\n"
     "\n"
@@ -71,8 +73,9 @@ const char kHelp[] =
     "  3  detenida en la pregunta de versiones distintas (use --continuar)\n"
     "  4  el informe muestra diferencias y al menos una reparación falló (ver el registro\n"
     "     de errores)\n"
-    "Con --comprobar: 0 el fichero está bien, 1 está dañado, 2 no se pudo comprobar (no\n"
-    "abre, no es una base de datos o es de Access 97 o de Access 2007 o posterior).\n";
+    "Con --comprobar: 0 el fichero está bien (aunque haya avisos), 1 está dañado, 2 no se\n"
+    "pudo comprobar (no abre, no es una base de datos o es de Access 97 o de Access 2007 o\n"
+    "posterior).\n";
 
 // Messages go to standard error; the version question is answered from --continuar.
 class CliDialogs : public ui::Dialogs {

@@ -86,7 +86,7 @@ std::vector<std::string> userTables(Database& db) {
 
 }  // namespace
 
-std::string changeAtRandom(Database& db, std::mt19937& rng, int step) {
+RandomChange changeAtRandom(Database& db, std::mt19937& rng, int step) {
   const std::string table = pick(rng, userTables(db));
   std::vector<std::string> columns;
   for (const Column& c : db.tableDef(table).columns) columns.push_back(c.name);
@@ -100,21 +100,21 @@ std::string changeAtRandom(Database& db, std::mt19937& rng, int step) {
       if (spec.type == ColumnType::Text && rng() % 2) props = {true, std::string("\"dé\"")};
       if (spec.type == ColumnType::Long && rng() % 2) props = {true, std::string("7")};
       addColumn(db, table, name, spec, props);
-      return "añadir " + table + "." + name;
+      return {table, "añadir " + table + "." + name};
     }
     case 2:
       dropColumn(db, table, column);
-      return "quitar " + table + "." + column;
+      return {table, "quitar " + table + "." + column};
     case 3:
     case 4:
       alterColumn(db, table, column, anySpec(rng), rng() % 4 == 0);
-      return "cambiar " + table + "." + column;
+      return {table, "cambiar " + table + "." + column};
     default: {
       static const char* kProps[] = {"DefaultValue", "AllowZeroLength", "Required"};
       const std::string prop = kProps[rng() % 3];
       const Value value = prop == "DefaultValue" ? Value(std::string("0")) : Value(rng() % 2 == 0);
       setColumnProperty(db, table, column, prop, value);
-      return prop + " de " + table + "." + column;
+      return {table, prop + " de " + table + "." + column};
     }
   }
 }

@@ -26,8 +26,12 @@ bool isRefusal(const Failure& f);
 bool isDamageRead(const Failure& f);
 
 // One random change to one column of one of the file's user tables: add, drop or alter a column
-// (16 types and sizes, required with a default or not) or set a property. Says what it was;
-// a refused change throws the writer's Failure.
-std::string changeAtRandom(Database& db, std::mt19937& rng, int step);
+// (16 types and sizes, required with a default or not) or set a property. A refused change
+// throws the writer's Failure.
+struct RandomChange {
+  std::string table;  // the table it changes, chosen before it is made
+  std::string what;   // what it was
+};
+RandomChange changeAtRandom(Database& db, std::mt19937& rng, int step);
 
 }  // namespace brenik::jet::test

@@ -1,20 +1,20 @@
 // The structure checker: every file Access made is sound; each kind of damage is found, and no
 // damage makes it crash or hang.
-#include "platform/access/Checker.h"
-
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 
+#include "FileCopy.h"
 #include "Fixtures.h"
+#include "platform/access/Checker.h"
 #include "platform/access/DataPage.h"
 #include "platform/access/IndexPages.h"
 #include "platform/access/Rows.h"
+#include "platform/access/SchemaChanges.h"
 #include "platform/access/TableDefImage.h"
 #include "platform/access/UsageMap.h"
 #include "util/Failure.h"
@@ -129,14 +129,17 @@ std::pair<std::size_t, std::size_t> twoEntryPointers(Database& db) {
   return {};
 }
 
+// And so are those the Java library for Jet files wrote.
 TEST(JetChecker, EveryJet4FileAccessMadeIsSound) {
   SKIP_WITHOUT_FIXTURES();
   std::vector<std::string> files = test::fixtureFiles();
   // filas200k.mdb and the grande2000 files are checked by bench/run: they take seconds here.
-  files.push_back(std::string(BRENIK_FIXTURES) + "/generated/cotejo_general.mdb");
+  for (const char* name : {"cotejo_general.mdb", "guid_binario.mdb"})
+    files.push_back(std::string(BRENIK_FIXTURES) + "/generated/" + name);
   int checked = 0;
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no está " << path;
     if (isJet3(path)) continue;
     Database db = Database::open(path);
     EXPECT_EQ(joined(checkDatabase(db).findings), "");
@@ -156,7 +159,7 @@ TEST(JetChecker, Jet3AndAccdbFilesAreNotChecked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    if (!std::filesystem::exists(c.path)) continue;  // no .accdb folder
+    if (!std::filesystem::exists(c.path)) GTEST_SKIP() << "no está " << c.path;
     Database db = Database::open(c.path);
     try {
       checkDatabase(db);
@@ -173,6 +176,7 @@ struct Damage {
   const char* file;
   std::function<void(Database& original, Bytes8& copy)> make;
   const char* says;
+  const char* place = nullptr;  // the table it lies in ("": the file's own structures), if known
 };
 
 TEST(JetChecker, FindsEachKindOfDamage) {
@@ -180,20 +184,23 @@ TEST(JetChecker, FindsEachKindOfDamage) {
   const std::uint32_t page = 4096;
   const Damage cases[] = {
       {"página de datos marcada libre en el mapa global", "testV2000.mdb",
-       [](Database& db, Bytes8& b) { setMapBit(db, b, 1u << 8, dataPages(db, db.tableDef("Table1"))[0], true); },
-       "el mapa global la da por libre"},
+       [](Database& db, Bytes8& b) {
+         setMapBit(db, b, 1u << 8, dataPages(db, db.tableDef("Table1"))[0], true);
+       },
+       "el mapa global la da por libre", ""},
+      // The page itself is only said (Access leaves such pages), but its rows are lost.
       {"página de datos que el mapa de su tabla no lista", "testV2000.mdb",
        [](Database& db, Bytes8& b) {
          const TableDef t = db.tableDef("Table1");
          setMapBit(db, b, t.usageMap, dataPages(db, t)[0], false);
        },
-       "su mapa de páginas no la lista"},
+       "la definición cuenta 2 filas y la tabla tiene 0", "Table1"},
       {"página de datos puesta a cero", "testV2000.mdb",
        [&](Database& db, Bytes8& b) {
          const std::uint32_t p = dataPages(db, db.tableDef("Table1"))[0];
          std::memset(b.data() + std::size_t{p} * page, 0, page);
        },
-       "que no es una página de datos de la tabla"},
+       "que no es una página de datos de la tabla", "Table1"},
       {"cadena de valor largo cortada", "testV2000.mdb",
        [&](Database& db, Bytes8& b) {
          const std::uint32_t chain = firstChain(db, "MSysObjects");
@@ -201,20 +208,22 @@ TEST(JetChecker, FindsEachKindOfDamage) {
          const RowSlot first = rowAt(db.pager(), chain, "");
          std::memset(b.data() + offsetOf(first, page), 0, 4);
        },
-       "el valor largo dice medir"},
+       "el valor largo dice medir", "MSysObjects"},
       {"filas contadas de más en la definición", "testV2000.mdb",
        [&](Database& db, Bytes8& b) { ++b[std::size_t{db.tableDef("Table1").page} * page + 16]; },
-       "la definición cuenta"},
+       "la definición cuenta", "Table1"},
       {"espacio libre mal contado en una página", "testV2000.mdb",
-       [&](Database& db, Bytes8& b) { ++b[std::size_t{dataPages(db, db.tableDef("Table1"))[0]} * page + 2]; },
-       "bytes libres"},
+       [&](Database& db, Bytes8& b) {
+         ++b[std::size_t{dataPages(db, db.tableDef("Table1"))[0]} * page + 2];
+       },
+       "bytes libres", "Table1"},
       {"fila que se sale de su sitio", "testV2000.mdb",
        [&](Database& db, Bytes8& b) {
          const std::size_t at = std::size_t{dataPages(db, db.tableDef("Table1"))[0]} * page + 14;
          b[at] = 4;  // row 0 starting inside the row table
          b[at + 1] = 0;
        },
-       "fila 0: empieza en 4"},
+       "fila 0: empieza en 4", "Table1"},
       {"fila desplazada que apunta a una fila viva", "overflowTestV2000.mdb",
        [&](Database& db, Bytes8& b) {
          const auto [moved, itself] = firstMovedRow(db);
@@ -260,8 +269,91 @@ TEST(JetChecker, FindsEachKindOfDamage) {
       d.make(original, copy);
     }
     Database damaged = Database::openBuffer(copy);
-    const std::string found = joined(checkDatabase(damaged).findings);
+    const CheckReport report = checkDatabase(damaged);
+    const std::string found = joined(report.findings);
     EXPECT_NE(found.find(d.says), std::string::npos) << found;
+    if (d.place) {
+      EXPECT_TRUE(report.damaged.count(d.place)) << found;
+    }
+  }
+}
+
+// Access leaves data pages that no map lists (northwind.mdb: four of MSysNavPaneObjectIDs) and
+// reads past them: they are said apart, and are not damage.
+TEST(JetChecker, PagesAccessLeavesBehindAreNotesNotDamage) {
+  SKIP_WITHOUT_FIXTURES();
+  Database db = Database::open(fixture("northwind.mdb"));
+  const CheckReport report = checkDatabase(db);
+  EXPECT_EQ(joined(report.findings), "");
+  std::size_t unlisted = 0;
+  for (const std::string& n : report.notes)
+    unlisted += n.find(
+                    "es una página de datos de la tabla 'MSysNavPaneObjectIDs' que su mapa de "
+                    "páginas no lista") != std::string::npos;
+  EXPECT_EQ(unlisted, 4u) << joined(report.notes);
+}
+
+// A change is refused where damage lies in what it reads or writes (its table, the catalog, the
+// file's map of pages) and leaves the file as it was. Damage elsewhere is said once, and the
+// changes are made.
+TEST(JetChecker, AChangeIsRefusedOnlyWhereTheDamageIs) {
+  SKIP_WITHOUT_FIXTURES();
+  const std::uint32_t page = 4096;
+  const auto miscount = [&](const char* table) {
+    return [=](Database& db, Bytes8& b) { ++b[std::size_t{db.tableDef(table).page} * page + 16]; };
+  };
+  const struct {
+    const char* name;
+    std::function<void(Database&, Bytes8&)> damage;
+    bool refused;  // a change to Table1
+  } cases[] = {
+      {"filas de Table2 mal contadas", miscount("Table2"), false},
+      {"filas de Table1 mal contadas", miscount("Table1"), true},
+      {"página de Table1 libre en el mapa global",
+       [](Database& db, Bytes8& b) {
+         setMapBit(db, b, 1u << 8, dataPages(db, db.tableDef("Table1"))[0], true);
+       },
+       true},
+      {"valor largo del catálogo cortado",
+       [&](Database& db, Bytes8& b) {
+         std::memset(
+             b.data() + offsetOf(rowAt(db.pager(), firstChain(db, "MSysObjects"), ""), page), 0, 4);
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::Copy copy("testV2000.mdb");
+    Bytes8 bytes = bytesOf(copy.path);
+    {
+      Database original = Database::openBuffer(bytes);
+      c.damage(original, bytes);
+    }
+    std::ofstream(copy.path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    Database db = Database::open(copy.path);
+    std::vector<std::string> notices;
+    db.setNotice([&](const Notice& n) { notices.push_back(n.text); });
+    for (const char* column : {"Nuevo", "Otro"}) {
+      try {
+        addColumn(db, "Table1", column, {ColumnType::Long}, {});
+        EXPECT_FALSE(c.refused) << "se ha cambiado";
+      } catch (const Failure& f) {
+        EXPECT_TRUE(c.refused) << f.description();
+        EXPECT_NE(f.description().find("tiene la estructura dañada ("), std::string::npos)
+            << f.description();
+        EXPECT_TRUE(bytesOf(copy.path) == bytes) << "el archivo ha cambiado";
+      }
+    }
+    if (c.refused) continue;
+    const auto said = std::count_if(notices.begin(), notices.end(), [](const std::string& n) {
+      return n.find(
+                 "tiene la estructura dañada en la tabla 'Table2'; los cambios que no llegan a lo "
+                 "dañado se hacen") != std::string::npos;
+    });
+    EXPECT_EQ(said, 1) << notices.size() << " avisos";
+    EXPECT_GE(db.tableDef("Table1").findColumn("Otro"), 0);
   }
 }
 

@@ -262,25 +262,16 @@ TEST(JetDamage, DamagedLongValueChainIsACycleNotAHang) {
 
 // Random damage anywhere in the pages a catalog load reads. Each case either still reads or
 // fails with a description; none crashes, hangs or throws anything else.
-TEST(JetDamage, RandomByteFlips) {
-  SKIP_WITHOUT_FIXTURES();
-  struct Case {
-    const char* file;
-    unsigned seed;
-    int flips;
-  } cases[] = {
-      {"testV2000.mdb", 1, 1},      {"testV2000.mdb", 2, 8},         {"testV2000.mdb", 3, 64},
-      {"testV1997.mdb", 4, 1},      {"testV1997.mdb", 5, 8},         {"testV1997.mdb", 6, 64},
-      {"indexTestV2000.mdb", 7, 4}, {"overflowTestV2000.mdb", 8, 4}, {"queryTestV2000.mdb", 9, 16},
-      // Access 2007 and 2010: calculated and complex columns, text beyond U+FFFF.
-      {"calcFieldTestV2010.accdb", 10, 4},  {"calcFieldTestV2010.accdb", 11, 32},
-      {"complexDataTestV2007.accdb", 12, 8}, {"testEmoticonsV2010.accdb", 13, 8},
-  };
+struct Flips {
+  const char* file;  // as anyFixture takes it
+  unsigned seed;
+  int flips;
+};
+
+void flipAtRandom(const std::vector<Flips>& cases) {
   int failures = 0, total = 0;
-  for (const Case& c : cases) {
-    const bool accdb = std::filesystem::path(c.file).extension() == ".accdb";
-    if (accdb && test::accdbFixtures().empty()) continue;
-    const auto original = readFile(accdb ? test::accdbFixture(c.file) : fixture(c.file));
+  for (const Flips& c : cases) {
+    const auto original = readFile(test::anyFixture(c.file));
     const std::size_t pageSize = original[0x14] == 0 ? 2048 : 4096;
     std::mt19937 rng(c.seed);
     for (int round = 0; round < 40; ++round) {
@@ -298,6 +289,32 @@ TEST(JetDamage, RandomByteFlips) {
   std::printf("[ daños ] %d de %d copias dañadas dieron un fallo descrito; el resto se leyó\n",
               failures, total);
   EXPECT_GT(failures, 0);
+}
+
+TEST(JetDamage, RandomByteFlips) {
+  SKIP_WITHOUT_FIXTURES();
+  flipAtRandom({
+      {"testV2000.mdb", 1, 1},
+      {"testV2000.mdb", 2, 8},
+      {"testV2000.mdb", 3, 64},
+      {"testV1997.mdb", 4, 1},
+      {"testV1997.mdb", 5, 8},
+      {"testV1997.mdb", 6, 64},
+      {"indexTestV2000.mdb", 7, 4},
+      {"overflowTestV2000.mdb", 8, 4},
+      {"queryTestV2000.mdb", 9, 16},
+  });
+}
+
+// Access 2007 and 2010: calculated and complex columns, text beyond U+FFFF.
+TEST(JetDamage, RandomByteFlipsInAccdbFiles) {
+  SKIP_WITHOUT_ACCDB_FIXTURES();
+  flipAtRandom({
+      {"calcFieldTestV2010.accdb", 10, 4},
+      {"calcFieldTestV2010.accdb", 11, 32},
+      {"complexDataTestV2007.accdb", 12, 8},
+      {"testEmoticonsV2010.accdb", 13, 8},
+  });
 }
 
 }  // namespace

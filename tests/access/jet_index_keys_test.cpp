@@ -9,6 +9,7 @@
 #include <set>
 
 #include "Fixtures.h"
+#include "IndexOracle.h"
 #include "platform/access/Database.h"
 #include "platform/access/IndexKeys.h"
 #include "platform/access/IndexPages.h"
@@ -33,26 +34,29 @@ std::string generated(const std::string& name) {
   return (fs::path(BRENIK_FIXTURES) / "generated" / name).string();
 }
 
+// Every file of Jet 4 pages: Access 2000 to 2019 and those the Java library for Jet files wrote.
 std::vector<std::string> jet4Files() {
   std::vector<std::string> out;
-  for (const std::string& f : test::fixtureFiles())
+  for (const std::string& f : test::allFixtureFiles())
     if (Database::open(f).format().version == Version::Jet4) out.push_back(f);
-  for (const char* name : {"cotejo_general.mdb", "filas200k.mdb", "grande2000_modelo.mdb"}) {
-    std::error_code ec;
-    if (fs::is_regular_file(generated(name), ec)) out.push_back(generated(name));
-  }
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(generated(""), ec))
+    if (e.path().extension() == ".mdb" || e.path().extension() == ".accdb")
+      out.push_back(e.path().string());
+  std::sort(out.begin(), out.end());
   return out;
 }
 
 // Tables whose text holds characters outside the supported part of the General order: their
-// text indexes are refused, with the character named.
+// text indexes are refused, with the character named. Text of the order Access 2010 and later
+// use is refused too, with the order named.
 const std::set<std::pair<std::string, std::string>> kRefused{
     {"testUnicodeCompV2003.mdb", "Table"},
     {"cotejo_general.mdb", "CotejoOtros"},
 };
 
-// Compares every keyable index of every table of the file with the keys of its rows; returns
-// how many indexes it compared.
+// Compares every keyable index of every table of the file with the keys of its rows, in the form
+// its entries show; returns how many indexes it compared.
 std::size_t compareIndexes(const std::string& file) {
   Database db = Database::open(file);
   std::vector<std::pair<std::uint32_t, std::string>> tables{{2, "MSysObjects"}};
@@ -60,36 +64,38 @@ std::size_t compareIndexes(const std::string& file) {
     if (o.isTable() && o.tablePage() != 2) tables.emplace_back(o.tablePage(), o.name);
   std::size_t compared = 0;
   const std::string base = fs::path(file).filename().string();
-  db.change(
-      [&](Transaction& t) {
-        for (const auto& [page, name] : tables) {
-          const TableDef def = readTableDef(t.pager(), page);
-          for (const RealIndex& index : def.realIndexes) {
-            if (!keyable(def, index)) continue;
-            SCOPED_TRACE("tabla " + name + ", índice en la página " +
-                         std::to_string(index.firstPage));
-            const IndexTree tree = readIndexTree(t.pager(), index.firstPage, page);
-            std::vector<IndexEntry> expected;
-            try {
-              expected = indexEntries(t, def, index);
-            } catch (const Failure& e) {
-              EXPECT_TRUE(kRefused.count({base, name})) << e.description();
-              EXPECT_NE(e.description().find("no está en el orden de clasificación General"),
-                        std::string::npos);
-              continue;
-            }
-            ASSERT_EQ(tree.entries.size(), expected.size());
-            const auto [stored, encoded] =
-                std::mismatch(tree.entries.begin(), tree.entries.end(), expected.begin());
-            if (stored != tree.entries.end())
-              ADD_FAILURE() << "entrada " << stored - tree.entries.begin() << ": en el archivo "
-                            << hex(stored->key) << " fila " << stored->pointer << ", calculada "
-                            << hex(encoded->key) << " fila " << encoded->pointer;
-            ++compared;
-          }
-        }
-      },
-      false);
+  for (const auto& [page, name] : tables) {
+    const TableDef def = readTableDef(db.pager(), page);
+    for (const RealIndex& index : def.realIndexes) {
+      if (!keyable(def, index)) continue;
+      SCOPED_TRACE("tabla " + name + ", índice en la página " + std::to_string(index.firstPage));
+      const IndexTree tree = readIndexTree(db.pager(), index.firstPage, page);
+      KeyForm form = keyFormOf(db.pager(), def, index, tree.entries);
+      if (form.sharpS == KeyForm::SharpS::Unknown) form.sharpS = KeyForm::SharpS::One;
+      std::vector<IndexEntry> expected;
+      try {
+        expected = test::entriesOfRows(db.pager(), def, index, form);
+      } catch (const Failure& e) {
+        const std::string& d = e.description();
+        if (d.find("(1033, versión 1)") != std::string::npos) continue;
+        EXPECT_TRUE(kRefused.count({base, name})) << d;
+        EXPECT_NE(d.find("no está en el orden de clasificación General"), std::string::npos) << d;
+        continue;
+      }
+      ++compared;
+      if (tree.entries.size() != expected.size()) {
+        ADD_FAILURE() << tree.entries.size() << " entradas en el archivo, " << expected.size()
+                      << " filas";
+        continue;
+      }
+      const auto [stored, encoded] =
+          std::mismatch(tree.entries.begin(), tree.entries.end(), expected.begin());
+      if (stored != tree.entries.end())
+        ADD_FAILURE() << "entrada " << stored - tree.entries.begin() << ": en el archivo "
+                      << hex(stored->key) << " fila " << stored->pointer << ", calculada "
+                      << hex(encoded->key) << " fila " << encoded->pointer;
+    }
+  }
   return compared;
 }
 
@@ -101,11 +107,45 @@ TEST(JetIndexKeys, EveryIndexOfEveryFileHoldsTheKeysOfItsRows) {
   }
 }
 
+// What Access (or the Java library) wrote two ways is read from each index's entries.
+TEST(JetIndexKeys, TheFormOfAnIndexIsReadFromItsEntries) {
+  SKIP_WITHOUT_FIXTURES();
+  using SharpS = KeyForm::SharpS;
+  struct Case {
+    std::string file;
+    const char* table;
+    const char* index;
+    bool guidAsText;
+    SharpS sharpS;
+  } cases[] = {
+      {generated("guid_binario.mdb"), "Documentos", "IdxGuid", true, SharpS::Unknown},
+      {generated("guid_binario.mdb"), "Documentos", "IdxGuidDesc", true, SharpS::Unknown},
+      {test::fixture("northwind.mdb"), "Products", "ProductName", true, SharpS::Two},
+      {test::fixture("northwind.mdb"), "Suppliers", "CompanyName", true, SharpS::Two},
+      {test::fixture("testUnicodeCompV2003.mdb"), "Table", "Unicode", true, SharpS::One},
+      {test::fixture("northwind.mdb"), "Customers", "CompanyName", true, SharpS::Unknown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ", " + c.index);
+    if (!fs::exists(c.file)) GTEST_SKIP() << "no está " << c.file;
+    Database db = Database::open(c.file);
+    const TableDef def = db.tableDef(c.table);
+    const auto x = std::find_if(def.indexes.begin(), def.indexes.end(),
+                                [&](const Index& i) { return i.name == c.index; });
+    ASSERT_NE(x, def.indexes.end());
+    const RealIndex& index = def.realIndexes[x->realIndex];
+    const KeyForm form =
+        keyFormOf(db.pager(), def, index, readIndexTree(db.pager(), index.firstPage).entries);
+    EXPECT_EQ(form.guidAsText, c.guidAsText);
+    EXPECT_EQ(form.sharpS, c.sharpS);
+  }
+}
+
 TEST(JetIndexKeys, RefusesCharactersOutsideTheSupportedOrder) {
-  for (const char* text : {"Łódź", "Мир", "tab\there", "a\xF0\x9F\x98\x80"}) {
+  for (const char* text : {"Łódź", "Мир", "Ā", "a\xF0\x9F\x98\x80"}) {
     SCOPED_TRACE(text);
     try {
-      generalTextKey(text);
+      generalTextKey(text, KeyForm::SharpS::One);
       ADD_FAILURE() << "sin fallo";
     } catch (const Failure& e) {
       EXPECT_EQ(e.number(), kJetIntegrity);
@@ -113,7 +153,7 @@ TEST(JetIndexKeys, RefusesCharactersOutsideTheSupportedOrder) {
     }
   }
   try {
-    generalTextKey("Łódź");
+    generalTextKey("Łódź", KeyForm::SharpS::One);
   } catch (const Failure& e) {
     EXPECT_EQ(e.description(),
               "No se puede calcular la clave de índice del texto 'Łódź': el carácter 'Ł' (U+0141) "
@@ -121,34 +161,96 @@ TEST(JetIndexKeys, RefusesCharactersOutsideTheSupportedOrder) {
   }
 }
 
-// A descending column is its ascending part with every byte inverted; a text adds one more end
-// byte; a null is the flag alone.
-TEST(JetIndexKeys, DescendingColumnsInvertTheirPart) {
+// A descending column is its ascending part with every byte inverted but the 09 between binary
+// segments (Access-made binIdxTestV2010.accdb); a text adds one more end byte; a null is the
+// flag alone. A GUID keys in the order its index uses. A ß weighs "ss" as one position or as two.
+TEST(JetIndexKeys, ColumnKeysInBothDirections) {
   const Format& f = formatFor(Version::Jet4);
-  Column longCol;
-  longCol.type = static_cast<std::uint8_t>(ColumnType::Long);
-  Column textCol;
-  textCol.type = static_cast<std::uint8_t>(ColumnType::Text);
-  const Cell minusTwo{true, {0xFE, 0xFF, 0xFF, 0xFF}};
-  const Cell a{true, {'a', 0}};
-  const Cell null{};
+  const auto column = [](ColumnType type) {
+    Column c;
+    c.type = static_cast<std::uint8_t>(type);
+    c.misc = 1033;
+    return c;
+  };
+  const Column longCol = column(ColumnType::Long), textCol = column(ColumnType::Text),
+               binCol = column(ColumnType::Binary), guidCol = column(ColumnType::Guid);
+  const auto text = [](const std::string& latin1) {
+    ByteString b;
+    for (const char c : latin1) b.insert(b.end(), {static_cast<std::uint8_t>(c), 0});
+    return Cell{true, b};
+  };
+  const Cell guid{true,
+                  {0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x88, 0x99, 0xAA, 0xBB, 0xCC,
+                   0xDD, 0xEE, 0xFF}};
+  const KeyForm asText{true, KeyForm::SharpS::One}, asStored{false, KeyForm::SharpS::One},
+      twoS{true, KeyForm::SharpS::Two};
   struct Case {
+    const char* name;
     const Column& column;
-    const Cell& cell;
-    ByteString ascending;
-    ByteString descending;
+    Cell cell;
+    KeyForm form;
+    const char* ascending;
+    const char* descending;
   } cases[] = {
-      {longCol, minusTwo, {0x7F, 0x7F, 0xFF, 0xFF, 0xFE}, {0x80, 0x80, 0x00, 0x00, 0x01}},
-      {textCol, a, {0x7F, 0x4A, 0x01, 0x00}, {0x80, 0xB5, 0xFE, 0xFF, 0x00}},
-      {longCol, null, {0x00}, {0xFF}},
-      {textCol, null, {0x00}, {0xFF}},
+      {"long -2", longCol, {true, {0xFE, 0xFF, 0xFF, 0xFF}}, asText, "7f7ffffffe", "8080000001"},
+      {"texto a", textCol, text("a"), asText, "7f4a0100", "80b5feff00"},
+      {"nulo", longCol, {}, asText, "00", "ff"},
+      {"texto nulo", textCol, {}, asText, "00", "ff"},
+      {"binario de 9 bytes",
+       binCol,
+       {true, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+       asText,
+       "7f010203040506070809090000000000000001",
+       "80fefdfcfbfaf9f8f709f6fffffffffffffffe"},
+      {"binario de 3 bytes",
+       binCol,
+       {true, {0xFF, 0x09, 0x00}},
+       asText,
+       "7fff0900000000000003",
+       "8000f6fffffffffffffc"},
+      {"GUID en orden de texto", guidCol, guid, asText,
+       "7f001122334455667709"
+       "8899aabbccddeeff08",
+       "80ffeeddccbbaa998809"
+       "7766554433221100f7"},
+      {"GUID en orden de la fila", guidCol, guid, asStored,
+       "7f332211005544776609"
+       "8899aabbccddeeff08",
+       "80ccddeeffaabb889909"
+       "7766554433221100f7"},
+      // "aß-b": the hyphen's position counts the ß once or twice.
+      {"ß de una posición", textCol, text("a\xDF-b"), asText, "7f4a6b6b4c01010101800f068200",
+       "80b59494b3fefefefe7ff0f97dff00"},
+      {"ß de dos posiciones", textCol, text("a\xDF-b"), twoS, "7f4a6b6b4c010101018013068200",
+       "80b59494b3fefefefe7fecf97dff00"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     ByteString up, down;
-    appendColumnKey(up, f, c.column, c.cell, true);
-    appendColumnKey(down, f, c.column, c.cell, false);
-    EXPECT_EQ(hex(up), hex(c.ascending));
-    EXPECT_EQ(hex(down), hex(c.descending));
+    appendColumnKey(up, f, c.column, c.cell, true, c.form);
+    appendColumnKey(down, f, c.column, c.cell, false, c.form);
+    EXPECT_EQ(hex(up), c.ascending);
+    EXPECT_EQ(hex(down), c.descending);
+  }
+}
+
+// A ß in a key whose form no entry of the index has shown yet is refused, named, where the two
+// forms differ.
+TEST(JetIndexKeys, AnUnsettledSharpSIsRefusedWhereTheFormsDiffer) {
+  try {
+    generalTextKey("Straße-1", KeyForm::SharpS::Unknown);
+    ADD_FAILURE() << "sin fallo";
+  } catch (const Failure& e) {
+    EXPECT_EQ(e.number(), kJetIntegrity);
+    EXPECT_NE(e.description().find("'ß' (U+00DF)"), std::string::npos) << e.description();
+  }
+  EXPECT_EQ(generalTextKey("Straße", KeyForm::SharpS::Unknown),
+            generalTextKey("Straße", KeyForm::SharpS::Two));
+  // Where ß has two positions, the other letters weighed as two are not known.
+  for (const char* text : {"Æsir", "œuvre", "Þór"}) {
+    SCOPED_TRACE(text);
+    EXPECT_NO_THROW(generalTextKey(text, KeyForm::SharpS::One));
+    EXPECT_THROW(generalTextKey(text, KeyForm::SharpS::Two), Failure);
   }
 }
 

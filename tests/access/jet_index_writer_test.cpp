@@ -6,14 +6,15 @@
 #include <filesystem>
 #include <random>
 
+#include "FileCopy.h"
 #include "Fixtures.h"
+#include "IndexOracle.h"
 #include "platform/access/Database.h"
 #include "platform/access/IndexKeys.h"
 #include "platform/access/IndexPages.h"
 #include "platform/access/IndexWriter.h"
 #include "platform/access/SchemaChanges.h"
 #include "platform/access/UsageMap.h"
-#include "ui/TempDir.h"
 #include "util/Failure.h"
 
 namespace brenik::jet {
@@ -21,32 +22,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::Copy;
+
+// The fixture (as anyFixture names it), or empty when it is not there.
 std::string fixturePath(const std::string& name) {
-  for (const char* dir : {"access", "generated"}) {
-    const fs::path p = fs::path(BRENIK_FIXTURES) / dir / name;
-    std::error_code ec;
-    if (fs::is_regular_file(p, ec)) return p.string();
-  }
-  return {};
+  std::error_code ec;
+  return fs::is_regular_file(test::anyFixture(name), ec) ? test::anyFixture(name) : std::string();
 }
 
-struct Copy {
-  brenik::test::TempDir dir;
-  std::string path;
-  explicit Copy(const std::string& from) : path((dir.path() / fs::path(from).filename()).string()) {
-    fs::copy_file(from, path);
-    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
-  }
-};
-
-
 // The tree of one index is sound: it reads back (order, links, levels), holds exactly the
-// entries of the table's rows (unless they hold text this program does not key), and its usage
-// map lists exactly its pages.
+// entries of the table's rows as the reader finds them (unless they hold text this program does
+// not key), and its usage map lists exactly its pages.
 void expectSoundIndex(PageSpace& space, const TableDef& def, const RealIndex& index) {
   const IndexTree tree = readIndexTree(space.pager(), index.firstPage, def.page);
   try {
-    EXPECT_TRUE(tree.entries == indexEntries(space, def, index));
+    const KeyForm form = keyFormOf(space.pager(), def, index, tree.entries);
+    EXPECT_TRUE(tree.entries == test::entriesOfRows(space.pager(), def, index, form));
   } catch (const Failure& e) {
     EXPECT_NE(e.description().find("orden de clasificación General"), std::string::npos);
   }
@@ -81,14 +72,13 @@ TEST(JetIndexWriter, AlteringAnIndexedColumnRebuildsItsIndexes) {
     ColumnSpec spec;
     const char* mdbType;
   } cases[] = {
-      {"cotejo_general.mdb", "Cotejo", "Id", {ColumnType::Double}, "Double"},
-      {"cotejo_general.mdb", "CotejoDesc", "Id", {ColumnType::Text, 20}, "Text"},
+      {"generated/cotejo_general.mdb", "Cotejo", "Id", {ColumnType::Double}, "Double"},
+      {"generated/cotejo_general.mdb", "CotejoDesc", "Id", {ColumnType::Text, 20}, "Text"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " " + c.table);
-    const std::string from = fixturePath(c.file);
-    if (from.empty()) GTEST_SKIP() << "no está " << c.file;
-    Copy copy(from);
+    if (fixturePath(c.file).empty()) GTEST_SKIP() << "no está " << c.file;
+    Copy copy(c.file);
     std::size_t rows = 0;
     {
       Database db = Database::open(copy.path);
@@ -96,7 +86,7 @@ TEST(JetIndexWriter, AlteringAnIndexedColumnRebuildsItsIndexes) {
       alterColumn(db, c.table, c.column, c.spec, true);
     }
     expectSoundIndexes(copy.path);
-    if (!test::mdbtoolsMissing().empty()) continue;
+    if (const std::string why = test::mdbtoolsMissing(); !why.empty()) GTEST_SKIP() << why;
     const auto schema = test::mdbSchema(copy.path);
     const auto& columns = schema.at(c.table).columns;
     const auto col = std::find_if(columns.begin(), columns.end(),
@@ -110,16 +100,18 @@ TEST(JetIndexWriter, AlteringAnIndexedColumnRebuildsItsIndexes) {
 // Entries removed one by one until the tree is one leaf and then empty, and put back in another
 // order until it splits again: the tree stays sound all the way, and the file reads back.
 TEST(JetIndexWriter, EntriesInsertedAndRemovedSplitAndMergePages) {
-  const std::string from = fixturePath("cotejo_general.mdb");
+  const std::string from = fixturePath("generated/cotejo_general.mdb");
   if (from.empty()) GTEST_SKIP() << "no está cotejo_general.mdb";
-  Copy copy(from);
+  Copy copy("generated/cotejo_general.mdb");
   {
     Database db = Database::open(copy.path);
     const TableDef def = db.tableDef("Cotejo");
     db.change([&](Transaction& t) {
       const std::size_t text = 1;  // IdxTexto
       const RealIndex& index = def.realIndexes[text];
-      std::vector<IndexEntry> all = indexEntries(t, def, index);
+      const KeyForm form =
+          keyFormOf(t.pager(), def, index, readIndexTree(t.pager(), index.firstPage).entries);
+      std::vector<IndexEntry> all = indexEntries(t, def, index, form);
       std::vector<IndexEntry> order = all;
       std::mt19937 random(7);
       std::shuffle(order.begin(), order.end(), random);
@@ -147,21 +139,104 @@ TEST(JetIndexWriter, EntriesInsertedAndRemovedSplitAndMergePages) {
     });
   }
   expectSoundIndexes(copy.path);
-  if (test::mdbtoolsMissing().empty()) {
-    EXPECT_EQ(test::mdbExport(copy.path, "Cotejo").size(), 1152u);
+  if (const std::string why = test::mdbtoolsMissing(); !why.empty()) GTEST_SKIP() << why;
+  EXPECT_EQ(test::mdbExport(copy.path, "Cotejo").size(), 1152u);
+}
+
+// The real index named so.
+std::size_t realIndexNamed(const TableDef& def, const std::string& name) {
+  for (const Index& x : def.indexes)
+    if (x.name == name) return x.realIndex;
+  ADD_FAILURE() << "no está el índice " << name;
+  return 0;
+}
+
+std::vector<ByteString> keysOf(Database& db, const std::string& table, const std::string& index) {
+  const TableDef def = db.tableDef(table);
+  std::vector<ByteString> out;
+  for (const IndexEntry& e :
+       readIndexTree(db.pager(), def.realIndexes[realIndexNamed(def, index)].firstPage).entries)
+    out.push_back(e.key);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// An index written again keeps the form its entries had: a ß of two positions (northwind.mdb,
+// made by Access), a GUID in the row's byte order (the Java library's text order is the other).
+// An index with no entry to say it refuses a key whose ß the two forms write differently.
+TEST(JetIndexWriter, RebuiltIndexesKeepTheFormOfTheirEntries) {
+  if (fixturePath("northwind.mdb").empty() || fixturePath("generated/guid_binario.mdb").empty())
+    GTEST_SKIP() << "no están northwind.mdb ni guid_binario.mdb";
+  {
+    Copy copy("northwind.mdb");
+    Database db = Database::open(copy.path);
+    const std::vector<ByteString> before = keysOf(db, "Products", "ProductName");
+    alterColumn(db, "Products", "ProductName", {ColumnType::Text, 40, true}, false);
+    EXPECT_TRUE(keysOf(db, "Products", "ProductName") == before);
+    // Emptied, the index of the other ß no longer says its form.
+    const TableDef def = db.tableDef("Suppliers");
+    const std::size_t i = realIndexNamed(def, "CompanyName");
+    try {
+      db.change("Suppliers", [&](Transaction& t) {
+        writeIndexTree(t, def.page, def.realIndexes[i], {});
+        rebuildIndex(t, def, i, keyFormOf(t.pager(), def, def.realIndexes[i], {}));
+      });
+      ADD_FAILURE() << "sin fallo";
+    } catch (const Failure& e) {
+      EXPECT_NE(e.description().find("'ß' (U+00DF)"), std::string::npos) << e.description();
+    }
   }
+  Copy copy("generated/guid_binario.mdb");
+  {
+    Database db = Database::open(copy.path);
+    const TableDef def = db.tableDef("Documentos");
+    const std::size_t i = realIndexNamed(def, "IdxGuid");
+    const RealIndex& index = def.realIndexes[i];
+    db.change("Documentos", [&](Transaction& t) {
+      const KeyForm stored{false, KeyForm::SharpS::One};
+      const std::vector<IndexEntry> entries = indexEntries(t, def, index, stored);
+      writeIndexTree(t, def.page, index, entries);
+      const KeyForm form =
+          keyFormOf(t.pager(), def, index, readIndexTree(t.pager(), index.firstPage).entries);
+      EXPECT_FALSE(form.guidAsText);
+      rebuildIndex(t, def, i, keyFormsOf(t, def, def.realIndexes[i].columns[0].number)[i]);
+      EXPECT_TRUE(readIndexTree(t.pager(), index.firstPage).entries == entries);
+    });
+  }
+  expectSoundIndexes(copy.path);
+}
+
+// A character outside the General order this program knows refuses only the changes that must
+// write its index, naming it; the file is left as it was. Other changes to the table are made.
+TEST(JetIndexWriter, AnUnknownCharacterRefusesOnlyChangesThatWriteItsIndex) {
+  const std::string from = fixturePath("testUnicodeCompV2003.mdb");
+  if (from.empty()) GTEST_SKIP() << "no está testUnicodeCompV2003.mdb";
+  Copy copy("testUnicodeCompV2003.mdb");
+  Database db = Database::open(copy.path);
+  try {
+    alterColumn(db, "Table", "Unicode", {ColumnType::Text, 255, true}, false);
+    ADD_FAILURE() << "sin fallo";
+  } catch (const Failure& e) {
+    EXPECT_EQ(e.number(), kJetIntegrity);
+    EXPECT_NE(e.description().find("no está en el orden de clasificación General admitido"),
+              std::string::npos)
+        << e.description();
+  }
+  EXPECT_EQ(test::bytesOf(copy.path), test::bytesOf(from));
+  addColumn(db, "Table", "Nuevo", {ColumnType::Long}, {});
+  EXPECT_GE(db.tableDef("Table").findColumn("Nuevo"), 0);
 }
 
 // A unique index refuses a second entry with the key of another row; the file is unchanged.
 TEST(JetIndexWriter, UniqueIndexesRefuseDuplicateKeys) {
-  const std::string from = fixturePath("cotejo_general.mdb");
+  const std::string from = fixturePath("generated/cotejo_general.mdb");
   if (from.empty()) GTEST_SKIP() << "no está cotejo_general.mdb";
-  Copy copy(from);
+  Copy copy("generated/cotejo_general.mdb");
   Database db = Database::open(copy.path);
   const TableDef def = db.tableDef("Cotejo");
   try {
     db.change([&](Transaction& t) {
-      const std::vector<IndexEntry> ids = indexEntries(t, def, def.realIndexes[0]);
+      const std::vector<IndexEntry> ids = indexEntries(t, def, def.realIndexes[0], KeyForm{});
       insertIndexEntry(t, def, 0, IndexEntry{ids[0].key, ids[1].pointer});
     });
     ADD_FAILURE() << "sin fallo";
@@ -169,7 +244,7 @@ TEST(JetIndexWriter, UniqueIndexesRefuseDuplicateKeys) {
     EXPECT_EQ(e.number(), kJetIntegrity);
     EXPECT_NE(e.description().find("valores duplicados"), std::string::npos);
   }
-  EXPECT_TRUE(fs::file_size(copy.path) == fs::file_size(from));
+  EXPECT_EQ(test::bytesOf(copy.path), test::bytesOf(from));
 }
 
 }  // namespace

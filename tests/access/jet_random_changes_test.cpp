@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -33,8 +35,9 @@ TEST(JetRandomChanges, EachChangeLeavesASoundFileOrNothingAtAll) {
   SKIP_WITHOUT_FIXTURES();
   const std::vector<std::string> files = test::filesFromEnvironment(
       {"compIndexTestV2000.mdb", "delColTestV2000.mdb", "fixedTextTestV2000.mdb",
-       "indexTestV2000.mdb", "overflowTestV2000.mdb", "testIndexPropertiesV2000.mdb",
-       "testUnicodeCompV2003.mdb", "testV2003.mdb", "generated/cotejo_general.mdb"});
+       "indexTestV2000.mdb", "northwind.mdb", "overflowTestV2000.mdb",
+       "testIndexPropertiesV2000.mdb", "testRefGlobalV2000.mdb", "testUnicodeCompV2003.mdb",
+       "testV2003.mdb", "generated/cotejo_general.mdb", "generated/guid_binario.mdb"});
   const int changes = fromEnvironment("BRENIK_CAMBIOS_AZAR", 30);
   const unsigned seeds = static_cast<unsigned>(fromEnvironment("BRENIK_SEMILLA", 1000));
   for (std::size_t f = 0; f < files.size(); ++f) {
@@ -53,7 +56,7 @@ TEST(JetRandomChanges, EachChangeLeavesASoundFileOrNothingAtAll) {
         const auto bytes = bytesOf(c.path);
         std::string what;
         try {
-          what = changeAtRandom(db, rng, step);
+          what = changeAtRandom(db, rng, step).what;
           ++made;
         } catch (const Failure& e) {
           ++refused;
@@ -78,28 +81,35 @@ TEST(JetRandomChanges, EachChangeLeavesASoundFileOrNothingAtAll) {
   }
 }
 
-// What the checker finds wrong in the file (its first finding), or why it cannot be read at
-// all; empty when it is sound.
-std::string damageIn(const std::string& path) {
+// What the checker finds in the file, or why it cannot be read at all, by kind: each finding
+// with its numbers left out, since a change renumbers what it does not damage (the file's page
+// count, the table's column count), and how many times it is found.
+std::map<std::string, int> findingsOf(const std::string& path) {
+  const auto kind = [](const std::string& finding) {
+    return std::regex_replace(finding, std::regex("[0-9]+"), "#");
+  };
+  std::map<std::string, int> out;
   try {
     Database db = Database::open(path);
-    const CheckReport report = checkDatabase(db);
-    return report.findings.empty() ? std::string() : report.findings.front();
+    for (const std::string& f : checkDatabase(db).findings) ++out[kind(f)];
   } catch (const Failure& f) {
-    return f.description();
+    ++out[kind(f.description())];
   }
+  return out;
 }
 
-// A few random bits flipped in a copy: a damaged copy is never changed (each change is refused
-// and the file stays as it was), and a copy still sound takes the changes and stays sound.
-TEST(JetRandomChanges, ADamagedFileIsNeverChanged) {
+// A few random bits flipped in a copy. A change to a damaged copy is made only where no damage
+// lies in its way, and adds none: the checker finds nothing after it, of any kind, more often
+// than before; a refused one leaves the file as it was. A copy still sound takes the changes and
+// stays sound.
+TEST(JetRandomChanges, AChangeToADamagedFileIsMadeOnlyAwayFromTheDamage) {
   SKIP_WITHOUT_FIXTURES();
   const std::vector<std::string> files = test::filesFromEnvironment(
       {"compIndexTestV2000.mdb", "delColTestV2000.mdb", "indexTestV2000.mdb",
        "overflowTestV2000.mdb", "testV2003.mdb"});
   const int rounds = fromEnvironment("BRENIK_CAMBIOS_AZAR", 40);
   const unsigned seeds = static_cast<unsigned>(fromEnvironment("BRENIK_SEMILLA", 1000));
-  int damaged = 0, sound = 0;
+  int damaged = 0, damagedAndChanged = 0, sound = 0;
   for (const std::string& file : files) {
     for (int round = 0; round < rounds; ++round) {
       const unsigned seed = seeds + static_cast<unsigned>(round);
@@ -114,15 +124,17 @@ TEST(JetRandomChanges, ADamagedFileIsNeverChanged) {
         bytes[page + rng() % (end - page)] ^= static_cast<char>(1u << (rng() % 8));
       std::ofstream(c.path, std::ios::binary)
           .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      const std::string before = damageIn(c.path);
+      const std::map<std::string, int> before = findingsOf(c.path);
       int made = 0;
       try {
         Database db = Database::open(c.path);
+        const CheckReport report = checkDatabase(db);
         for (int step = 0; step < 4; ++step) {
           const auto unchanged = bytesOf(c.path);
           try {
-            changeAtRandom(db, rng, step);
+            const test::RandomChange change = changeAtRandom(db, rng, step);
             ++made;
+            EXPECT_FALSE(damageInTheWay(report, change.table)) << change.what;
           } catch (const Failure& e) {
             EXPECT_TRUE(test::isRefusal(e) || test::isDamageRead(e))
                 << "paso " << step << ": " << e.number() << " " << e.description();
@@ -132,19 +144,26 @@ TEST(JetRandomChanges, ADamagedFileIsNeverChanged) {
       } catch (const Failure& e) {
         EXPECT_TRUE(test::isDamageRead(e))
             << "no se abre: " << e.number() << " " << e.description();
+        continue;
       }
       if (before.empty()) {
         ++sound;
-        EXPECT_EQ(damageIn(c.path), "");
-      } else {
-        ++damaged;
-        EXPECT_EQ(made, 0) << before;
-        EXPECT_TRUE(bytesOf(c.path) == bytes) << "cambiado: " << before;
+        EXPECT_TRUE(findingsOf(c.path).empty());
+        continue;
+      }
+      ++damaged;
+      damagedAndChanged += made > 0;
+      for (const auto& [f, times] : findingsOf(c.path)) {
+        const auto was = before.find(f);
+        EXPECT_LE(times, was == before.end() ? 0 : was->second)
+            << "daño nuevo: " << f << "\nantes: " << before.begin()->first;
       }
     }
   }
-  std::printf("%d copias dañadas, ninguna cambiada; %d sanas\n", damaged, sound);
+  std::printf("%d copias dañadas, %d cambiadas donde el daño no llegaba; %d sanas\n", damaged,
+              damagedAndChanged, sound);
   EXPECT_GT(damaged, 0);
+  EXPECT_GT(damagedAndChanged, 0);
   EXPECT_GT(sound, 0);
 }
 

@@ -86,7 +86,9 @@ TEST(JetWriterParts, RowsBuiltFromTheirCellsReadTheSame) {
       db.change([&](Transaction& t) {
         TableRows rows(t, def);
         for (std::uint32_t pointer : rows.pointers()) {
-          const Bytes stored = rows.data(pointer).bytes;
+          // The slot keeps its page alive while long values are read from others.
+          const RowSlot slot = rows.data(pointer);
+          const Bytes& stored = slot.bytes;
           const ByteString built = buildRow(t.format(), def, cellsOf(t.format(), def, stored));
           const Bytes again(built.data(), built.size(), 0, "fila");
           EXPECT_EQ(decodeRow(t.pager(), def, again), decodeRow(t.pager(), def, stored))

@@ -1,8 +1,10 @@
 // Field repairs on an Access target, made in the file, and a second run that finds them made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <random>
 #include <set>
@@ -139,6 +141,41 @@ TEST_F(AccessRepair, AFieldMadeByARepairAllowsZeroLengthTextsAsTheModelsDoes) {
                      "\r\n");
 }
 
+// Damage in a table the repairs do not touch lets them be made; the error log says once where
+// it lies.
+TEST_F(AccessRepair, DamageElsewhereIsSaidOnceAndTheRepairsAreMade) {
+  const std::string model = copy("testV2000.mdb", "modelo.mdb");
+  const std::string target = copy("testV2000.mdb");
+  {
+    jet::Database m = jet::Database::open(model);
+    jet::addColumn(m, "Table1", "Uno", ColumnSpec{ColumnType::Long}, {});
+    jet::addColumn(m, "Table1", "Dos", ColumnSpec{ColumnType::Long}, {});
+  }
+  std::size_t countAt = 0;  // Table2's row count in its definition, made one too many
+  {
+    jet::Database t = jet::Database::open(target);
+    countAt = std::size_t{t.tableDef("Table2").page} * t.format().pageSize + 16;
+  }
+  {
+    std::fstream f(target, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekg(static_cast<std::streamoff>(countAt));
+    const char count = static_cast<char>(f.get() + 1);
+    f.seekp(static_cast<std::streamoff>(countAt));
+    f.put(count);
+  }
+  frm.chkRepFldNew.Value = 1;
+  EXPECT_EQ(run(model, target),
+            "Tabla: Table1\r\n"
+            "   Campo Nuevo: 'Uno' Long   Crear: Ok.\r\n"
+            "   Campo Nuevo: 'Dos' Long   Crear: Ok.\r\n"
+            "\r\n")
+      << frm.txtErr.Text;
+  const auto said = std::count_if(notices.begin(), notices.end(), [](const std::string& n) {
+    return n.find("tiene la estructura dañada en la tabla 'Table2'") != std::string::npos;
+  });
+  EXPECT_EQ(said, 1);
+}
+
 // Random field changes made to one copy of a file (the model) are repaired on another copy (the
 // target) by one run with the five field repairs ticked: the target is sound, every reader
 // reads it alike, and the next run reports only what the first could not repair. (The model
@@ -154,9 +191,10 @@ TEST_F(AccessRepair, RandomFieldChangesAreRepairedInOneRun) {
   const int changes = jet::test::fromEnvironment("BRENIK_CAMBIOS_AZAR", 8);
   const auto seeds = static_cast<unsigned>(jet::test::fromEnvironment("BRENIK_SEMILLA", 1000));
   int repairs = 0;
-  const std::vector<std::string> files =
-      jet::test::filesFromEnvironment({"compIndexTestV2000.mdb", "indexTestV2000.mdb",
-                                       "testIndexPropertiesV2000.mdb", "testV2003.mdb"});
+  const std::vector<std::string> files = jet::test::filesFromEnvironment(
+      {"compIndexTestV2000.mdb", "indexTestV2000.mdb", "northwind.mdb",
+       "testIndexPropertiesV2000.mdb", "testRefGlobalV2000.mdb", "testV2003.mdb",
+       "generated/guid_binario.mdb"});
   for (std::size_t f = 0; f < files.size(); ++f) {
     const unsigned seed = seeds + static_cast<unsigned>(f);
     SCOPED_TRACE(files[f] + ", semilla " + std::to_string(seed));
@@ -169,7 +207,7 @@ TEST_F(AccessRepair, RandomFieldChangesAreRepairedInOneRun) {
       jet::Database m = jet::Database::open(model);
       std::mt19937 rng(seed);
       for (int step = 0; step < changes; ++step) try {
-          made += jet::test::changeAtRandom(m, rng, step) + "\n";
+          made += jet::test::changeAtRandom(m, rng, step).what + "\n";
           ++changed;
         } catch (const Failure&) {
         }

@@ -1,12 +1,12 @@
 // brenik-compara --comprobar, run as the real program.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/access/Database.h"
+#include "support/RunProgram.h"
 #include "ui/TempDir.h"
 
 namespace brenik::test {
@@ -16,36 +16,12 @@ namespace fs = std::filesystem;
 
 const fs::path kAccess = fs::path(BRENIK_FIXTURES) / "access";
 
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string contents(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
 class Comprobar : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::is_directory(kAccess)) GTEST_SKIP() << "no está la carpeta " << kAccess;
   }
-  Outcome run(const std::string& args) {
-    const fs::path out = dir.path() / "salida.txt", err = dir.path() / "errores.txt";
-    const int raw = std::system((quoted(BRENIK_COMPARA) + " " + args + " >" + quoted(out.string()) +
-                                 " 2>" + quoted(err.string()) + " </dev/null")
-                                    .c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, contents(out), contents(err)};
-  }
+  ProgramRun run(const std::string& args) { return runProgram(BRENIK_COMPARA, args, dir.path()); }
   std::string copy(const std::string& name) {
     const fs::path p = dir.path() / name;
     fs::copy_file(kAccess / name, p);
@@ -57,7 +33,7 @@ class Comprobar : public ::testing::Test {
 
 TEST_F(Comprobar, ASoundFileExitsZero) {
   const std::string file = (kAccess / "testV2000.mdb").string();
-  const Outcome o = run("--comprobar " + quoted(file));
+  const ProgramRun o = run("--comprobar " + shellQuoted(file));
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out, "'" + file + "': la estructura está bien.\n");
   EXPECT_EQ(o.err, "");
@@ -68,11 +44,27 @@ TEST_F(Comprobar, ASoundFileExitsZero) {
 TEST_F(Comprobar, WhatCannotBeCheckedIsANoteOnly) {
   const fs::path file = fs::path(BRENIK_FIXTURES) / "generated" / "cotejo_general.mdb";
   if (!fs::exists(file)) GTEST_SKIP() << "no está " << file;
-  const Outcome o = run("--comprobar " + quoted(file.string()));
+  const ProgramRun o = run("--comprobar " + shellQuoted(file.string()));
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.out.rfind("aviso: tabla 'CotejoOtros', índice 'IdxTexto': no se comprueban las claves", 0), 0u)
       << o.out;
   EXPECT_NE(o.out.find("': la estructura está bien.\n"), std::string::npos) << o.out;
+}
+
+// Data pages Access leaves behind, which no map lists, are said apart and are no damage.
+TEST_F(Comprobar, WhatAccessLeavesBehindIsANoteOnly) {
+  const std::string file = (kAccess / "northwind.mdb").string();
+  const ProgramRun o = run("--comprobar " + shellQuoted(file));
+  EXPECT_EQ(o.status, 0) << o.err;
+  std::istringstream lines(o.out);
+  std::size_t notes = 0;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("aviso: ", 0) == 0)
+      notes += line.find("de la tabla 'MSysNavPaneObjectIDs' que su mapa de páginas no lista") !=
+               std::string::npos;
+    else
+      EXPECT_EQ(line, "'" + file + "': la estructura está bien.");
+  EXPECT_EQ(notes, 4u) << o.out;
 }
 
 TEST_F(Comprobar, ADamagedFileListsWhatIsWrongAndExitsOne) {
@@ -90,7 +82,7 @@ TEST_F(Comprobar, ADamagedFileListsWhatIsWrongAndExitsOne) {
     f.seekp(std::streamoff{tdef} * 4096 + 16);
     f.put(count);
   }
-  const Outcome o = run("--comprobar=" + quoted(file));
+  const ProgramRun o = run("--comprobar=" + shellQuoted(file));
   EXPECT_EQ(o.status, 1) << o.err;
   EXPECT_EQ(o.out, "tabla 'Table1': la definición cuenta 3 filas y la tabla tiene 2\n'" + file +
                        "': 1 problema de estructura.\n");
@@ -101,16 +93,16 @@ TEST_F(Comprobar, FilesThatCannotBeCheckedExitTwo) {
     std::string args;
     const char* says;
   } cases[] = {
-      {"--comprobar " + quoted((dir.path() / "no-existe.mdb").string()),
+      {"--comprobar " + shellQuoted((dir.path() / "no-existe.mdb").string()),
        "brenik-compara: no se puede abrir el fichero '"},
-      {"--comprobar " + quoted(dir.file("vacio.mdb")), "no se puede comprobar el fichero '"},
-      {"--comprobar " + quoted((kAccess / "testV1997.mdb").string()), "Access 97"},
+      {"--comprobar " + shellQuoted(dir.file("vacio.mdb")), "no se puede comprobar el fichero '"},
+      {"--comprobar " + shellQuoted((kAccess / "testV1997.mdb").string()), "Access 97"},
       {"--comprobar", "La opción --comprobar necesita un fichero .mdb."},
       {"--comprobar a.mdb b.mdb", "no se le dan MODELO ni ACTUALIZAR"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
-    const Outcome o = run(c.args);
+    const ProgramRun o = run(c.args);
     EXPECT_EQ(o.status, 2);
     EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
     EXPECT_EQ(o.out, "");

@@ -4,13 +4,20 @@
 
 namespace brenik::jet {
 
-void CheckContext::report(const std::string& finding) {
+std::string PageOwner::text() const {
+  return table.empty() ? what : what + " de la tabla '" + table + "'";
+}
+
+void CheckContext::record(const std::string& finding, std::initializer_list<std::string> tables) {
+  for (const std::string& t : tables) damaged_.emplace(t, finding);
   // A badly damaged file could give one finding per row; the first ones say enough.
   if (findings_.size() < kMaxFindings)
     findings_.push_back(finding);
   else
     ++dropped_;
 }
+
+void CheckContext::report(const std::string& finding) { record(finding, {table_}); }
 
 bool CheckContext::attempt(const std::string& where, const std::function<void()>& step) {
   try {
@@ -22,14 +29,20 @@ bool CheckContext::attempt(const std::string& where, const std::function<void()>
   }
 }
 
-void CheckContext::claim(std::uint32_t page, const std::string& owner) {
+void CheckContext::claim(std::uint32_t page, const PageOwner& owner) {
   if (page >= pager_.pageCount()) {
-    report("página " + std::to_string(page) + ": la usa " + owner + ", pero está fuera del archivo");
+    record("página " + std::to_string(page) + ": la usa " + owner.text() +
+               ", pero está fuera del archivo",
+           {table_, owner.table});
     return;
   }
   const auto [it, fresh] = owners_.emplace(page, owner);
-  if (!fresh && it->second != owner)
-    report("página " + std::to_string(page) + ": la usan a la vez " + it->second + " y " + owner);
+  const PageOwner& first = it->second;
+  if (fresh || (first.map && owner.map) || (first.what == owner.what && first.table == owner.table))
+    return;
+  record("página " + std::to_string(page) + ": la usan a la vez " + first.text() + " y " +
+             owner.text(),
+         {table_, first.table, owner.table});
 }
 
 std::vector<std::string> CheckContext::findings() const {

@@ -35,7 +35,7 @@ using ExpectedKeys = std::vector<std::pair<std::uint32_t, std::optional<ByteStri
 // its key, or nothing when the index leaves it out. Rows whose key cannot be computed are left
 // unchecked.
 ExpectedKeys expectedKeys(CheckContext& ctx, const CheckedTable& t, const RealIndex& index,
-                          const std::string& where) {
+                          const KeyForm& form, const std::string& where) {
   ExpectedKeys out;
   out.reserve(t.rows.size());
   bool unkeyable = false;
@@ -43,7 +43,7 @@ ExpectedKeys expectedKeys(CheckContext& ctx, const CheckedTable& t, const RealIn
     try {
       RowSlot row = rowAt(ctx.pager(), pointer, "fila de datos");
       if (row.overflow) row = rowAt(ctx.pager(), row.bytes.u32(0), "fila de datos");
-      out.emplace_back(pointer, rowIndexKey(ctx.format(), t.def, index, row.bytes));
+      out.emplace_back(pointer, rowIndexKey(ctx.format(), t.def, index, row.bytes, form));
     } catch (const Failure& f) {
       // A damaged row is reported by the row checks; a key this program cannot encode (a
       // character outside the sort order it knows) is said once.
@@ -61,7 +61,7 @@ void checkIndex(CheckContext& ctx, const CheckedTable& t, std::size_t r) {
   const std::string where = t.where + ", " + indexName(t.def, r);
   IndexTree tree;
   if (!ctx.attempt(where, [&] { tree = readIndexTree(ctx.pager(), index.firstPage, t.def.page); })) return;
-  const std::string owner = "el " + indexName(t.def, r) + " de la " + t.where;
+  const PageOwner owner{"el " + indexName(t.def, r), t.name};
   for (const std::uint32_t p : tree.pages) ctx.claim(p, owner);
 
   // The tree's pages are the ones its usage map lists.
@@ -69,14 +69,20 @@ void checkIndex(CheckContext& ctx, const CheckedTable& t, std::size_t r) {
   const std::size_t at = ctx.format().realIndexFirstPage - kIndexUsageMap;
   if (entry.size() >= at + 4) {
     ctx.attempt(where + ", mapa de páginas", [&] {
-      const UsageBits map = readUsageBits(ctx, le32(entry.data() + at));
+      const UsageBits map = readUsageBits(ctx, le32(entry.data() + at), t.name);
       for (const std::uint32_t p : tree.pages)
-        if (!map.has(p)) ctx.report(where + ": su mapa de páginas no lista la página " + std::to_string(p) + " del índice");
+        if (!map.has(p))
+          ctx.report(where + ": su mapa de páginas no lista la página " + std::to_string(p) +
+                     " del índice");
     });
   }
 
   // One entry per row, with the row's key.
-  const ExpectedKeys expected = expectedKeys(ctx, t, index, where);
+  // Keys are checked in the form the entries show; a ß no entry shows in either form counts
+  // as one position, so that an entry with neither is found.
+  KeyForm form = keyFormOf(ctx.pager(), t.def, index, tree.entries);
+  if (form.sharpS == KeyForm::SharpS::Unknown) form.sharpS = KeyForm::SharpS::One;
+  const ExpectedKeys expected = expectedKeys(ctx, t, index, form, where);
   std::unordered_map<std::uint32_t, int> seen(tree.entries.size());
   for (const IndexEntry& e : tree.entries) {
     const auto entry = [&](const char* finding) {

@@ -11,7 +11,6 @@ namespace brenik::jet {
 namespace {
 
 constexpr const char* kWhat = "mapa de uso de páginas";
-constexpr const char* kMapsOwner = "los mapas de uso";
 
 void collect(const Bytes& bits, std::uint64_t base, UsageBits& out) {
   for (std::size_t i = 0; i < bits.size(); ++i) {
@@ -36,16 +35,19 @@ bool UsageBits::has(std::uint32_t page) const {
   return std::binary_search(set.begin(), set.end(), page);
 }
 
-UsageBits readUsageBits(CheckContext& ctx, std::uint32_t pointer) {
+UsageBits readUsageBits(CheckContext& ctx, std::uint32_t pointer, const std::string& table) {
+  const PageOwner owner{table.empty() ? "el mapa global de páginas" : "los mapas de uso", table,
+                        true};
   Pager& pager = ctx.pager();
   const RowSlot row = rowAt(pager, pointer, kWhat);
   if (row.page.type() != kDataPage) row.page.bytes.fail("el mapa de uso no está en una página de datos");
   if (row.deleted) row.bytes.fail("la fila del mapa de uso está borrada");
-  ctx.claim(pointer >> 8, kMapsOwner);
+  ctx.claim(pointer >> 8, owner);
   const Bytes& map = row.bytes;
   UsageBits out;
+  out.inlineForm = map.u8(0) == usagemap::kInline;
   forEachUsageBlock(pager, map, [&](const Bytes& bits, std::uint64_t base, std::uint32_t mapPage) {
-    if (mapPage) ctx.claim(mapPage, kMapsOwner);
+    if (mapPage) ctx.claim(mapPage, owner);
     collect(bits, base, out);
   });
   std::sort(out.set.begin(), out.set.end());

@@ -30,22 +30,25 @@ bool isLongValuePage(const Page& p) {
 // a value, so that two values sharing a row are found.
 class LongValues {
  public:
-  LongValues(CheckContext& ctx, const CheckedTable& t) : ctx_(ctx), owner_("los valores largos de la " + t.where) {
+  LongValues(CheckContext& ctx, const CheckedTable& t)
+      : ctx_(ctx), owner_{"los valores largos", t.name} {
     for (const ByteString& e : t.image.columnMaps) {
       const std::uint16_t number = le16(e.data());
       if (le32(e.data() + 2) == 0) continue;  // a column that never held a long value
-      ctx.attempt(t.where + ", mapa de valores largos de la columna número " + std::to_string(number), [&] {
-        const UsageBits owned = readUsageBits(ctx, le32(e.data() + 2));
-        if (le32(e.data() + 6) != 0) readUsageBits(ctx, le32(e.data() + 6));
-        for (const std::uint32_t p : owned.set) {
-          if (p >= ctx.pager().pageCount()) continue;
-          if (!isLongValuePage(ctx.pager().page(p, "página de valores largos")))
-            ctx.report(t.where + ": el mapa de valores largos de la columna número " + std::to_string(number) +
-                       " lista la página " + std::to_string(p) + ", que no es de valores largos");
-          else
-            ctx.claim(p, owner_);
-        }
-      });
+      ctx.attempt(
+          t.where + ", mapa de valores largos de la columna número " + std::to_string(number), [&] {
+            const UsageBits owned = readUsageBits(ctx, le32(e.data() + 2), t.name);
+            if (le32(e.data() + 6) != 0) readUsageBits(ctx, le32(e.data() + 6), t.name);
+            for (const std::uint32_t p : owned.set) {
+              if (p >= ctx.pager().pageCount()) continue;
+              if (!isLongValuePage(ctx.pager().page(p, "página de valores largos")))
+                ctx.report(t.where + ": el mapa de valores largos de la columna número " +
+                           std::to_string(number) + " lista la página " + std::to_string(p) +
+                           ", que no es de valores largos");
+              else
+                ctx.claim(p, owner_);
+            }
+          });
     }
   }
 
@@ -113,7 +116,7 @@ class LongValues {
   }
 
   CheckContext& ctx_;
-  std::string owner_;
+  PageOwner owner_;
   std::unordered_set<std::uint32_t> used_;
 };
 

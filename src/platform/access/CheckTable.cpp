@@ -108,10 +108,13 @@ void checkColumnMaps(CheckContext& ctx, const CheckedTable& t) {
 // of them.
 void checkDataPages(CheckContext& ctx, CheckedTable& t) {
   UsageBits owned, free;
-  if (!ctx.attempt(t.where + ", mapa de páginas", [&] { owned = readUsageBits(ctx, t.def.usageMap); })) return;
-  ctx.attempt(t.where + ", mapa de espacio libre", [&] { free = readUsageBits(ctx, t.def.freeMap); });
+  if (!ctx.attempt(t.where + ", mapa de páginas",
+                   [&] { owned = readUsageBits(ctx, t.def.usageMap, t.name); }))
+    return;
+  ctx.attempt(t.where + ", mapa de espacio libre",
+              [&] { free = readUsageBits(ctx, t.def.freeMap, t.name); });
   Pager& pager = ctx.pager();
-  const std::string owner = "los datos de la " + t.where;
+  const PageOwner owner{"los datos", t.name};
   for (const std::uint32_t p : owned.set) {
     if (p >= pager.pageCount()) {
       ctx.report(t.where + ": su mapa de páginas lista la página " + std::to_string(p) + ", fuera del archivo");
@@ -135,13 +138,14 @@ void checkDataPages(CheckContext& ctx, CheckedTable& t) {
 }  // namespace
 
 bool checkTable(CheckContext& ctx, std::uint32_t page, const std::string& name, CheckedTable& t) {
+  t.name = name;
   t.where = "tabla '" + name + "'";
   if (!ctx.attempt(t.where, [&] {
         t.def = readTableDef(ctx.pager(), page);
         t.image = readTableDefImage(ctx.pager(), page);
       }))
     return false;
-  for (const std::uint32_t p : t.def.pages) ctx.claim(p, "la definición de la " + t.where);
+  for (const std::uint32_t p : t.def.pages) ctx.claim(p, {"la definición", name});
   checkColumns(ctx, t);
   checkIndexDefinitions(ctx, t);
   if (ctx.format().version == Version::Jet4) checkColumnMaps(ctx, t);

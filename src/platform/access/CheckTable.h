@@ -12,6 +12,7 @@ namespace brenik::jet {
 
 // One table as the checker walks it.
 struct CheckedTable {
+  std::string name;   // as the catalog names it
   std::string where;  // "tabla 'Clientes'", how findings name it
   TableDef def;
   TableDefImage image;

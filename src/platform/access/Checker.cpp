@@ -6,6 +6,7 @@
 #include "platform/access/CheckTable.h"
 #include "platform/access/DataPage.h"
 #include "platform/access/Errors.h"
+#include "platform/access/Text.h"
 
 namespace brenik::jet {
 
@@ -14,38 +15,46 @@ namespace {
 constexpr std::uint32_t kCatalogPage = 2;
 constexpr std::uint32_t kGlobalMap = 1u << 8;  // page 1, row 0
 
-// Every page in use is marked used (its bit clear) in the global map of free pages; pages past
-// the map's window count as free, so none in use may lie there.
+// Every page in use is marked used (its bit clear) in the global map of free pages. Inline,
+// pages past the map's window count as free, so none in use may lie there; by reference, a page
+// no map page covers is not listed as free.
 void checkGlobalMap(CheckContext& ctx) {
   UsageBits freeBits;
-  if (!ctx.attempt("mapa global de páginas", [&] { freeBits = readUsageBits(ctx, kGlobalMap); })) return;
+  if (!ctx.attempt("mapa global de páginas",
+                   [&] { freeBits = readUsageBits(ctx, kGlobalMap, ""); }))
+    return;
   std::uint64_t last = 0;
   for (const auto& r : freeBits.covered) last = std::max(last, r.second);
   for (const auto& [page, owner] : ctx.owners()) {
     if (freeBits.has(page))
-      ctx.report("página " + std::to_string(page) + ": la usa " + owner + ", pero el mapa global la da por libre");
-    else if (page >= last)
-      ctx.report("página " + std::to_string(page) + ": la usa " + owner + ", pero queda fuera del mapa global, que llega a la página " +
+      ctx.report("página " + std::to_string(page) + ": la usa " + owner.text() +
+                 ", pero el mapa global la da por libre");
+    else if (freeBits.inlineForm && page >= last)
+      ctx.report("página " + std::to_string(page) + ": la usa " + owner.text() +
+                 ", pero queda fuera del mapa global, que llega a la página " +
                  std::to_string(last));
   }
 }
 
-// A data page that says it belongs to a table and is in use must be in the table's map, or its
-// rows are lost to every reader.
-void checkUnlistedPages(CheckContext& ctx, const std::map<std::uint32_t, std::string>& tables) {
+// A data page in use that names a table but that the table's map does not list: no reader sees
+// its rows, and Access leaves such pages behind (northwind.mdb, MSysNavPaneObjectIDs). Said, not
+// damage: nothing reads or allocates it.
+void noteUnlistedPages(CheckContext& ctx, const std::map<std::uint32_t, std::string>& tables) {
   UsageBits freeBits;
-  if (!ctx.attempt("mapa global de páginas", [&] { freeBits = readUsageBits(ctx, kGlobalMap); })) return;
+  if (!ctx.attempt("mapa global de páginas",
+                   [&] { freeBits = readUsageBits(ctx, kGlobalMap, ""); }))
+    return;
   Pager& pager = ctx.pager();
   for (std::uint32_t p = 0; p < pager.pageCount(); ++p) {
     if (freeBits.has(p) || ctx.owners().count(p)) continue;
-    ctx.attempt("página " + std::to_string(p), [&] {
-      const Page page = pager.page(p, "página");
-      if (page.type() != kDataPage) return;
-      const auto table = tables.find(page.bytes.u32(4));
-      if (table != tables.end())
-        ctx.report("página " + std::to_string(p) + ": es una página de datos en uso de la tabla '" + table->second +
-                   "', pero su mapa de páginas no la lista");
-    });
+    const Page page = pager.page(p, "página");
+    if (page.type() != kDataPage) continue;
+    const auto table = tables.find(page.bytes.u32(4));
+    if (table != tables.end())
+      ctx.note("página " + std::to_string(p) + ": es una página de datos de la tabla '" +
+               table->second +
+               "' que su mapa de páginas no lista; ningún lector ve sus filas (Access deja páginas "
+               "así)");
   }
 }
 
@@ -56,9 +65,10 @@ CheckReport checkDatabase(Database& db) {
   // Their calculated and complex columns are not checked yet, and would read as damage.
   if (db.header().accdb()) fail("No se comprueban ficheros de Access 2007 o posterior (.accdb).");
   CheckContext ctx(db.pager());
-  ctx.claim(0, "la cabecera");
+  ctx.claim(0, {"la cabecera", ""});
   // The tables the catalog names, MSysObjects itself first.
   std::map<std::uint32_t, std::string> tables{{kCatalogPage, "MSysObjects"}};
+  ctx.within("MSysObjects");
   ctx.attempt("catálogo (MSysObjects)", [&] {
     for (const CatalogObject& o : db.objects()) {
       if (!o.isTable()) continue;
@@ -69,14 +79,36 @@ CheckReport checkDatabase(Database& db) {
     }
   });
   for (const auto& [page, name] : tables) {
+    ctx.within(name);
     CheckedTable t;
     if (!checkTable(ctx, page, name, t)) continue;
     checkRows(ctx, t);
     checkIndexes(ctx, t);
   }
+  ctx.within("");
   checkGlobalMap(ctx);
-  checkUnlistedPages(ctx, tables);
-  return {ctx.findings(), ctx.problems(), ctx.notes()};
+  noteUnlistedPages(ctx, tables);
+  return {ctx.findings(), ctx.problems(), ctx.damaged(), ctx.notes()};
+}
+
+std::string damagedPlaces(const CheckReport& report) {
+  std::string out;
+  std::size_t left = report.damaged.size();
+  for (const auto& place : report.damaged) {
+    out += place.first.empty() ? "las estructuras propias del archivo"
+                               : "la tabla '" + place.first + "'";
+    --left;
+    out += left > 1 ? ", " : left == 1 ? " y " : "";
+  }
+  return out;
+}
+
+std::optional<std::string> damageInTheWay(const CheckReport& report, const std::string& table) {
+  for (const auto& [place, finding] : report.damaged)
+    if (table.empty() || place.empty() || sameName(place, table) ||
+        sameName(place, "MSysObjects") || sameName(place, "MSysRelationships"))
+      return finding;
+  return std::nullopt;
 }
 
 }  // namespace brenik::jet

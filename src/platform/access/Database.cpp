@@ -33,9 +33,10 @@ struct Database::Impl {
   Header header;
   std::optional<Pager> pager;
   std::optional<std::vector<CatalogObject>> objects;
-  // What the check before the first change found wrong (empty when the file is sound); the
-  // file is checked once, and a damaged one refuses every change alike.
-  std::optional<std::string> damage;
+  // What the check before the first change found; the file is checked once.
+  std::optional<CheckReport> check;
+  bool damageSaid = false;
+  NoticeSink notice;  // a copy of the one the file's source has
 
   void start(std::unique_ptr<Source> source) {
     std::uint8_t head[kHeaderBytes] = {};
@@ -102,6 +103,7 @@ Database::~Database() = default;
 Database Database::open(const std::string& path, NoticeSink notice) {
   auto impl = std::make_unique<Impl>();
   impl->name = path;
+  impl->notice = notice;
   impl->start(fileSource(path, std::move(notice)));
   return Database(std::move(impl));
 }
@@ -187,7 +189,8 @@ void Database::scan(const TableDef& table, const std::function<bool(const Row&)>
   scanRows(*impl_->pager, table, visit);
 }
 
-void Database::change(const std::function<void(Transaction&)>& make, bool keep) {
+void Database::change(const std::string& table, const std::function<void(Transaction&)>& make,
+                      bool keep) {
   if (impl_->header.version == Version::Jet3)
     fail("'" + impl_->name +
          "' es una base de datos de Access 97 (Jet 3): se puede comparar, pero no modificar.");
@@ -200,17 +203,22 @@ void Database::change(const std::function<void(Transaction&)>& make, bool keep) 
   if (keep) impl_->pager->beginChanges();
   // The writer trusts what it reads, so damage it builds on spreads: a long value that damage
   // made two rows share is freed for one and lost to the other, a page a damaged pointer names
-  // is given to new rows. A damaged file is not changed at all.
-  if (!impl_->damage) {
-    const CheckReport report = checkDatabase(*this);
-    impl_->damage = report.problems == 0 ? std::string() : report.findings.front() +
-        (report.problems > 1 ? "; " + std::to_string(report.problems) + " problemas en total" : "");
-  }
-  if (!impl_->damage->empty()) {
+  // is given to new rows. Damage in what the change reads or writes refuses it.
+  if (!impl_->check) impl_->check = checkDatabase(*this);
+  const CheckReport& report = *impl_->check;
+  if (const auto damage = damageInTheWay(report, table)) {
     impl_->pager->endChanges();
-    fail("'" + impl_->name + "' tiene la estructura dañada (" + *impl_->damage +
+    fail("'" + impl_->name + "' tiene la estructura dañada (" + *damage +
+         (report.problems > 1 ? "; " + std::to_string(report.problems) + " problemas en total"
+                              : "") +
          "): no se modifica. Compáctelo y repárelo con Access antes; brenik-compara --comprobar "
          "dice qué tiene. El archivo no se ha modificado.");
+  }
+  if (report.problems > 0 && !impl_->damageSaid && impl_->notice) {
+    impl_->notice({"'" + impl_->name + "' tiene la estructura dañada en " + damagedPlaces(report) +
+                   "; los cambios que no llegan a lo dañado se hacen. brenik-compara --comprobar "
+                   "dice qué tiene."});
+    impl_->damageSaid = true;
   }
   // What was read of the catalog may have changed, or been read from pages that are dropped.
   struct Forget {
@@ -223,6 +231,7 @@ void Database::change(const std::function<void(Transaction&)>& make, bool keep) 
 }
 
 void Database::setNotice(NoticeSink notice) {
+  impl_->notice = notice;
   impl_->pager->setNotice(std::move(notice));
 }
 

@@ -58,12 +58,18 @@ class Database {
 
   // Makes one change: `make` reads and changes pages through the transaction, and either all
   // of what it did reaches the file or, when it fails (or the file cannot be written), none.
-  // The first change to a file checks its whole structure (a damaged file is refused), that it
-  // can be changed, and backs it up (see FileGuard).
-  // Jet 3 databases are never changed, nor (yet) those of Access 2007 and later. With `keep` false the change is made in memory only
-  // and then dropped: the file is not touched.
-  void change(const std::function<void(Transaction&)>& make, bool keep = true);
-  // Where to say what the user should know of a change (the backup it made).
+  // The first change to a file checks its whole structure once, that it can be changed, and
+  // backs it up (see FileGuard). A change is refused when damage lies in what it reads or writes
+  // (see damageInTheWay): the table it changes (empty: any), the catalog, the file's map of
+  // pages; damage elsewhere is said once through the notice.
+  // Jet 3 databases are never changed, nor (yet) those of Access 2007 and later. With `keep` false
+  // the change is made in memory only and then dropped: the file is not touched.
+  void change(const std::string& table, const std::function<void(Transaction&)>& make,
+              bool keep = true);
+  void change(const std::function<void(Transaction&)>& make, bool keep = true) {
+    change({}, make, keep);
+  }
+  // Where to say what the user should know of a change (the backup it made, damage elsewhere).
   void setNotice(NoticeSink notice);
 
  private:

@@ -15,7 +15,7 @@ struct GeneralWeight {
   std::uint8_t positional;  // ignored in the primary order, then weighed by position, 0 for none
 };
 
-// The characters of Windows-1252 (and U+0003, which Access uses in names), sorted by `ch`.
-extern const std::array<GeneralWeight, 219> kGeneralWeights;
+// U+0001 to U+00FF and the other characters of Windows-1252, sorted by `ch`.
+extern const std::array<GeneralWeight, 282> kGeneralWeights;
 
 }  // namespace brenik::jet

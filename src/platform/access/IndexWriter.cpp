@@ -94,7 +94,7 @@ ByteString nullKey(const Format& f, const TableDef& table, const RealIndex& inde
     const auto col = std::find_if(table.columns.begin(), table.columns.end(),
                                   [&](const Column& c) { return c.number == ic.number; });
     if (col != table.columns.end() && col->kind() != ColumnType::Boolean)
-      appendColumnKey(key, f, *col, Cell{}, ic.ascending);
+      appendColumnKey(key, f, *col, Cell{}, ic.ascending, KeyForm{});
   }
   return key;
 }
@@ -209,20 +209,37 @@ void writeIndexTree(PageSpace& space, std::uint32_t owner, const RealIndex& inde
             readIndexTree(space.pager(), index.firstPage, owner).pages);
 }
 
-void rebuildIndex(PageSpace& space, const TableDef& table, std::size_t index) {
+void rebuildIndex(PageSpace& space, const TableDef& table, std::size_t index, const KeyForm& form) {
   const RealIndex& real = realIndex(table, index);
-  const std::vector<IndexEntry> entries = indexEntries(space, table, real);
+  const std::vector<IndexEntry> entries = indexEntries(space, table, real, form);
   requireUnique(space.format(), table, real, entries);
   writeIndexTree(space, table.page, real, entries);
 }
 
-void rebuildIndexesOf(PageSpace& space, const TableDef& table, std::uint16_t column) {
-  for (std::size_t i = 0; i < table.realIndexes.size(); ++i) {
-    const auto& cols = table.realIndexes[i].columns;
-    if (std::any_of(cols.begin(), cols.end(),
-                    [&](const IndexColumn& c) { return c.number == column; }))
-      rebuildIndex(space, table, i);
+namespace {
+
+bool holds(const RealIndex& index, std::uint16_t column) {
+  return std::any_of(index.columns.begin(), index.columns.end(),
+                     [&](const IndexColumn& c) { return c.number == column; });
+}
+
+}  // namespace
+
+std::vector<KeyForm> keyFormsOf(PageSpace& space, const TableDef& table, std::uint16_t column) {
+  std::vector<KeyForm> out(table.realIndexes.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const RealIndex& index = table.realIndexes[i];
+    if (!holds(index, column)) continue;
+    const IndexTree tree = readIndexTree(space.pager(), index.firstPage, table.page);
+    out[i] = keyFormOf(space.pager(), table, index, tree.entries);
   }
+  return out;
+}
+
+void rebuildIndexesOf(PageSpace& space, const TableDef& table, std::uint16_t column,
+                      const std::vector<KeyForm>& forms) {
+  for (std::size_t i = 0; i < table.realIndexes.size(); ++i)
+    if (holds(table.realIndexes[i], column)) rebuildIndex(space, table, i, forms.at(i));
 }
 
 namespace {

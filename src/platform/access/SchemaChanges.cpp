@@ -320,7 +320,7 @@ Value valueOf(Transaction& t, const Column& c, const Cell& cell) {
 
 void addColumn(Database& db, const std::string& table, const std::string& name,
                const ColumnSpec& spec, const ColumnProperties& properties) {
-  db.change([&](Transaction& t) {
+  db.change(table, [&](Transaction& t) {
     Target target = openTable(db, t, table);
     const TableDef& def = target.def;
     if (name.empty() || utf16Length(name) > kMaxName || name.find_first_of(".!`[]") != std::string::npos)
@@ -383,7 +383,7 @@ void addColumn(Database& db, const std::string& table, const std::string& name,
 }
 
 void dropColumn(Database& db, const std::string& table, const std::string& column) {
-  db.change([&](Transaction& t) {
+  db.change(table, [&](Transaction& t) {
     Target target = openTable(db, t, table);
     const Column& c = requireColumn(target, column);
     std::string index;
@@ -421,7 +421,7 @@ void closeVarSlot(Target& target, std::uint16_t slot) {
 
 void alterColumn(Database& db, const std::string& table, const std::string& column,
                  const ColumnSpec& spec, bool notNull) {
-  db.change([&](Transaction& t) {
+  db.change(table, [&](Transaction& t) {
     Target target = openTable(db, t, table);
     const Column old = requireColumn(target, column);
     Column c = columnFor(spec, old.name);
@@ -438,7 +438,8 @@ void alterColumn(Database& db, const std::string& table, const std::string& colu
     if (notNull) {
       TableRows rows(t, target.def);
       for (const std::uint32_t pointer : rows.pointers()) {
-        const StoredRow row(f, target.def, rows.data(pointer).bytes);
+        const RowSlot slot = rows.data(pointer);  // keeps the page alive while the row is read
+        const StoredRow row(f, target.def, slot.bytes);
         if (old.kind() != ColumnType::Boolean && !row.present(columnAt))
           refuse(kJetIntegrity, "El campo '" + old.name +
                                     "' tiene valores nulos: no se puede hacer obligatorio.");
@@ -471,12 +472,20 @@ void alterColumn(Database& db, const std::string& table, const std::string& colu
           put16(target.image.header.data() + f.tdefVarColumns, target.def.varColumns + 1u);
       }
       const std::size_t at = entryOf(target, old.number);
-      ByteString entry = columnEntry(c, le16(target.image.columns[at].data() + f.colMisc));
+      // A column that becomes text takes the database's sort order, which its keys are in.
+      const auto textual = [](const Column& x) {
+        return x.kind() == ColumnType::Text || x.kind() == ColumnType::Memo;
+      };
+      const std::uint16_t misc = textual(c) && !textual(old)
+                                     ? static_cast<std::uint16_t>(db.header().sortOrder)
+                                     : le16(target.image.columns[at].data() + f.colMisc);
+      ByteString entry = columnEntry(c, misc);
       target.image.columns[at] = entry;
       const bool hadMaps = old.isLongValue(), needsMaps = c.isLongValue();
       if (hadMaps && !needsMaps)
         std::erase_if(target.image.columnMaps, [&](const ByteString& e) { return le16(e.data()) == c.number; });
-      if (needsMaps && !hadMaps) target.image.columnMaps.push_back(addLongValueMaps(t, target, c.number));
+      if (needsMaps && !hadMaps)
+        target.image.columnMaps.push_back(addLongValueMaps(t, target, c.number));
       writeTableDefImage(t, target.image);
       if (rowsStay) {
         editProperties(t, target.object->id, [&](PropertyBlob& blob) {
@@ -484,6 +493,8 @@ void alterColumn(Database& db, const std::string& table, const std::string& colu
         });
         return;
       }
+      // What the indexes' keys look like is read before their rows change.
+      const std::vector<KeyForm> forms = keyFormsOf(t, target.def, old.number);
       Target after = target;
       after.def = readTableDef(t.pager(), target.def.page);
       const Column& changed = after.def.columns[columnAt];
@@ -495,7 +506,7 @@ void alterColumn(Database& db, const std::string& table, const std::string& colu
           releaseLongValue(t, field);
         }
       });
-      rebuildIndexesOf(t, after.def, old.number);
+      rebuildIndexesOf(t, after.def, old.number, forms);
     }
     editProperties(t, target.object->id, [&](PropertyBlob& blob) {
       blob.set(old.name, "Required", kJetBoolean, boolProperty(notNull));
@@ -505,7 +516,7 @@ void alterColumn(Database& db, const std::string& table, const std::string& colu
 
 void setColumnProperty(Database& db, const std::string& table, const std::string& column,
                        const std::string& property, const Value& value) {
-  db.change([&](Transaction& t) {
+  db.change(table, [&](Transaction& t) {
     Target target = openTable(db, t, table);
     const Column& c = requireColumn(target, column);
     const std::string name = c.name;

@@ -40,7 +40,7 @@ void forEachUsageBlock(Pager& pager, const Bytes& map, const UsageBlockVisit& vi
     const std::uint64_t perPage = (std::uint64_t{pager.format().pageSize} - kMapPageHeader) * 8;
     for (std::size_t i = 0; 1 + 4 * i + 4 <= map.size(); ++i) {
       const std::uint32_t number = map.u32(1 + 4 * i);
-      if (number == 0) continue;
+      if (!namesMapPage(number)) continue;
       const Page p = pager.page(number, kWhat);
       if (p.type() != kMapPage) p.bytes.fail("se esperaba una página de mapa de uso");
       visit(p.bytes.sub(kMapPageHeader, p.bytes.size() - kMapPageHeader), i * perPage, number);

@@ -16,6 +16,10 @@ constexpr std::uint8_t kReference = 1;
 constexpr std::uint8_t kMapPage = 0x05;
 constexpr std::size_t kInlineHeader = 5;  // type, first page
 constexpr std::size_t kMapPageHeader = 4;
+// Whether a slot of a map by reference names a map page: not 0, nor negative read as signed
+// (Access-made testRefGlobalV2000.mdb has the bytes of an inline map under the reference type,
+// and reads past them).
+constexpr bool namesMapPage(std::uint32_t slot) { return slot != 0 && slot < 0x80000000u; }
 }  // namespace usagemap
 
 // Visits each block of bits of the map row `map`: bit i set marks page `base` + i. `mapPage` is

@@ -60,7 +60,7 @@ std::uint8_t* referencePage(PageSpace& space, std::uint32_t pointer, std::uint64
          ")");
   }
   std::uint32_t number = get32(row.data + 1 + 4 * index);
-  if (number == 0) {
+  if (!namesMapPage(number)) {
     if (!create) return nullptr;
     number = space.allocate();
     std::uint8_t* fresh = space.change(number);
@@ -72,6 +72,13 @@ std::uint8_t* referencePage(PageSpace& space, std::uint32_t pointer, std::uint64
   const Page p = space.pager().page(number, kWhat);
   if (p.type() != kMapPage) p.bytes.fail("se esperaba una página de mapa de uso");
   return space.change(number) + kMapPageHeader;
+}
+
+// Sets or clears `page`'s bit in a map by reference, where one of its map pages covers it.
+void setCoveredBit(PageSpace& space, std::uint32_t pointer, std::uint32_t page, bool on) {
+  const std::uint64_t per = pagesPerMapPage(space.format());
+  if (std::uint8_t* bits = referencePage(space, pointer, page / per, false))
+    setBit(bits, page % per, on);
 }
 
 std::vector<std::uint32_t> inlinePages(const MapRow& row) {
@@ -147,15 +154,19 @@ void removeFromUsageMap(PageSpace& space, std::uint32_t pointer, std::uint32_t p
     return;
   }
   if (row.data[0] != kReference) fail("Mapa de uso de páginas de tipo desconocido");
-  const std::uint64_t per = pagesPerMapPage(space.format());
-  if (std::uint8_t* bits = referencePage(space, pointer, page / per, false))
-    setBit(bits, page % per, false);
+  setCoveredBit(space, pointer, page, false);
 }
 
-// Access keeps the global map inline, with a window aligned to its size that covers the end
-// of the file; pages past the window are free, pages before it are not tracked.
+// The global map inline: its window is aligned to its size and covers the end of the file;
+// pages past the window are free, pages before it are not tracked. By reference: a page no map
+// page covers is not listed as free, and no map page is made for it (appending pages never
+// needs one).
 void markPageUsed(PageSpace& space, std::uint32_t page) {
   MapRow row = rowFor(space, kGlobalMap);
+  if (row.data[0] == kReference) {
+    setCoveredBit(space, kGlobalMap, page, false);
+    return;
+  }
   if (row.data[0] != kInline)
     fail("El mapa global de páginas libres de esta base de datos no se sabe modificar");
   const std::uint32_t start = get32(row.data + 1);
@@ -180,6 +191,10 @@ void markPageUsed(PageSpace& space, std::uint32_t page) {
 
 void markPageFree(PageSpace& space, std::uint32_t page) {
   MapRow row = rowFor(space, kGlobalMap);
+  if (row.data[0] == kReference) {
+    setCoveredBit(space, kGlobalMap, page, true);
+    return;
+  }
   if (row.data[0] != kInline) return;  // the page stays unused but counted; nothing breaks
   const std::uint32_t start = get32(row.data + 1);
   const std::uint64_t window = (row.size - kInlineHeader) * 8;
