@@ -1,5 +1,6 @@
 #include "platform/access/CheckContext.h"
 
+#include "platform/access/Errors.h"
 #include "util/Failure.h"
 
 namespace brenik::jet {
@@ -17,7 +18,14 @@ void CheckContext::record(const std::string& finding, std::initializer_list<std:
     ++dropped_;
 }
 
-void CheckContext::report(const std::string& finding) { record(finding, {table_}); }
+void CheckContext::report(const std::string& finding) {
+  if (finding.find(kOutsideFile) != std::string::npos)
+    reportOutside(finding);
+  else
+    record(finding, {table_});
+}
+
+void CheckContext::reportOutside(const std::string& finding) { record(finding, {table_, ""}); }
 
 bool CheckContext::attempt(const std::string& where, const std::function<void()>& step) {
   try {
@@ -31,9 +39,9 @@ bool CheckContext::attempt(const std::string& where, const std::function<void()>
 
 void CheckContext::claim(std::uint32_t page, const PageOwner& owner) {
   if (page >= pager_.pageCount()) {
-    record("página " + std::to_string(page) + ": la usa " + owner.text() +
-               ", pero está fuera del archivo",
-           {table_, owner.table});
+    record("página " + std::to_string(page) + ": la usa " + owner.text() + ", pero está " +
+               kOutsideFile,
+           {table_, owner.table, ""});
     return;
   }
   const auto [it, fresh] = owners_.emplace(page, owner);

@@ -33,6 +33,9 @@ class CheckContext {
   void within(const std::string& table) { table_ = table; }
 
   void report(const std::string& finding);
+  // A finding that names a page past the end of the file: a change's new pages would land
+  // there, so it stands in the way of every change, whatever table it lies in.
+  void reportOutside(const std::string& finding);
   // Runs one step of the walk; a failure of the reader (a damaged structure) becomes a finding
   // that starts with `where`. False when the step failed.
   bool attempt(const std::string& where, const std::function<void()>& step);

@@ -85,13 +85,15 @@ void checkIndex(CheckContext& ctx, const CheckedTable& t, std::size_t r) {
   const ExpectedKeys expected = expectedKeys(ctx, t, index, form, where);
   std::unordered_map<std::uint32_t, int> seen(tree.entries.size());
   for (const IndexEntry& e : tree.entries) {
-    const auto entry = [&](const char* finding) {
+    const auto entry = [&](const std::string& finding) {
       ctx.report(where + ": la entrada de la " + rowName(e.pointer) + finding);
     };
     if (++seen[e.pointer] == 2) ctx.report(where + ": la " + rowName(e.pointer) + " tiene más de una entrada");
     const auto row = std::lower_bound(expected.begin(), expected.end(), e.pointer,
                                       [](const auto& x, std::uint32_t p) { return x.first < p; });
-    if (!std::binary_search(t.rows.begin(), t.rows.end(), e.pointer))
+    if ((e.pointer >> 8) >= ctx.pager().pageCount())
+      entry(std::string(" está ") + kOutsideFile);
+    else if (!std::binary_search(t.rows.begin(), t.rows.end(), e.pointer))
       entry(" no corresponde a ninguna fila de la tabla");
     else if (row == expected.end() || row->first != e.pointer)
       continue;  // a row whose key could not be computed

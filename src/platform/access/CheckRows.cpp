@@ -7,6 +7,7 @@
 #include "platform/access/CheckMaps.h"
 #include "platform/access/CheckTable.h"
 #include "platform/access/DataPage.h"
+#include "platform/access/Errors.h"
 #include "platform/access/LongValue.h"
 #include "platform/access/Rows.h"
 #include "platform/access/TableDefImage.h"
@@ -40,8 +41,11 @@ class LongValues {
             const UsageBits owned = readUsageBits(ctx, le32(e.data() + 2), t.name);
             if (le32(e.data() + 6) != 0) readUsageBits(ctx, le32(e.data() + 6), t.name);
             for (const std::uint32_t p : owned.set) {
-              if (p >= ctx.pager().pageCount()) continue;
-              if (!isLongValuePage(ctx.pager().page(p, "página de valores largos")))
+              if (p >= ctx.pager().pageCount())
+                ctx.reportOutside(t.where + ": el mapa de valores largos de la columna número " +
+                                  std::to_string(number) + " lista la página " +
+                                  std::to_string(p) + ", " + kOutsideFile);
+              else if (!isLongValuePage(ctx.pager().page(p, "página de valores largos")))
                 ctx.report(t.where + ": el mapa de valores largos de la columna número " +
                            std::to_string(number) + " lista la página " + std::to_string(p) +
                            ", que no es de valores largos");

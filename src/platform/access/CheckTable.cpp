@@ -5,6 +5,7 @@
 
 #include "platform/access/CheckMaps.h"
 #include "platform/access/DataPage.h"
+#include "platform/access/Errors.h"
 #include "platform/access/Text.h"
 
 namespace brenik::jet {
@@ -117,7 +118,7 @@ void checkDataPages(CheckContext& ctx, CheckedTable& t) {
   const PageOwner owner{"los datos", t.name};
   for (const std::uint32_t p : owned.set) {
     if (p >= pager.pageCount()) {
-      ctx.report(t.where + ": su mapa de páginas lista la página " + std::to_string(p) + ", fuera del archivo");
+      ctx.report(t.where + ": su mapa de páginas lista la página " + std::to_string(p) + ", " + kOutsideFile);
       continue;
     }
     const Page page = pager.page(p, "página de datos");

@@ -13,6 +13,10 @@ constexpr long kJetFailure = -2147467259;
 constexpr long kJetIntegrity = -2147217873;
 constexpr long kJetCommand = -2147217900;
 
+// Said of a page number past the end of the file, wherever damage names one: the pages a change
+// appends would land there, so such damage stands in the way of every change.
+constexpr const char* kOutsideFile = "fuera del archivo";
+
 // "página 812: definición de tabla dañada (detail)". `what` names the structure in Spanish.
 [[noreturn]] void damaged(std::uint32_t page, const char* what, const std::string& detail = {});
 

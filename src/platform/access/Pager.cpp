@@ -215,7 +215,8 @@ Page Pager::page(std::uint32_t number, const char* what) {
   if (number >= pageCount_)
     damaged(
         number, what,
-        "la página está fuera del archivo, que tiene " + std::to_string(pageCount_) + " páginas");
+        std::string("la página está ") + kOutsideFile + ", que tiene " + std::to_string(pageCount_) +
+            " páginas");
   const std::size_t size = format_->pageSize;
   if (!staged_.empty()) {
     if (const auto it = staged_.find(number); it != staged_.end())

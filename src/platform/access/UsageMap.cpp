@@ -22,7 +22,7 @@ void collect(const Bytes& bits, std::uint64_t base, Pager& pager, std::uint32_t 
       const std::uint64_t page = base + i * 8 + static_cast<unsigned>(bit);
       if (page >= pager.pageCount())
         bits.fail("la tabla de la página " + std::to_string(owner) + " usa la página " +
-                  std::to_string(page) + ", fuera del archivo");
+                  std::to_string(page) + ", " + kOutsideFile);
       out.push_back(static_cast<std::uint32_t>(page));
     }
   }
