@@ -228,19 +228,17 @@ void Table::DeleteKey(const std::string& name) {
 
 void Table::RefreshColumns() {
   if (!attachment_) return;
-  const Table& now = attachment_->live()->tables().Item(Name);
+  // The session's own table may be this one: read it before clearing.
+  const auto now = attachment_->live()->tables().Item(Name).Columns().list();
   columns_.clear();
-  for (const auto& c : now.Columns()) {
-    auto copy = std::make_shared<Column>(*c);
-    columns_.add(copy);
-  }
+  for (const auto& c : now) columns_.add(std::make_shared<Column>(*c));
 }
 
 void Table::RefreshIndexes() {
   if (!attachment_) return;
-  const Table& now = attachment_->live()->tables().Item(Name);
+  const auto now = attachment_->live()->tables().Item(Name).Indexes().list();
   indexes_.clear();
-  for (const auto& i : now.Indexes()) indexes_.add(i->clone());
+  for (const auto& i : now) indexes_.add(i->clone());
 }
 
 std::shared_ptr<Table> Table::clone() const {

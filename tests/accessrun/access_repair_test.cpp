@@ -176,6 +176,24 @@ TEST_F(AccessRepair, DamageElsewhereIsSaidOnceAndTheRepairsAreMade) {
   EXPECT_EQ(said, 1);
 }
 
+// Table1 of the two files differs in its indexes: one is new, one changed, one only the target
+// has. An index repair the file refuses writes its outcome, and the rest of the report is the
+// one the box clear gives: the refusal hides no index of the target.
+TEST_F(AccessRepair, AnIndexRepairChangesTheReportOnlyByItsOutcome) {
+  const std::string model = (kFolder / "indexTestV2000.mdb").string();
+  const std::string target = copy("testV2000.mdb");
+  const std::string clear = run(model, target);
+  ASSERT_NE(clear.find("   Idx. Elim: 'B'.   \r\n"), std::string::npos) << clear;
+  for (const char* box : {"chkRepIdxNuevos", "chkRepIdxModif", "chkRepIdxElim"}) {
+    SCOPED_TRACE(box);
+    frm.checkBox(box)->Value = 1;
+    const std::string ticked = run(model, target);
+    EXPECT_NE(ticked, clear);
+    EXPECT_EQ(withoutOutcomes(ticked), clear);
+    frm.checkBox(box)->Value = 0;
+  }
+}
+
 // Random field changes made to one copy of a file (the model) are repaired on another copy (the
 // target) by one run with the five field repairs ticked: the target is sound, every reader
 // reads it alike, and the next run reports only what the first could not repair. (The model

@@ -62,6 +62,28 @@ TEST_F(MemoryDatabase, CatalogSeesChangesMadeThroughTheConnection) {
   EXPECT_EQ(db->find("Clientes")->def->Columns().Count(), 2);
 }
 
+// The table a lookup gives is the catalog's own until a change replaces it: refreshing it
+// must keep what it reads, for the catalog and for the table, even when nothing is appended.
+TEST_F(MemoryDatabase, RefreshingTheCatalogsOwnTableKeepsIt) {
+  open(sample(Dialect::Access).build());
+  const auto own = catalog.Tables().ItemPtr("Clientes");
+  own->RefreshIndexes();
+  own->RefreshColumns();
+  for (const Table* t : {own.get(), &catalog.Tables().Item("Clientes")}) {
+    EXPECT_EQ(t->Indexes().Count(), 1);
+    EXPECT_EQ(t->Columns().Count(), 2);
+  }
+  // A refused change after the refresh leaves them too.
+  auto second = std::make_shared<Index>();
+  second->Name = "Otra";
+  second->PrimaryKey = true;
+  second->AppendColumn("Nombre");
+  EXPECT_THROW(own->AppendIndex(second), Failure);
+  catalog.SetActiveConnection(cn);
+  EXPECT_NE(catalog.Tables().Item("Clientes").Indexes().Find("PrimaryKey"), nullptr);
+  EXPECT_EQ(catalog.Tables().Item("Clientes").Columns().Count(), 2);
+}
+
 TEST_F(MemoryDatabase, StatementsEachDialectRefuses) {
   struct Case {
     Dialect dialect;

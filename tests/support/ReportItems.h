@@ -7,6 +7,8 @@
 #include <tuple>
 #include <vector>
 
+#include "repair/Outcomes.h"
+
 namespace brenik::test {
 
 // What a report says of one object: its table (or "" for whole tables), its kind and name.
@@ -47,6 +49,15 @@ inline std::vector<Said> objects(const std::string& report) {
 inline bool repaired(const Said& s) {
   return s.line.ends_with("Crear: Ok.") || s.line.ends_with("Modificar: Ok.") ||
          s.line.ends_with("Eliminar: Ok.");
+}
+
+// The report without the outcomes the repairs wrote behind its lines.
+inline std::string withoutOutcomes(std::string report) {
+  for (const char* outcome : {repair::kCrearOk, repair::kCrearError, repair::kModificarOk,
+                              repair::kModificarError, repair::kEliminarOk, repair::kEliminarError})
+    for (auto at = report.find(outcome); at != std::string::npos; at = report.find(outcome, at))
+      report.erase(at, std::string(outcome).size());
+  return report;
 }
 
 }  // namespace brenik::test
