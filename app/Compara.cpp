@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "app/CheckBoxes.h"
 #include "app/JsonReport.h"
 #include "connect/Guion.h"
 #include "platform/access/Checker.h"
@@ -35,9 +36,9 @@ const char kHelp[] =
     "                                       (obligatorio si es sqlserver)\n"
     "  --usuario-actualizar=U               usuario SQL Server de la base a actualizar\n"
     "  --set CONTROL=0|1                    marca (1) o desmarca (0) una casilla por su nombre\n"
-    "                                       de control (chkMSys, chkRepFldNew, ...), después de\n"
-    "                                       los valores que fija el tipo; repetible, en orden,\n"
-    "                                       como clics en la ventana\n"
+    "                                       o por su texto (lista al final), después de los\n"
+    "                                       valores que fija el tipo; repetible, en orden, como\n"
+    "                                       clics en la ventana\n"
     "  --continuar                          responde Sí si las versiones son distintas\n"
     "  --errores=FICHERO                    escribe el registro de errores en FICHERO\n"
     "  --crlf                               mantiene los finales de línea CR LF del informe\n"
@@ -75,7 +76,8 @@ const char kHelp[] =
     "     de errores)\n"
     "Con --comprobar: 0 el fichero está bien (aunque haya avisos), 1 está dañado, 2 no se\n"
     "pudo comprobar (no abre, no es una base de datos o es de Access 97 o de Access 2007 o\n"
-    "posterior).\n";
+    "posterior).\n"
+    "\n";
 
 // Messages go to standard error; the version question is answered from --continuar.
 class CliDialogs : public ui::Dialogs {
@@ -182,7 +184,7 @@ Options parse(const std::vector<std::string>& args) {
         if (i + 1 >= args.size()) throw UsageError{"La opción --set necesita CONTROL=0|1."};
         setting = args[++i];
       }
-      const auto sep = setting.find('=');
+      const auto sep = setting.rfind('=');
       const std::string control = setting.substr(0, sep);
       const std::string v = sep == std::string::npos ? std::string() : setting.substr(sep + 1);
       if (sep == std::string::npos || (v != "0" && v != "1"))
@@ -323,7 +325,8 @@ int compara(const std::vector<std::string>& args, const platform::Providers& pro
     return kNoRealizada;
   }
   if (o.help) {
-    out << kHelp;
+    CliDialogs quiet(err, false);
+    out << kHelp << checkBoxTable(quiet, providers);
     return kIdenticas;
   }
   if (o.version) {
@@ -397,15 +400,18 @@ int compara(const std::vector<std::string>& args, const platform::Providers& pro
     }
   }
 
-  for (const auto& [control, value] : o.sets) {
-    ui::CheckBox* box = s.checkBox(control);
-    if (box == nullptr) {
-      err << "brenik-compara: control desconocido en --set: '" << control << "'. Controles: ";
+  for (const auto& [named, value] : o.sets) {
+    const std::optional<std::string> found = checkBoxNamed(s, named);
+    if (!found) {
+      err << "brenik-compara: control desconocido en --set: '" << named
+          << "'. Controles (o su texto en la ventana; --help los lista): ";
       const auto& names = ui::WindowState::checkBoxNames();
       for (std::size_t i = 0; i < names.size(); ++i) err << (i ? ", " : "") << names[i];
       err << ".\n";
       return kNoRealizada;
     }
+    const std::string& control = *found;
+    const ui::CheckBox* box = s.checkBox(control);
     if (!box->Enabled) {
       err << "brenik-compara: aviso: " << control
           << " no se aplica con estos tipos de base de datos; se ignora.\n";

@@ -19,6 +19,13 @@ Json value(const ReportValue& v) {
       v);
 }
 
+// The name of a number, or nothing where the side has no number or the number no name.
+Json nameOf(const ReportValue& v, const char* (*names)(long long)) {
+  const auto* n = std::get_if<long long>(&v);
+  const char* name = n ? names(*n) : nullptr;
+  return name ? Json(name) : Json(nullptr);
+}
+
 // An outcome or nothing.
 Json optional(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
 
@@ -36,6 +43,10 @@ std::string JsonReport::text(int status, const ui::WindowState& s) const {
       Json& property = properties[p.name];
       property["modelo"] = value(p.modelo);
       property["actualizar"] = value(p.actualizar);
+      if (p.nameOf) {
+        property["modelo_nombre"] = nameOf(p.modelo, p.nameOf);
+        property["actualizar_nombre"] = nameOf(p.actualizar, p.nameOf);
+      }
       if (!p.outcome.empty()) property["resultado"] = p.outcome;
     }
     entries.push_back({{"tabla", e.table},

@@ -16,6 +16,8 @@ struct ReportProperty {
   std::string name;
   ReportValue modelo, actualizar;
   std::string outcome;  // the copy of this property alone, when one was made
+  // For a number with a name of its own (a type, a rule): that name, or nullptr.
+  const char* (*nameOf)(long long) = nullptr;
 };
 
 // One entry of the difference report with what its line only partly shows.

@@ -80,6 +80,15 @@ std::string bracketName(std::string_view name) {
   return out + "]";
 }
 
+std::string groupedCount(unsigned long long n) {
+  std::string digits = std::to_string(n), out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
+    out += digits[i];
+  }
+  return out;
+}
+
 std::string leftChars(std::string_view s, std::size_t n) {
   std::size_t i = 0;
   for (; i < s.size() && n > 0; --n) {

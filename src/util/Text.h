@@ -28,6 +28,9 @@ bool startsWith(std::string_view s, std::string_view prefix);
 // brackets in a name cannot change the statement.
 std::string bracketName(std::string_view name);
 
+// A count as Spanish writes it, thousands grouped with dots: 2048 -> "2.048".
+std::string groupedCount(unsigned long long n);
+
 // First n characters (code points) of UTF-8 text.
 std::string leftChars(std::string_view s, std::size_t n);
 

@@ -265,6 +265,11 @@ TEST(JetChanges, RefusalsLeaveTheFileAsItWas) {
       {"indexTestV2000.mdb", nullptr,
        [](Database& db) { alterColumn(db, "Table1", "otherfk1", {ColumnType::Double}, false); },
        "otherfk1"},
+      // Bytes are named by their count, never shown raw.
+      {"northwind.mdb", nullptr,
+       [](Database& db) { alterColumn(db, "Categories", "Picture", {ColumnType::Text, 255}, false); },
+       "Un valor binario de 10.746 bytes del campo 'Picture' no se puede guardar como Texto(255): "
+       "no es texto."},
       {"testV1997.mdb", nullptr,
        [](Database& db) { addColumn(db, "Table1", "Nuevo", {ColumnType::Long}, {}); },
        "Access 97"},

@@ -58,6 +58,13 @@ TEST_F(Compara, SetTicksActionsInOrderAsClicks) {
       cli::kDiferencias);
   EXPECT_EQ(out.str(), "Tabla: Clientes\n\nTABLA Eliminada: Extra   Eliminar: Ok.\n");
   EXPECT_EQ(targetDb->find("Extra"), nullptr);
+
+  // The captions the window shows name the same boxes.
+  EXPECT_EQ(compare(clientes().build(), clientes().table("Extra").column("x", 3).build(),
+                    {"--set", "Borrar Tablas Eliminadas=1",
+                     "--set=Oculta tablas donde no existan diferencias=0"}),
+            cli::kDiferencias);
+  EXPECT_EQ(out.str(), "Tabla: Clientes\n\nTABLA Eliminada: Extra   Eliminar: Ok.\n");
 }
 
 TEST_F(Compara, ErrorLogGoesToStandardErrorOrToTheFile) {
@@ -125,6 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"UnknownControl",
                 {"--set", "chkNada=1", "@m", "@a"},
                 "control desconocido en --set: 'chkNada'"},
+        Refused{"CaptionNotAsShown",
+                {"--set", "borrar tablas eliminadas=1", "@m", "@a"},
+                "control desconocido en --set: 'borrar tablas eliminadas'"},
         Refused{"BadValue", {"--set", "chkMSys=2", "@m", "@a"}, "CONTROL=0 o CONTROL=1"},
         Refused{"MissingFile",
                 {"@m", "/no/existe.mdb"},
@@ -235,6 +245,26 @@ TEST_F(Compara, HelpIsInSpanish) {
   EXPECT_EQ(run({"--help"}), cli::kIdenticas);
   EXPECT_EQ(out.str().rfind("Uso: brenik-compara [opciones] MODELO ACTUALIZAR\n", 0), 0u);
   EXPECT_NE(out.str().find("BRENIK_PWD_ACTUALIZAR"), std::string::npos);
+}
+
+// Every box, by name and caption, with the values the kinds give it: Access and Access, SQL
+// Server and SQL Server, different kinds.
+TEST_F(Compara, HelpListsEveryCheckBox) {
+  ASSERT_EQ(run({"--help"}), cli::kIdenticas);
+  const std::string help = out.str();
+  ScriptedDialogs dialogs;
+  ui::WindowState s(dialogs);
+  for (const std::string& name : ui::WindowState::checkBoxNames()) {
+    const std::string caption = s.checkBox(name)->Caption;
+    const auto at = help.find("\n  " + name + " ");
+    ASSERT_NE(at, std::string::npos) << name;
+    EXPECT_EQ(help.substr(help.find('\n', at + 1) - caption.size(), caption.size()), caption);
+  }
+  for (const char* line : {"  chkCambioNombre  0 0 1  Ocultar cambio de nombre en Índices\n",
+                           "  chkIdxSN         0 1 1  Oculta Índices SN\n",
+                           "  chkRelElim       1 - -  Comprobar Relaciones Eliminadas\n",
+                           "  chkRepFldNew     0 0 0  Crear Campos Nuevos\n"})
+    EXPECT_NE(help.find(line), std::string::npos) << line;
 }
 
 // Two real Access files, once the Jet provider serves them.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "platform/memory/Builder.h"
@@ -154,8 +155,10 @@ TEST_F(JsonReport, EveryKindOfEntryWithItsOutcomeInTheTextReportsOrder) {
             json({{"modelo", true},
                   {"actualizar", false},
                   {"resultado", "Modificar: ¡¡Error!!"}}));
-  EXPECT_EQ(props(2)["Tipo"],
-            json({{"modelo", adType::Integer}, {"actualizar", adType::SmallInt}}));
+  EXPECT_EQ(props(2)["Tipo"], json({{"modelo", adType::Integer},
+                                    {"actualizar", adType::SmallInt},
+                                    {"modelo_nombre", "adInteger"},
+                                    {"actualizar_nombre", "adSmallInt"}}));
   EXPECT_EQ(props(3)["Defecto"],
             json({{"modelo", "'ES'"}, {"actualizar", ""}, {"resultado", "Modificar: Ok."}}));
   EXPECT_EQ(props(4)["Tamaño"], json({{"modelo", 20}, {"actualizar", nullptr}}));
@@ -163,8 +166,14 @@ TEST_F(JsonReport, EveryKindOfEntryWithItsOutcomeInTheTextReportsOrder) {
   EXPECT_EQ(props(6)["Unique"], json({{"modelo", true}, {"actualizar", false}}));
   EXPECT_EQ(props(8)["Campos"], json({{"modelo", nullptr}, {"actualizar", {"Id", "Nombre"}}}));
   EXPECT_EQ(props(10)["Tabla Origen"], json({{"modelo", "Compañías"}, {"actualizar", nullptr}}));
-  EXPECT_EQ(props(11)["Regla de eliminación"],
-            json({{"modelo", platform::adRICascade}, {"actualizar", platform::adRINone}}));
+  EXPECT_EQ(props(11)["Regla de eliminación"], json({{"modelo", platform::adRICascade},
+                                                    {"actualizar", platform::adRINone},
+                                                    {"modelo_nombre", "adRICascade"},
+                                                    {"actualizar_nombre", "adRINone"}}));
+  EXPECT_EQ(props(10)["Tipo"], json({{"modelo", platform::adKeyForeign},
+                                    {"actualizar", nullptr},
+                                    {"modelo_nombre", "adKeyForeign"},
+                                    {"actualizar_nombre", nullptr}}));
 
   EXPECT_EQ(report["errores"],
             json::array({{{"mensaje", "Error modificando campo 'Nombre' en tabla 'Compañías'"},
@@ -212,6 +221,69 @@ TEST_F(JsonReport, BytesThatAreNotUtf8AreReplaced) {
             cli::kReparacionFallida);
   const json report = json::parse(out.str());
   EXPECT_EQ(report["errores"][0]["descripcion"], "tabla bloqueada por el usuario Jos\uFFFD");
+}
+
+// The pairs of a description block ("'Pedidos.Num' -> 'Líneas.Pedido'"), or the quoted fields of
+// an index's "Campos" line, under the report line that names `object`.
+std::vector<std::string> blockFields(const std::string& report, const std::string& object,
+                                     bool related) {
+  std::istringstream in(report);
+  std::string line;
+  while (std::getline(in, line) && line.find("'" + object + "'") == std::string::npos) {}
+  std::vector<std::string> fields;
+  while (std::getline(in, line) && line.rfind("      ", 0) == 0) {
+    if (line.find("Campos       :") != std::string::npos) {  // an index: 'a'  'b'
+      for (auto q = line.find('\''); q != std::string::npos; q = line.find('\'', q + 1)) {
+        const auto end = line.find('\'', q + 1);
+        fields.push_back(line.substr(q + 1, end - q - 1));
+        q = end;
+      }
+    }
+    const auto arrow = line.find("' -> '");
+    if (arrow == std::string::npos) continue;
+    const std::string side = related ? line.substr(0, arrow) : line.substr(arrow + 6);
+    fields.push_back(side.substr(side.find('.') + 1, side.find('\'', side.find('.')) - side.find('.') - 1));
+  }
+  return fields;
+}
+
+// Every field of a two-field index and relation, in order, for both sides; rules by name.
+TEST_F(JsonReport, TwoFieldIndexesAndRelationsCarryEveryField) {
+  const auto db = [](bool model) {
+    return Builder(Dialect::Access)
+        .table("Pedidos").column("Num", adType::Integer).column("Prod", adType::Integer)
+        .column("Otro", adType::Integer)
+        .index("PrimaryKey", {"Num", "Prod"}).primaryKey().unique()
+        .table("Líneas").column("Pedido", adType::Integer).column("Producto", adType::Integer)
+        .column("Cantidad", adType::Integer)
+        .index("PorPedido", {"Pedido", model ? "Producto" : "Cantidad"})
+        .foreignKey("LíneasPedidos", "Pedidos",
+                    {{"Pedido", "Num"}, {model ? "Producto" : "Cantidad", model ? "Prod" : "Otro"}},
+                    model ? platform::adRICascade : platform::adRINone)
+        .build();
+  };
+  EXPECT_EQ(compare(db(true), db(false), {"--formato=json"}), cli::kDiferencias) << err.str();
+  const json report = json::parse(out.str());
+  EXPECT_EQ(conformance(schema(), report), std::vector<std::string>{});
+  EXPECT_EQ(compare(db(true), db(false)), cli::kDiferencias);
+  const std::string text = out.str();
+
+  std::map<std::string, json> byObject;
+  for (const json& e : report["entradas"]) byObject[e["objeto"]] = e["propiedades"];
+  const json& index = byObject["PorPedido"];
+  EXPECT_EQ(index["Campos"]["modelo"], json(blockFields(text, "PorPedido", false)));
+  EXPECT_EQ(index["Campos"], json({{"modelo", {"Pedido", "Producto"}},
+                                   {"actualizar", {"Pedido", "Cantidad"}}}));
+  const json& relation = byObject["LíneasPedidos"];
+  EXPECT_EQ(relation["Campos"]["modelo"], json(blockFields(text, "LíneasPedidos", false)));
+  EXPECT_EQ(relation["Campos relacionados"]["modelo"],
+            json(blockFields(text, "LíneasPedidos", true)));
+  EXPECT_EQ(relation["Campos"], json({{"modelo", {"Pedido", "Producto"}},
+                                      {"actualizar", {"Pedido", "Cantidad"}}}));
+  EXPECT_EQ(relation["Campos relacionados"],
+            json({{"modelo", {"Num", "Prod"}}, {"actualizar", {"Num", "Otro"}}}));
+  EXPECT_EQ(relation["Regla de actualización"]["modelo_nombre"], "adRICascade");
+  EXPECT_EQ(relation["Regla de actualización"]["actualizar_nombre"], "adRINone");
 }
 
 // Views and a change of index name: an Access model against a SQL Server target.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace brenik {
 namespace {
 
@@ -31,6 +33,13 @@ TEST(Text, LeftCountsCharactersNotBytes) {
   EXPECT_EQ(leftChars("MSysÑandú", 5), "MSysÑ");
   EXPECT_EQ(leftChars("ab", 4), "ab");
   EXPECT_EQ(leftChars("ñ", 0), "");
+}
+
+TEST(Text, CountsAreGroupedByThousandsWithDots) {
+  const std::pair<unsigned long long, const char*> cases[] = {
+      {0, "0"}, {999, "999"}, {1000, "1.000"}, {2048, "2.048"}, {123456, "123.456"},
+      {1234567, "1.234.567"}};
+  for (const auto& [n, text] : cases) EXPECT_EQ(groupedCount(n), text);
 }
 
 TEST(Text, BracketNameDoublesTheClosingBracket) {

@@ -9,6 +9,7 @@
 #include "platform/access/Errors.h"
 #include "platform/access/Text.h"
 #include "util/Failure.h"
+#include "util/Text.h"
 
 namespace brenik::jet {
 
@@ -16,20 +17,27 @@ namespace {
 
 constexpr std::size_t kMaxCompressedMemo = 1024;
 
-[[noreturn]] void doesNotFit(const Column& c, const Value& v, const std::string& why) {
+// The value as a message can show it: text as text, cut short; bytes only by their count, since
+// raw bytes would garble the message.
+std::string subject(const Value& v) {
+  if (const auto* b = v.bytes()) return "Un valor binario de " + groupedCount(b->size()) + " bytes";
   std::string shown;
   try {
     shown = v.text();
   } catch (const Failure&) {
-    shown = "Null";
+    return "El valor Null";
   }
-  if (shown.size() > 60) shown = shown.substr(0, 57) + "...";
-  fail("El valor '" + shown + "' del campo '" + c.name + "' no se puede guardar como " +
-       typeName(c) + ": " + why + ". No se ha cambiado nada.");
+  if (utf16Length(shown) > 60) shown = leftChars(shown, 57) + "...";
+  return "El valor '" + shown + "'";
+}
+
+[[noreturn]] void doesNotFit(const Column& c, const Value& v, const std::string& why) {
+  fail(subject(v) + " del campo '" + c.name + "' no se puede guardar como " + typeName(c) + ": " +
+       why + ". No se ha cambiado nada.");
 }
 
 double numberOf(const Column& c, const Value& v) {
-  if (v.kind() == Value::Kind::Binary) doesNotFit(c, v, "es un valor binario");
+  if (v.kind() == Value::Kind::Binary) doesNotFit(c, v, "no es un número");
   try {
     return v.number();
   } catch (const Failure&) {
@@ -111,7 +119,7 @@ ByteString littleEndian(T v) {
 }
 
 std::string textOf(const Column& c, const Value& v) {
-  if (v.kind() == Value::Kind::Binary) doesNotFit(c, v, "es un valor binario");
+  if (v.kind() == Value::Kind::Binary) doesNotFit(c, v, "no es texto");
   return v.text();
 }
 

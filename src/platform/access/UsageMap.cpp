@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/access/DataPage.h"
+#include "platform/access/Errors.h"
 
 namespace brenik::jet {
 
