@@ -6,8 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
 namespace brenik::test {
@@ -57,10 +59,12 @@ void putUcs2(Bytes& b, const std::string& ascii) {
 // One packet: the eight-byte header (big-endian length) and the payload.
 Bytes packet(std::uint8_t type, const Bytes& payload) {
   const auto length = static_cast<unsigned>(payload.size() + 8);
-  Bytes out{
-      type, 0x01, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length), 0, 0,
-      1,    0};
-  out.insert(out.end(), payload.begin(), payload.end());
+  // Sized once: growing an eight-byte vector makes GCC's optimiser warn of a false overrun.
+  Bytes out(length);
+  const std::uint8_t header[] = {type, 0x01, static_cast<std::uint8_t>(length >> 8),
+                                 static_cast<std::uint8_t>(length), 0, 0, 1, 0};
+  std::copy(std::begin(header), std::end(header), out.begin());
+  std::copy(payload.begin(), payload.end(), out.begin() + 8);
   return out;
 }
 
