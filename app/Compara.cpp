@@ -5,7 +5,7 @@
 #include "app/CheckBoxes.h"
 #include "app/JsonReport.h"
 #include "connect/Guion.h"
-#include "platform/access/Checker.h"
+#include "platform/access/file/Database.h"
 #include "ui/Layout.h"
 #include "util/Failure.h"
 

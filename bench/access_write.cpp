@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/access/Database.h"
-#include "platform/access/SchemaChanges.h"
+#include "platform/access/changes/SchemaChanges.h"
+#include "platform/access/file/Database.h"
 
 using namespace brenik;
 using Clock = std::chrono::steady_clock;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/access/JetSession.h"
+#include "platform/access/session/JetSession.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

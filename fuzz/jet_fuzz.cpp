@@ -6,9 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/access/Checker.h"
-#include "platform/access/Database.h"
-#include "platform/access/JetSession.h"
+#include "platform/access/file/Database.h"
+#include "platform/access/session/JetSession.h"
 #include "util/Failure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,6 +1,6 @@
 #include "connect/Backends.h"
 
-#include "platform/access/JetSession.h"
+#include "platform/access/session/JetSession.h"
 #include "platform/sqlserver/Provider.h"
 
 namespace brenik {

@@ -1,6 +1,6 @@
 #include "connect/Guion.h"
 
-#include "platform/access/JetScript.h"
+#include "platform/access/session/JetScript.h"
 #include "platform/memory/DryRun.h"
 #include "platform/sqlserver/TSqlScript.h"
 

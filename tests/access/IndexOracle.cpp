@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/access/DataPage.h"
-#include "platform/access/UsageMap.h"
+#include "platform/access/read/DataPage.h"
+#include "platform/access/read/UsageMap.h"
 
 namespace brenik::jet::test {
 

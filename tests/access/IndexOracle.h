@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/access/IndexKeys.h"
+#include "platform/access/write/IndexKeys.h"
 
 namespace brenik::jet::test {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/access/Values.h"
+#include "platform/access/read/Values.h"
 
 namespace brenik::jet::test {
 

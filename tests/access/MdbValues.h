@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/access/Rows.h"
+#include "platform/access/read/Rows.h"
 
 namespace brenik::jet::test {
 

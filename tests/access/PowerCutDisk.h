@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/access/Disk.h"
+#include "platform/access/pages/Disk.h"
 
 namespace brenik::jet::test {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Fixtures.h"
-#include "platform/access/SchemaChanges.h"
+#include "platform/access/changes/SchemaChanges.h"
 
 namespace brenik::jet::test {
 

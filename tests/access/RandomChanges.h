@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/access/Database.h"
+#include "platform/access/file/Database.h"
 #include "util/Failure.h"
 
 namespace brenik::jet::test {

@@ -15,8 +15,8 @@
 
 #include "MdbTools.h"
 #include "MdbValues.h"
-#include "platform/access/Checker.h"
-#include "platform/access/Rows.h"
+#include "platform/access/file/Database.h"
+#include "platform/access/read/Rows.h"
 
 namespace brenik::jet::test {
 

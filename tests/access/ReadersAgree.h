@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/access/Database.h"
+#include "platform/access/file/Database.h"
 
 namespace brenik::jet::test {
 

@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "Fixtures.h"
-#include "platform/access/Database.h"
-#include "platform/access/Errors.h"
-#include "platform/access/ExtendedDate.h"
+#include "platform/access/file/Database.h"
+#include "platform/access/format/Errors.h"
+#include "platform/access/format/ExtendedDate.h"
 #include "util/Failure.h"
 
 namespace brenik::jet {

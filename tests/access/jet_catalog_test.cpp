@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/access/Catalog.h"
+#include "platform/access/read/Catalog.h"
 
 namespace brenik::jet {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "FileCopy.h"
 #include "ReadersAgree.h"
-#include "platform/access/Database.h"
-#include "platform/access/SchemaChanges.h"
+#include "platform/access/changes/SchemaChanges.h"
+#include "platform/access/file/Database.h"
 #include "util/Failure.h"
 
 namespace brenik::jet {

@@ -10,13 +10,13 @@
 
 #include "FileCopy.h"
 #include "Fixtures.h"
-#include "platform/access/Checker.h"
-#include "platform/access/DataPage.h"
-#include "platform/access/IndexPages.h"
-#include "platform/access/Rows.h"
-#include "platform/access/SchemaChanges.h"
-#include "platform/access/TableDefImage.h"
-#include "platform/access/UsageMap.h"
+#include "platform/access/changes/SchemaChanges.h"
+#include "platform/access/file/Database.h"
+#include "platform/access/read/DataPage.h"
+#include "platform/access/read/IndexPages.h"
+#include "platform/access/read/Rows.h"
+#include "platform/access/read/UsageMap.h"
+#include "platform/access/write/TableDefImage.h"
 #include "util/Failure.h"
 
 namespace brenik::jet {

@@ -11,8 +11,8 @@
 #include <random>
 
 #include "Fixtures.h"
-#include "platform/access/Bytes.h"
-#include "platform/access/Database.h"
+#include "platform/access/file/Database.h"
+#include "platform/access/format/Bytes.h"
 #include "util/Failure.h"
 
 namespace brenik::jet {

@@ -9,10 +9,10 @@
 #include <filesystem>
 
 #include "FileCopy.h"
-#include "platform/access/Database.h"
-#include "platform/access/Disk.h"
-#include "platform/access/Journal.h"
-#include "platform/access/SchemaChanges.h"
+#include "platform/access/changes/SchemaChanges.h"
+#include "platform/access/file/Database.h"
+#include "platform/access/pages/Disk.h"
+#include "platform/access/pages/Journal.h"
 #include "util/Failure.h"
 
 namespace brenik::jet {

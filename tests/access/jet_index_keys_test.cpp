@@ -10,9 +10,9 @@
 
 #include "Fixtures.h"
 #include "IndexOracle.h"
-#include "platform/access/Database.h"
-#include "platform/access/IndexKeys.h"
-#include "platform/access/IndexPages.h"
+#include "platform/access/file/Database.h"
+#include "platform/access/read/IndexPages.h"
+#include "platform/access/write/IndexKeys.h"
 #include "util/Failure.h"
 
 namespace brenik::jet {

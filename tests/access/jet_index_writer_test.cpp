@@ -9,12 +9,12 @@
 #include "FileCopy.h"
 #include "Fixtures.h"
 #include "IndexOracle.h"
-#include "platform/access/Database.h"
-#include "platform/access/IndexKeys.h"
-#include "platform/access/IndexPages.h"
-#include "platform/access/IndexWriter.h"
-#include "platform/access/SchemaChanges.h"
-#include "platform/access/UsageMap.h"
+#include "platform/access/changes/SchemaChanges.h"
+#include "platform/access/file/Database.h"
+#include "platform/access/read/IndexPages.h"
+#include "platform/access/read/UsageMap.h"
+#include "platform/access/write/IndexKeys.h"
+#include "platform/access/write/IndexWriter.h"
 #include "util/Failure.h"
 
 namespace brenik::jet {

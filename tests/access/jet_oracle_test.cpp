@@ -10,9 +10,9 @@
 #include "Fixtures.h"
 #include "MdbValues.h"
 #include "ReadersAgree.h"
-#include "platform/access/Database.h"
-#include "platform/access/Properties.h"
-#include "platform/access/Values.h"
+#include "platform/access/file/Database.h"
+#include "platform/access/read/Properties.h"
+#include "platform/access/read/Values.h"
 #include "util/Failure.h"
 
 namespace brenik::jet {

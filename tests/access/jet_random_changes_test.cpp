@@ -19,8 +19,8 @@
 #include "FileCopy.h"
 #include "RandomChanges.h"
 #include "ReadersAgree.h"
-#include "platform/access/Checker.h"
-#include "platform/access/Database.h"
+#include "platform/access/check/Checker.h"
+#include "platform/access/file/Database.h"
 #include "util/Failure.h"
 
 namespace brenik::jet {

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "Fixtures.h"
-#include "platform/access/Database.h"
+#include "platform/access/file/Database.h"
 #include "util/Failure.h"
 
 namespace brenik::jet {

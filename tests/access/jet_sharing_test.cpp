@@ -12,12 +12,12 @@
 
 #include "FileCopy.h"
 #include "ReadersAgree.h"
-#include "platform/access/Checker.h"
-#include "platform/access/Database.h"
-#include "platform/access/Disk.h"
-#include "platform/access/FileLock.h"
-#include "platform/access/Journal.h"
-#include "platform/access/SchemaChanges.h"
+#include "platform/access/changes/SchemaChanges.h"
+#include "platform/access/check/Checker.h"
+#include "platform/access/file/Database.h"
+#include "platform/access/pages/Disk.h"
+#include "platform/access/pages/FileLock.h"
+#include "platform/access/pages/Journal.h"
 #include "util/Failure.h"
 
 namespace brenik::jet {

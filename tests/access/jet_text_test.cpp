@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/access/Properties.h"
-#include "platform/access/Text.h"
+#include "platform/access/format/Text.h"
+#include "platform/access/read/Properties.h"
 #include "util/Failure.h"
 
 namespace brenik::jet {

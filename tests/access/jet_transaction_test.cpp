@@ -13,14 +13,14 @@
 #include <regex>
 
 #include "FileCopy.h"
-#include "ReadersAgree.h"
 #include "PowerCutDisk.h"
-#include "platform/access/Checker.h"
-#include "platform/access/Database.h"
-#include "platform/access/Disk.h"
-#include "platform/access/Journal.h"
-#include "platform/access/SchemaChanges.h"
-#include "platform/access/UsageMapWriter.h"
+#include "ReadersAgree.h"
+#include "platform/access/changes/SchemaChanges.h"
+#include "platform/access/check/Checker.h"
+#include "platform/access/file/Database.h"
+#include "platform/access/pages/Disk.h"
+#include "platform/access/pages/Journal.h"
+#include "platform/access/write/UsageMapWriter.h"
 #include "ui/TempDir.h"
 #include "util/Failure.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/Engine.h"
-#include "platform/access/JetSession.h"
+#include "platform/access/session/JetSession.h"
 #include "support/ScriptedDialogs.h"
 
 namespace brenik::test {

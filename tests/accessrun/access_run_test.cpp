@@ -15,7 +15,7 @@
 #include "AccessRunFixture.h"
 #include "connect/Conexion.h"
 #include "engine/Engine.h"
-#include "platform/access/JetSession.h"
+#include "platform/access/session/JetSession.h"
 #include "support/ScriptedDialogs.h"
 
 namespace brenik::test {

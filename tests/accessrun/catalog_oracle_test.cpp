@@ -6,8 +6,8 @@
 
 #include "MdbTools.h"
 #include "MdbValues.h"
-#include "platform/access/Database.h"
-#include "platform/access/JetSession.h"
+#include "platform/access/file/Database.h"
+#include "platform/access/session/JetSession.h"
 
 namespace brenik::test {
 namespace {

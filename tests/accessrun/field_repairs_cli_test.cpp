@@ -13,8 +13,8 @@
 #include "FileCopy.h"
 #include "ReadersAgree.h"
 #include "platform/Connection.h"
-#include "platform/access/Database.h"
-#include "platform/access/JetSession.h"
+#include "platform/access/file/Database.h"
+#include "platform/access/session/JetSession.h"
 #include "support/RunProgram.h"
 
 namespace brenik::test {

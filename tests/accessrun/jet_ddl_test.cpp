@@ -6,9 +6,9 @@
 
 #include "FileCopy.h"
 #include "platform/Connection.h"
-#include "platform/access/Database.h"
-#include "platform/access/JetDdl.h"
-#include "platform/access/JetSession.h"
+#include "platform/access/file/Database.h"
+#include "platform/access/session/JetDdl.h"
+#include "platform/access/session/JetSession.h"
 #include "util/Failure.h"
 
 namespace brenik::access {

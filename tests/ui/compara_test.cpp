@@ -11,15 +11,15 @@
 #include <sstream>
 
 #include "connect/Backends.h"
-#include "platform/access/Database.h"
-#include "platform/access/Disk.h"
-#include "platform/access/SchemaChanges.h"
+#include "platform/access/changes/SchemaChanges.h"
+#include "platform/access/file/Database.h"
+#include "platform/access/pages/Disk.h"
 #include "platform/memory/Builder.h"
-#include "support/ScriptedDialogs.h"
-#include "ui/frmPrincipal.h"
 #include "platform/memory/Server.h"
+#include "support/ScriptedDialogs.h"
 #include "ui/ComparaFixture.h"
 #include "ui/TempDir.h"
+#include "ui/frmPrincipal.h"
 
 namespace brenik::test {
 namespace {

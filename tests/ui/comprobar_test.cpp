@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/access/Database.h"
+#include "platform/access/file/Database.h"
 #include "support/RunProgram.h"
 #include "ui/TempDir.h"
 

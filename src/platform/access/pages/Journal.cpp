@@ -1,0 +1,416 @@
+#include "platform/access/pages/Journal.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/access/format/Bytes.h"
+#include "platform/access/format/Errors.h"
+#include "platform/access/pages/Disk.h"
+
+namespace brenik::jet {
+
+namespace {
+
+// Layout: magic; the file's size before and after the change; the run's backup (length 4, then
+// its path); the number of entries; each entry: offset 8, length 4, the old bytes, and a digest
+// of the new bytes of each 512-byte sector; then a digest of everything before it. A journal
+// whose digest does not match was cut short while it was written.
+constexpr char kMagic[16] = {'B', 'R', 'E', 'N', 'I', 'K', '-', 'D',
+                             'I', 'A', 'R', 'I', 'O', '-', '2', '\n'};
+constexpr std::size_t kMagicPrefix = 14;  // "BRENIK-DIARIO-": a journal of some version of ours
+constexpr std::size_t kSector = 512;
+constexpr std::size_t kEntryHeader = 8 + 4;
+constexpr std::size_t kMaxEntry = 1u << 20;
+constexpr std::size_t kChunk = 1u << 20;
+
+// 64 bits, a word at a time; each step is one-to-one in the word, so a sector that differs from
+// another in one word never has its digest.
+class Digest {
+ public:
+  void add(const std::uint8_t* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      word_ |= std::uint64_t{p[i]} << (8 * filled_);
+      if (++filled_ == 8) mix();
+    }
+  }
+  std::uint64_t value() {
+    if (filled_ > 0) mix();
+    return h_;
+  }
+
+ private:
+  void mix() {
+    h_ ^= word_;
+    h_ *= 0x100000001b3ull;
+    h_ ^= h_ >> 29;
+    word_ = 0;
+    filled_ = 0;
+  }
+  std::uint64_t h_ = 0xcbf29ce484222325ull;
+  std::uint64_t word_ = 0;
+  unsigned filled_ = 0;
+};
+
+std::uint64_t digestOf(const std::uint8_t* p, std::size_t n) {
+  Digest d;
+  d.add(p, n);
+  return d.value();
+}
+
+std::size_t sectorsOf(std::size_t length) { return (length + kSector - 1) / kSector; }
+
+void put64(std::vector<std::uint8_t>& out, std::uint64_t v) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+int step(const char* name) { return diskStep(name); }
+
+struct Entry {
+  std::uint64_t offset = 0;
+  std::vector<std::uint8_t> old;
+  std::vector<std::uint64_t> fresh;  // digest of each sector's new bytes
+};
+
+struct Contents {
+  std::uint64_t oldSize = 0;
+  std::uint64_t newSize = 0;
+  std::string backup;
+  std::vector<Entry> entries;
+};
+
+enum class Reading { Complete, CutShort, OtherVersion };
+
+// Reads a journal's bytes; a journal cut short, or of another version of ours, says so.
+Reading parse(const std::vector<std::uint8_t>& all, Contents& out) {
+  if (all.size() < sizeof kMagic + 8) return Reading::CutShort;
+  if (std::memcmp(all.data(), kMagic, sizeof kMagic) != 0)
+    return std::memcmp(all.data(), kMagic, kMagicPrefix) == 0 ? Reading::OtherVersion
+                                                              : Reading::CutShort;
+  const std::size_t end = all.size() - 8;
+  if (le64(all.data() + end) != digestOf(all.data(), end)) return Reading::CutShort;
+  // A complete journal of this version that does not parse is not one we wrote.
+  std::size_t pos = sizeof kMagic;
+  const auto need = [&](std::size_t n) {
+    if (end - pos < n) throw Reading::OtherVersion;
+  };
+  try {
+    need(8 + 8 + 4);
+    out.oldSize = le64(all.data() + pos);
+    out.newSize = le64(all.data() + pos + 8);
+    const std::uint32_t backupLength = le32(all.data() + pos + 16);
+    pos += 20;
+    need(backupLength);
+    out.backup.assign(reinterpret_cast<const char*>(all.data() + pos), backupLength);
+    pos += backupLength;
+    need(4);
+    const std::uint32_t count = le32(all.data() + pos);
+    pos += 4;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      need(kEntryHeader);
+      Entry e;
+      e.offset = le64(all.data() + pos);
+      const std::uint32_t length = le32(all.data() + pos + 8);
+      pos += kEntryHeader;
+      if (length > kMaxEntry) throw Reading::OtherVersion;
+      need(length);
+      e.old.assign(all.data() + pos, all.data() + pos + length);
+      pos += length;
+      need(8 * sectorsOf(length));
+      for (std::size_t s = 0; s < sectorsOf(length); ++s, pos += 8)
+        e.fresh.push_back(le64(all.data() + pos));
+      out.entries.push_back(std::move(e));
+    }
+  } catch (Reading r) {
+    return r;
+  }
+  return pos == end ? Reading::Complete : Reading::OtherVersion;
+}
+
+// The old bytes of what `pages` overwrites, and the digests of what they write.
+Contents collect(int fd, const std::string& path, std::uint64_t size,
+                 const std::vector<PageWrite>& pages, std::uint64_t newSize,
+                 const std::string& backup) {
+  Contents c{size, newSize, backup, {}};
+  for (const PageWrite& p : pages) {
+    if (p.offset >= size) continue;  // new at the end of the file: nothing to keep
+    Entry e;
+    e.offset = p.offset;
+    e.old.resize(static_cast<std::size_t>(std::min<std::uint64_t>(p.size, size - p.offset)));
+    if (const int err = disk().read(fd, e.old.data(), e.old.size(), p.offset))
+      throw WriteFailure("No se puede leer '" + path + "': " + systemError(err) +
+                             ". El archivo no se ha modificado.",
+                         true);
+    for (std::size_t at = 0; at < e.old.size(); at += kSector)
+      e.fresh.push_back(digestOf(p.data + at, std::min(kSector, e.old.size() - at)));
+    c.entries.push_back(std::move(e));
+  }
+  return c;
+}
+
+// The journal's bytes, a piece at a time, each piece handed to `write`.
+template <typename Write>
+void serialize(const Contents& c, Write&& write) {
+  std::vector<std::uint8_t> buf(kMagic, kMagic + sizeof kMagic);
+  Digest sum;
+  const auto flush = [&] {
+    sum.add(buf.data(), buf.size());
+    write(buf);
+    buf.clear();
+  };
+  put64(buf, c.oldSize);
+  put64(buf, c.newSize);
+  put32(buf, static_cast<std::uint32_t>(c.backup.size()));
+  buf.insert(buf.end(), c.backup.begin(), c.backup.end());
+  put32(buf, static_cast<std::uint32_t>(c.entries.size()));
+  for (const Entry& e : c.entries) {
+    put64(buf, e.offset);
+    put32(buf, static_cast<std::uint32_t>(e.old.size()));
+    buf.insert(buf.end(), e.old.begin(), e.old.end());
+    for (std::uint64_t d : e.fresh) put64(buf, d);
+    if (buf.size() >= kChunk) flush();
+  }
+  flush();
+  put64(buf, sum.value());
+  write(buf);
+}
+
+// Removes the journal, durably; 0 or the errno value of the step that failed.
+int removeJournal(const std::string& jpath) {
+  int e = step("diario-borrar");
+  if (e == 0) e = disk().remove(jpath);
+  if (e == 0) e = step("diario-borrar-fsync");
+  if (e == 0) e = disk().syncFolderOf(jpath);
+  return e;
+}
+
+// Writes the journal and makes it durable, name included; on failure nothing is left of it.
+void writeJournal(const std::string& path, const std::string& jpath, const Contents& c) {
+  int fd = -1;
+  int e = step("diario-crear");
+  if (e == 0) e = disk().open(jpath, O_WRONLY | O_CREAT | O_EXCL, 0600, fd);
+  if (e != 0) {
+    if (e == EEXIST)
+      throw WriteFailure("Ya hay un cambio a medio hacer en '" + path + "' (queda '" + jpath +
+                             "'); vuelva a abrir la base de datos para deshacerlo. El archivo no "
+                             "se ha modificado.",
+                         true);
+    throw WriteFailure("No se puede crear el diario '" + jpath + "' junto a '" + path +
+                           "': " + systemError(e) + ". El archivo no se ha modificado.",
+                       true);
+  }
+  OpenFile file(fd);
+  std::uint64_t at = 0;
+  serialize(c, [&](const std::vector<std::uint8_t>& piece) {
+    if (e == 0) e = step("diario-escribir");
+    if (e == 0) e = disk().write(fd, piece.data(), piece.size(), at);
+    at += piece.size();
+  });
+  if (e == 0) e = step("diario-fsync");
+  if (e == 0) e = disk().sync(fd);
+  file.reset();
+  if (e == 0) e = step("diario-fsync-carpeta");
+  if (e == 0) e = disk().syncFolderOf(jpath);
+  if (e != 0) {
+    // One that stays is found at the next opening: cut short, or whole with the file untouched.
+    disk().remove(jpath);
+    throw WriteFailure("No se puede escribir el diario '" + jpath + "': " + systemError(e) +
+                           ". El archivo no se ha modificado.",
+                       true);
+  }
+}
+
+// Puts the old bytes back and the old size; 0 or the errno value of the step that failed.
+int putBack(int fd, const Contents& c) {
+  for (const Entry& e : c.entries) {
+    if (const int err = step("restaurar")) return err;
+    if (const int err = disk().write(fd, e.old.data(), e.old.size(), e.offset)) return err;
+  }
+  if (const int err = step("restaurar-tamano")) return err;
+  if (const int err = disk().truncate(fd, c.oldSize)) return err;
+  if (const int err = step("restaurar-fsync")) return err;
+  return disk().sync(fd);
+}
+
+// Whether the file holds, in every place the journal names, either the old bytes or the new
+// ones: the state the journal was made from, part way through its change. `untouched` tells
+// whether it holds the old ones everywhere.
+bool belongs(int fd, const Contents& c, bool& untouched) {
+  std::uint64_t size = 0;
+  if (disk().size(fd, size) != 0) return false;
+  if (size != c.oldSize && size != c.newSize) return false;
+  untouched = size == c.oldSize;
+  std::vector<std::uint8_t> now;
+  for (const Entry& e : c.entries) {
+    if (e.offset > size || e.old.size() > size - e.offset) return false;
+    now.resize(e.old.size());
+    if (disk().read(fd, now.data(), now.size(), e.offset) != 0) return false;
+    for (std::size_t s = 0, at = 0; at < now.size(); ++s, at += kSector) {
+      const std::size_t n = std::min(kSector, now.size() - at);
+      if (std::memcmp(now.data() + at, e.old.data() + at, n) == 0) continue;
+      if (digestOf(now.data() + at, n) != e.fresh[s]) return false;
+      untouched = false;
+    }
+  }
+  return true;
+}
+
+std::string stamp() {
+  char text[32];
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+std::string backupSentence(const std::string& backup, const char* when) {
+  if (backup.empty()) return {};
+  return std::string(" La copia de seguridad de ") + when + " es '" + backup + "'.";
+}
+
+// A journal that is not this file's: renamed to say so, never applied.
+Recovery setAside(const std::string& path, const std::string& jpath, const char* why) {
+  const std::string aside = jpath + ".no-corresponde-" + stamp();
+  if (const int e = disk().rename(jpath, aside))
+    fail("El diario '" + jpath + "' no corresponde a '" + path + "' tal como está ahora (" + why +
+         "), y no se puede apartar: " + systemError(e) +
+         ". No se abre el archivo; aparte ese diario a mano.");
+  // A rename lost to a power cut brings the journal back, to be set aside again.
+  disk().syncFolderOf(jpath);
+  return {"El diario '" + jpath + "' no corresponde a '" + path + "' tal como está ahora (" +
+              why + "), así que no se ha aplicado: se ha apartado como '" + aside +
+              "'. Esta vez '" + path +
+              "' se abre sólo para leerlo. Si es la copia que quería recuperar, borre el diario "
+              "apartado; si no, compruébelo antes con brenik-compara --comprobar.",
+          true};
+}
+
+}  // namespace
+
+WriteFailure::WriteFailure(std::string description, bool untouched)
+    : Failure(kJetFailure, std::move(description)), untouched_(untouched) {}
+
+std::string journalPath(const std::string& databasePath) { return databasePath + "-diario"; }
+
+std::string writeJournaled(int fd, const std::string& path, std::uint64_t size,
+                           const std::vector<PageWrite>& pages, std::uint64_t newSize,
+                           const std::string& backup) {
+  const std::string jpath = journalPath(path);
+  const Contents c = collect(fd, path, size, pages, newSize, backup);
+  writeJournal(path, jpath, c);
+  // From here the journal is durable: whatever fails puts the old bytes back.
+  std::string what = "No se puede escribir en '" + path + "'";
+  int e = 0;
+  if (newSize > size) {
+    // Room for the new pages first, so that a full disk stops the change before it starts.
+    e = step("crecer");
+    if (e == 0) e = disk().allocate(fd, size, newSize - size);
+    if (e != 0) what = "No se puede ampliar '" + path + "'";
+  }
+  for (const PageWrite& p : pages) {
+    if (e == 0) e = step("escribir");
+    if (e == 0) e = disk().write(fd, p.data, p.size, p.offset);
+  }
+  if (e == 0) e = step("fsync");
+  if (e == 0) e = disk().sync(fd);
+  // The change is complete once the journal is gone; a journal that stays would undo it at the
+  // next opening, so that is undone now and said.
+  if (e == 0) e = step("diario-borrar");
+  if (e == 0) e = disk().remove(jpath);
+  if (e != 0) {
+    if (putBack(fd, c) == 0) {
+      // The journal may stay when even its removal fails: its pages now match the file's, so
+      // the next opening only removes it.
+      removeJournal(jpath);
+      throw WriteFailure(what + ": " + systemError(e) + ". El archivo no se ha modificado.", true);
+    }
+    throw WriteFailure(what + ": " + systemError(e) +
+                           ". El archivo ha quedado a medio modificar: la próxima vez que se "
+                           "abra, el diario '" +
+                           jpath + "' lo devolverá a como estaba (no lo borre)." +
+                           backupSentence(backup, "antes de esta ejecución"),
+                       false);
+  }
+  e = step("diario-borrar-fsync");
+  if (e == 0) e = disk().syncFolderOf(jpath);
+  if (e != 0)
+    return "El cambio en '" + path + "' está hecho, pero no se ha podido asegurar en el disco que "
+           "su diario se ha borrado (" + systemError(e) + "): si el equipo se apagara ahora, la "
+           "próxima apertura desharía ese cambio.";
+  return {};
+}
+
+Recovery recoverJournal(const std::string& path) {
+  const std::string jpath = journalPath(path);
+  const auto unreadable = [&](int e) {
+    fail("No se puede leer el diario '" + jpath + "' de un cambio a medio hacer en '" + path +
+         "': " + systemError(e) + ". No se abre el archivo, que podría estar a medio modificar; "
+         "compruebe el disco y vuelva a intentarlo.");
+  };
+  int jfd = -1;
+  if (const int e = disk().open(jpath, O_RDONLY, 0, jfd)) {
+    if (e == ENOENT) return {};
+    unreadable(e);
+  }
+  OpenFile journal(jfd);
+  std::uint64_t length = 0;
+  if (const int e = disk().size(jfd, length)) unreadable(e);
+  std::vector<std::uint8_t> all(static_cast<std::size_t>(length));
+  if (const int e = disk().read(jfd, all.data(), all.size(), 0)) unreadable(e);
+  journal.reset();
+
+  Contents c;
+  const Reading reading = parse(all, c);
+  if (reading == Reading::CutShort) {
+    // The database is touched only once its journal is whole and on the disk.
+    if (const int e = disk().remove(jpath))
+      fail("Queda un diario incompleto '" + jpath + "' que no se puede borrar: " +
+           systemError(e) + ". No se abre '" + path + "'.");
+    // A removal lost to a power cut brings it back, to be removed again.
+    disk().syncFolderOf(jpath);
+    return {"Se ha borrado el diario incompleto '" + jpath +
+                "' de una ejecución que se interrumpió antes de empezar a modificar '" + path +
+                "': el archivo está como estaba.",
+            false};
+  }
+  if (reading == Reading::OtherVersion)
+    return setAside(path, jpath, "es de otra versión de este programa");
+
+  int fd = -1;
+  if (const int e = disk().open(path, O_RDWR, 0, fd))
+    fail("'" + path + "' tiene un cambio a medio hacer (diario '" + jpath +
+         "') y no se puede abrir para deshacerlo: " + systemError(e) + ".");
+  OpenFile file(fd);
+  bool untouched = false;
+  if (!belongs(fd, c, untouched))
+    return setAside(path, jpath, "¿se ha copiado encima una copia de seguridad?");
+  if (!untouched) {
+    if (const int e = putBack(fd, c))
+      fail("'" + path + "' tiene un cambio a medio hacer (diario '" + jpath +
+           "') y no se ha podido deshacer: " + systemError(e) +
+           ". No se abre el archivo; el diario se conserva para la próxima vez.");
+  }
+  std::string said = untouched ? "'" + path + "' tenía el diario '" + jpath +
+                                     "' de un cambio que se interrumpió antes de llegar al "
+                                     "archivo: el archivo está como estaba."
+                               : "'" + path +
+                                     "' tenía un cambio a medio hacer de una ejecución que se "
+                                     "interrumpió (diario '" +
+                                     jpath +
+                                     "'): se ha deshecho, y el archivo está como antes de ese "
+                                     "cambio; los cambios que aquella ejecución terminó siguen "
+                                     "hechos. Vuelva a comparar para ver qué falta.";
+  said += backupSentence(c.backup, "antes de aquella ejecución");
+  if (const int e = removeJournal(jpath))
+    said += " No se ha podido borrar el diario (" + systemError(e) +
+            "); la próxima apertura lo borrará.";
+  return {said, true};
+}
+
+}  // namespace brenik::jet

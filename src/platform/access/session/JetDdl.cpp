@@ -1,0 +1,177 @@
+#include "platform/access/session/JetDdl.h"
+
+#include <cctype>
+#include <map>
+#include <vector>
+
+#include "platform/access/format/Errors.h"
+#include "util/Text.h"
+
+namespace brenik::access {
+
+namespace {
+
+using jet::ColumnSpec;
+using jet::ColumnType;
+
+struct Token {
+  std::string text;
+  bool name = false;  // in brackets
+  std::size_t at = 0;  // where it starts in the statement
+};
+
+// Words, bracketed names (a doubled "]" stands for itself) and the punctuation "(", ")", ",".
+std::vector<Token> tokens(const std::string& sql) {
+  std::vector<Token> out;
+  std::size_t i = 0;
+  const auto syntax = [] { jet::refuse(jet::kJetCommand, "Error de sintaxis en la instrucción ALTER TABLE."); };
+  while (i < sql.size()) {
+    const char ch = sql[i];
+    const std::size_t at = i;
+    if (std::isspace(static_cast<unsigned char>(ch)) || ch == ';') {
+      ++i;
+    } else if (ch == '[') {
+      std::string name;
+      for (++i;; ++i) {
+        if (i >= sql.size()) syntax();
+        if (sql[i] == ']') {
+          if (i + 1 < sql.size() && sql[i + 1] == ']') {
+            name += ']';
+            ++i;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        name += sql[i];
+      }
+      out.push_back({name, true, at});
+    } else if (ch == '(' || ch == ')' || ch == ',') {
+      out.push_back({std::string(1, ch), false, at});
+      ++i;
+    } else {
+      std::string word;
+      while (i < sql.size() && !std::isspace(static_cast<unsigned char>(sql[i])) &&
+             sql[i] != '(' && sql[i] != ')' && sql[i] != ',' && sql[i] != ';' && sql[i] != '[')
+        word += sql[i++];
+      out.push_back({word, false, at});
+    }
+  }
+  return out;
+}
+
+bool is(const Token& t, const char* word) { return !t.name && upper(t.text) == word; }
+
+}  // namespace
+
+std::optional<ColumnSpec> jetType(const std::string& name) {
+  static const std::map<std::string, ColumnSpec> kTypes = {
+      {"TEXT", {ColumnType::Text, 255}},       {"VARCHAR", {ColumnType::Text, 255}},
+      {"NVARCHAR", {ColumnType::Text, 255}},   {"STRING", {ColumnType::Text, 255}},
+      {"ALPHANUMERIC", {ColumnType::Text, 255}},
+      {"CHAR", {ColumnType::Text, 255, true}}, {"NCHAR", {ColumnType::Text, 255, true}},
+      {"CHARACTER", {ColumnType::Text, 255, true}},
+      {"MEMO", {ColumnType::Memo}},            {"LONGTEXT", {ColumnType::Memo}},
+      {"LONGCHAR", {ColumnType::Memo}},        {"NOTE", {ColumnType::Memo}},
+      {"NTEXT", {ColumnType::Memo}},
+      {"BYTE", {ColumnType::Byte}},            {"TINYINT", {ColumnType::Byte}},
+      {"INTEGER1", {ColumnType::Byte}},
+      {"SMALLINT", {ColumnType::Integer}},     {"SHORT", {ColumnType::Integer}},
+      {"INTEGER2", {ColumnType::Integer}},
+      {"LONG", {ColumnType::Long}},            {"INT", {ColumnType::Long}},
+      {"INTEGER", {ColumnType::Long}},         {"INTEGER4", {ColumnType::Long}},
+      {"COUNTER", {ColumnType::Long, 0, false, true}},
+      {"AUTOINCREMENT", {ColumnType::Long, 0, false, true}},
+      {"SINGLE", {ColumnType::Single}},        {"REAL", {ColumnType::Single}},
+      {"FLOAT4", {ColumnType::Single}},        {"IEEESINGLE", {ColumnType::Single}},
+      {"DOUBLE", {ColumnType::Double}},        {"FLOAT", {ColumnType::Double}},
+      {"FLOAT8", {ColumnType::Double}},        {"IEEEDOUBLE", {ColumnType::Double}},
+      {"NUMBER", {ColumnType::Double}},
+      {"CURRENCY", {ColumnType::Money}},       {"MONEY", {ColumnType::Money}},
+      {"DATE", {ColumnType::DateTime}},        {"DATETIME", {ColumnType::DateTime}},
+      {"TIME", {ColumnType::DateTime}},        {"TIMESTAMP", {ColumnType::DateTime}},
+      {"YESNO", {ColumnType::Boolean}},        {"BIT", {ColumnType::Boolean}},
+      {"LOGICAL", {ColumnType::Boolean}},      {"LOGICAL1", {ColumnType::Boolean}},
+      {"BOOLEAN", {ColumnType::Boolean}},
+      {"BINARY", {ColumnType::Binary, 255, true}}, {"VARBINARY", {ColumnType::Binary, 255}},
+      {"LONGBINARY", {ColumnType::Ole}},       {"OLEOBJECT", {ColumnType::Ole}},
+      {"GENERAL", {ColumnType::Ole}},          {"IMAGE", {ColumnType::Ole}},
+      {"GUID", {ColumnType::Guid}},            {"UNIQUEIDENTIFIER", {ColumnType::Guid}},
+  };
+  const auto it = kTypes.find(upper(name));
+  if (it == kTypes.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<FieldStatement> parseFieldStatement(const std::string& sql) {
+  const std::vector<Token> t = tokens(sql);
+  if (t.size() < 2 || !is(t[0], "ALTER") || !is(t[1], "TABLE")) return std::nullopt;
+  const auto syntax = [] {
+    jet::refuse(jet::kJetCommand, "Error de sintaxis en la instrucción ALTER TABLE.");
+  };
+  std::size_t i = 2;
+  const auto next = [&]() -> const Token& {
+    if (i >= t.size()) syntax();
+    return t[i++];
+  };
+  const auto name = [&] {
+    const Token& n = next();
+    if (n.text.empty() || (!n.name && (n.text == "(" || n.text == ")" || n.text == ","))) syntax();
+    return n.text;
+  };
+  FieldStatement s;
+  s.table = name();
+  const Token& verb = next();
+  if (is(verb, "DROP")) {
+    s.kind = FieldStatement::Kind::DropColumn;
+  } else if (is(verb, "ALTER")) {
+    s.kind = FieldStatement::Kind::AlterColumn;
+  } else if (is(verb, "ADD")) {
+    s.kind = FieldStatement::Kind::AddColumn;
+  } else {
+    return std::nullopt;
+  }
+  if (i < t.size() && is(t[i], "COLUMN")) ++i;
+  // Constraints and keys are not field statements.
+  for (const char* word : {"CONSTRAINT", "PRIMARY", "UNIQUE", "FOREIGN", "INDEX"})
+    if (i < t.size() && is(t[i], word)) return std::nullopt;
+  s.column = name();
+  if (s.kind == FieldStatement::Kind::DropColumn) {
+    if (i != t.size()) syntax();
+    return s;
+  }
+  const Token& type = next();
+  const auto spec = type.name ? std::nullopt : jetType(type.text);
+  if (!spec) {
+    if (!type.name && (upper(type.text) == "DECIMAL" || upper(type.text) == "NUMERIC"))
+      jet::refuse(jet::kJetCommand, "Los campos de tipo Decimal no se pueden cambiar en este archivo.");
+    jet::refuse(jet::kJetCommand, "El tipo de datos '" + type.text + "' no es válido en la definición del campo.");
+  }
+  s.spec = *spec;
+  if (i < t.size() && t[i].text == "(" && !t[i].name) {
+    ++i;
+    const std::string size = next().text;
+    if (size.empty() || size.size() > 5 || size.find_first_not_of("0123456789") != std::string::npos)
+      syntax();
+    s.spec.size = static_cast<std::uint16_t>(std::stoul(size));
+    if (next().text != ")") syntax();
+  }
+  if (i < t.size() && is(t[i], "NOT")) {
+    ++i;
+    if (!is(next(), "NULL")) syntax();
+    s.notNull = true;
+  }
+  // A new field's default: the rest of the statement, as Jet keeps the expression.
+  if (s.kind == FieldStatement::Kind::AddColumn && i + 1 < t.size() && is(t[i], "DEFAULT")) {
+    std::string expression = sql.substr(t[i + 1].at);
+    while (!expression.empty() &&
+           (expression.back() == ';' || std::isspace(static_cast<unsigned char>(expression.back()))))
+      expression.pop_back();
+    s.defaultValue = expression;
+    return s;
+  }
+  if (i != t.size()) syntax();
+  return s;
+}
+
+}  // namespace brenik::access

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/access/changes/SchemaChanges.h"
+
+namespace brenik::access {
+
+// A field statement of Jet's data-definition language.
+struct FieldStatement {
+  enum class Kind { AddColumn, DropColumn, AlterColumn };
+  Kind kind = Kind::DropColumn;
+  std::string table;
+  std::string column;
+  jet::ColumnSpec spec;  // the type, for AddColumn and AlterColumn
+  bool notNull = false;
+  std::optional<std::string> defaultValue;  // ADD COLUMN ... DEFAULT expression
+};
+
+// "ALTER TABLE t DROP [COLUMN] c" and "ALTER TABLE t ADD|ALTER [COLUMN] c type[(n)] [NOT NULL]"
+// (ADD with "DEFAULT expression" at the end),
+// with names bare or in brackets; nothing for any other statement (constraints included). A field statement that is not
+// well formed, or names a type Jet has not, fails as Jet's parser does.
+std::optional<FieldStatement> parseFieldStatement(const std::string& sql);
+
+// The column type a Jet type name stands for ("text", "long", "YesNo", "datetime", ...).
+std::optional<jet::ColumnSpec> jetType(const std::string& name);
+
+}  // namespace brenik::access

@@ -1,0 +1,411 @@
+#include "platform/access/session/JetSession.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+#include "platform/access/changes/SchemaChanges.h"
+#include "platform/access/file/Database.h"
+#include "platform/access/session/JetDdl.h"
+#include "platform/access/session/QueryColumns.h"
+#include "util/Text.h"
+
+namespace brenik::access {
+
+namespace {
+
+using namespace platform;
+
+Failure readOnly() {
+  return Failure(3027, "No se puede actualizar. La base de datos o el objeto es de sólo lectura.");
+}
+
+std::string typeText(const jet::CatalogObject& o) {
+  if (o.isQuery()) return o.isSystem() ? "SYSTEM VIEW" : "VIEW";
+  if (o.isLinked()) return "LINK";
+  if (o.flags & jet::objflag::kSystem) return "SYSTEM TABLE";
+  if (o.flags & jet::objflag::kAccessSystem) return "ACCESS TABLE";
+  return "TABLE";
+}
+
+void fillColumn(Column& col, const jet::Column& c, const jet::PropertySet* props, bool jet4) {
+  col.Name = c.name;
+  col.Type = jet::adoType(c);
+  const bool text = c.valueKind() == jet::ColumnType::Text;
+  const long bytes = c.valueLength();
+  col.DefinedSize = definedSizeFor(col.Type, text && jet4 ? bytes / 2 : bytes);
+  if (c.kind() == jet::ColumnType::Numeric) {
+    col.Precision = c.precision;
+    col.NumericScale = c.scale;
+  }
+  const auto prop = [&](const char* name) -> const Value* {
+    const jet::Property* p = props ? props->find(name) : nullptr;
+    return p ? &p->value : nullptr;
+  };
+  const auto isSet = [](const Value* v) { return v && !v->isEmpty() && !v->isNull(); };
+  const Value* required = prop("Required");
+  const bool nullable = !isSet(required) || !required->boolean();
+  col.Attributes = (c.fixed() ? adColFixed : 0) | (nullable ? adColNullable : 0);
+  const Value* def = prop("DefaultValue");
+  const Value* zero = prop("AllowZeroLength");
+  col.storeStandardProperties(c.autoNumber(), def && !def->isNull() ? *def : Value(), nullable,
+                              isSet(zero) && zero->boolean());
+}
+
+// The columns of an index or key, by name, in one block.
+void fillIndexColumns(Collection<Column>& columns, const std::vector<jet::IndexColumn>& from) {
+  const auto block = std::make_shared<Column[]>(from.size());
+  for (std::size_t i = 0; i < from.size(); ++i) block[i].Name = from[i].name;
+  columns.adopt(block, from.size());
+}
+
+std::shared_ptr<Index> toIndex(const jet::Index& i) {
+  auto index = std::make_shared<Index>();
+  index->Name = i.name;
+  index->PrimaryKey = i.primaryKey();
+  index->Unique = i.unique() || i.primaryKey();
+  index->IndexNulls = i.ignoreNulls() ? adIndexNullsIgnore
+                      : i.required() || i.primaryKey() ? adIndexNullsDisallow
+                                                       : adIndexNullsAllow;
+  fillIndexColumns(index->columns(), i.columns);
+  return index;
+}
+
+// Rows read lazily: the first row alone (enough to know whether there is one), then the rest.
+class RowCursor : public Cursor {
+ public:
+  RowCursor(jet::Database& db, jet::TableDef def, std::vector<int> picked)
+      : db_(db), def_(std::move(def)), picked_(std::move(picked)) {
+    for (int i : picked_) names_.push_back(def_.columns[static_cast<std::size_t>(i)].name);
+  }
+  const std::vector<std::string>& fieldNames() const override { return names_; }
+  bool fetch(std::vector<Value>& row) override {
+    if (next_ == 0 && rows_.empty()) {
+      db_.scan(def_, [&](const jet::Row& r) {
+        rows_.push_back(project(r));
+        return false;
+      });
+    } else if (next_ == 1 && !all_) {
+      rows_.clear();
+      db_.scan(def_, [&](const jet::Row& r) {
+        rows_.push_back(project(r));
+        return true;
+      });
+      all_ = true;
+    }
+    if (next_ >= rows_.size()) return false;
+    row = rows_[next_++];
+    return true;
+  }
+
+ private:
+  std::vector<Value> project(const jet::Row& r) const {
+    std::vector<Value> out;
+    for (int i : picked_) out.push_back(r[static_cast<std::size_t>(i)]);
+    return out;
+  }
+
+  jet::Database& db_;
+  jet::TableDef def_;
+  std::vector<int> picked_;
+  std::vector<std::string> names_;
+  std::vector<std::vector<Value>> rows_;
+  std::size_t next_ = 0;
+  bool all_ = false;
+};
+
+// The fields of a view, without rows.
+class NoRows : public Cursor {
+ public:
+  explicit NoRows(std::vector<std::string> names) : names_(std::move(names)) {}
+  const std::vector<std::string>& fieldNames() const override { return names_; }
+  bool fetch(std::vector<Value>&) override { return false; }
+
+ private:
+  std::vector<std::string> names_;
+};
+
+// Splits "SELECT a, b FROM t" into its fields and table; false for anything else.
+bool parseSelect(const std::string& sql, std::vector<std::string>& fields, std::string& table) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char ch : sql + " ") {
+    if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == ',' || ch == ';') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += ch;
+    }
+  }
+  for (auto& w : words)
+    if (w.size() > 1 && w.front() == '[' && w.back() == ']') w = w.substr(1, w.size() - 2);
+  if (words.size() < 4 || upper(words[0]) != "SELECT") return false;
+  std::size_t i = 1;
+  for (; i < words.size() && upper(words[i]) != "FROM"; ++i) fields.push_back(words[i]);
+  if (fields.empty() || i + 2 != words.size()) return false;
+  table = words[i + 1];
+  return true;
+}
+
+bool isTrue(const Value& v) { return !v.isEmpty() && !v.isNull() && v.boolean(); }
+
+// A column of the catalog (ADO type numbers) as a Jet column.
+jet::ColumnSpec columnSpec(const Column& c) {
+  using jet::ColumnType;
+  const auto size = static_cast<std::uint16_t>(std::clamp<long>(c.DefinedSize, 0, 0xFFFF));
+  switch (c.Type) {
+    case adType::SmallInt: return {ColumnType::Integer};
+    case adType::Integer: return {ColumnType::Long};
+    case adType::Single: return {ColumnType::Single};
+    case adType::Double: return {ColumnType::Double};
+    case adType::Currency: return {ColumnType::Money};
+    case adType::Date:
+    case adType::DBTimeStamp: return {ColumnType::DateTime};
+    case adType::Boolean: return {ColumnType::Boolean};
+    case adType::TinyInt: return {ColumnType::Byte};
+    case adType::Guid: return {ColumnType::Guid};
+    case adType::Binary: return {ColumnType::Binary, size, true};
+    case adType::VarBinary: return {ColumnType::Binary, size};
+    case 129:
+    case 130: return {ColumnType::Text, size, true};
+    case adType::VarChar:
+    case adType::VarWChar: return {ColumnType::Text, size};
+    case adType::LongVarChar:
+    case adType::LongVarWChar: return {ColumnType::Memo};
+    case adType::LongVarBinary: return {ColumnType::Ole};
+    default:
+      throw Failure(jet::kJetCommand, "El tipo de datos " + std::to_string(c.Type) +
+                                          " del campo '" + c.Name + "' no existe en Access.");
+  }
+}
+
+class JetSession : public Session {
+ public:
+  explicit JetSession(jet::Database db) : file_(std::move(db)), db_(*file_) {
+    if (largeCatalog()) prefetchTables();
+  }
+  ~JetSession() override { waitForPrefetch(); }
+
+  // A catalog of a few dozen objects reads faster than a thread starts, however large the
+  // file's data. A damaged definition is left for the reading to report.
+  bool largeCatalog() {
+    try {
+      return db_.catalogRowCount() >= 128;
+    } catch (const Failure&) {
+      return false;
+    }
+  }
+
+  std::vector<std::pair<std::string, Value>> columnProperties() const override {
+    return {{prop::AutoIncrement, Value(false)},
+            {prop::Default, Value()},
+            {prop::Nullable, Value(true)},
+            {prop::AllowZeroLength, Value(false)}};
+  }
+
+ protected:
+  // About 6 KiB an object (2,000 tables of 20 fields and 3 indexes: 11 MB); the objects are
+  // read once, and loadTables() starts from them.
+  std::size_t catalogBytes() override { return db_.objects().size() * 6 * 1024; }
+
+  std::vector<std::shared_ptr<Table>> loadTables() override {
+    std::vector<std::pair<std::string, const jet::CatalogObject*>> shown;  // by upper-case name
+    for (const auto& o : db_.objects())
+      if (o.isTable() || o.isLinked() || o.isSelectQuery()) shown.emplace_back(upper(o.name), &o);
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto relations = foreignKeys();
+    const auto views = jet::queryColumns(db_);
+    std::vector<std::shared_ptr<Table>> out;
+    out.reserve(shown.size());
+    for (const auto& [key, o] : shown) out.push_back(build(*o, relations, views));
+    return out;
+  }
+
+  std::shared_ptr<Table> loadTable(const std::string& name) override {
+    for (const auto& o : db_.objects())
+      if ((o.isTable() || o.isLinked() || o.isSelectQuery()) && equalsIgnoreCase(o.name, name))
+        return build(o, foreignKeys(), jet::queryColumns(db_));
+    return nullptr;
+  }
+
+  SchemaChange doExecute(const std::string& sql) override {
+    const auto s = parseFieldStatement(sql);
+    if (!s) throw readOnly();
+    switch (s->kind) {
+      case FieldStatement::Kind::AddColumn:
+        jet::addColumn(db_, s->table, s->column, s->spec,
+                       jet::ColumnProperties{s->notNull ? std::optional<bool>(true) : std::nullopt,
+                                              s->defaultValue});
+        break;
+      case FieldStatement::Kind::DropColumn:
+        jet::dropColumn(db_, s->table, s->column);
+        break;
+      case FieldStatement::Kind::AlterColumn:
+        jet::alterColumn(db_, s->table, s->column, s->spec, s->notNull);
+        break;
+    }
+    return SchemaChange{{s->table}};
+  }
+
+  std::unique_ptr<Cursor> doOpen(const std::string& source, Source kind,
+                                 const std::vector<Value>&) override {
+    if (kind == Source::Table && !db_.findObject(source)) {
+      // A view opened by name shows its columns; its rows are not computed.
+      if (auto view = loadTable(source); view && view->Type != "LINK") {
+        std::vector<std::string> names;
+        for (const auto& c : view->Columns()) names.push_back(c->Name);
+        return std::make_unique<NoRows>(std::move(names));
+      }
+    }
+    std::vector<std::string> fields;
+    std::string table = source;
+    if (kind == Source::Text && !parseSelect(source, fields, table))
+      throw Failure(jet::kJetFailure,
+                    "El lector de Access no admite esta consulta: " + source);
+    jet::TableDef def = db_.tableDef(table);
+    std::vector<int> picked;
+    if (fields.empty() || (fields.size() == 1 && fields[0] == "*")) {
+      for (std::size_t i = 0; i < def.columns.size(); ++i) picked.push_back(static_cast<int>(i));
+    } else {
+      for (const auto& f : fields) {
+        const int at = def.findColumn(f);
+        if (at < 0)
+          throw Failure(jet::kJetFailure, "No se encontró el campo '" + f + "' en la tabla '" +
+                                              table + "'.");
+        picked.push_back(at);
+      }
+    }
+    return std::make_unique<RowCursor>(db_, std::move(def), std::move(picked));
+  }
+
+  // Closing lets the file go at once.
+  void doClose() override { file_.reset(); }
+
+  void doCreateTable(const Table&) override { throw readOnly(); }
+  void doAddColumn(const std::string& table, const Column& column) override {
+    const auto has = [&](const std::string& n) { return column.HasProperty(n); };
+    jet::ColumnSpec spec = columnSpec(column);
+    spec.autoNumber = has(prop::AutoIncrement) && isTrue(column.Property(prop::AutoIncrement));
+    jet::ColumnProperties props;
+    if (has(prop::Nullable) && column.Type != adType::Boolean)
+      props.required = !isTrue(column.Property(prop::Nullable));
+    if (has(prop::Default)) {
+      const Value& d = column.Property(prop::Default);
+      if (!d.isEmpty() && !d.isNull()) props.defaultValue = d.text();
+    }
+    props.allowZeroLength = has(prop::AllowZeroLength) && isTrue(column.Property(prop::AllowZeroLength));
+    jet::addColumn(db_, table, column.Name, spec, props);
+  }
+  void doSetColumnProperty(const std::string& table, const std::string& column,
+                           const std::string& name, const Value& value) override {
+    if (equalsIgnoreCase(name, prop::Default)) {
+      jet::setColumnProperty(db_, table, column, "DefaultValue", value);
+    } else if (equalsIgnoreCase(name, prop::AllowZeroLength)) {
+      jet::setColumnProperty(db_, table, column, "AllowZeroLength", Value(isTrue(value)));
+    } else if (equalsIgnoreCase(name, prop::Nullable)) {
+      jet::setColumnProperty(db_, table, column, "Required", Value(!isTrue(value)));
+    } else {
+      throw Failure(jet::kJetCommand, "La propiedad '" + name + "' no se puede cambiar en un campo que ya existe.");
+    }
+  }
+  void doCreateIndex(const std::string&, const Index&) override { throw readOnly(); }
+  void doCreateKey(const std::string&, const Key&) override { throw readOnly(); }
+  void doDropKey(const std::string&, const std::string&) override { throw readOnly(); }
+
+ private:
+  // Relations as foreign keys of the referencing table, by that table's upper-case name.
+  std::multimap<std::string, std::shared_ptr<Key>> foreignKeys() {
+    std::map<std::string, std::vector<jet::Relationship>> byName;
+    for (auto& r : db_.relationships())
+      if (r.enforced()) byName[upper(r.name)].push_back(r);
+    std::multimap<std::string, std::shared_ptr<Key>> out;
+    for (auto& [name, pairs] : byName) {
+      std::sort(pairs.begin(), pairs.end(),
+                [](const auto& a, const auto& b) { return a.columnIndex < b.columnIndex; });
+      auto key = std::make_shared<Key>();
+      key->Name = pairs.front().name;
+      key->Type = adKeyForeign;
+      key->RelatedTable = pairs.front().referencedTable;
+      key->UpdateRule = pairs.front().cascadeUpdates() ? adRICascade : adRINone;
+      key->DeleteRule = pairs.front().cascadeDeletes() ? adRICascade : adRINone;
+      for (const auto& p : pairs) key->AppendColumn(p.column).RelatedColumn = p.referencedColumn;
+      out.emplace(upper(pairs.front().table), key);
+    }
+    return out;
+  }
+
+  std::shared_ptr<Table> build(const jet::CatalogObject& o,
+                               const std::multimap<std::string, std::shared_ptr<Key>>& relations,
+                               const std::map<std::int32_t, std::vector<jet::QueryColumn>>& views) {
+    auto t = std::make_shared<Table>();
+    t->Name = o.name;
+    t->Type = typeText(o);
+    const bool jet4 = db_.format().version == jet::Version::Jet4;
+    if (o.isSelectQuery()) {
+      // A view's columns are those of the tables it shows, under the names it gives them.
+      const auto it = views.find(o.id);
+      if (it == views.end()) return t;
+      const auto block = std::make_shared<Column[]>(it->second.size());
+      std::size_t filled = 0;
+      for (const auto& qc : it->second) {
+        const jet::CatalogObject* source = db_.findObject(qc.table);
+        if (!source) continue;
+        const jet::TableDef def = db_.tableDef(source->tablePage());
+        const int at = def.findColumn(qc.column);
+        if (at < 0) continue;
+        Column& col = block[filled++];
+        fillColumn(col, def.columns[static_cast<std::size_t>(at)],
+                   source->properties.forTarget(qc.column), jet4);
+        col.Name = qc.name;
+      }
+      t->columns().adopt(block, filled);
+      return t;
+    }
+    if (!o.isTable()) return t;
+    const jet::TableDef def = db_.tableDef(o.tablePage());
+    const auto block = std::make_shared<Column[]>(def.columns.size());
+    for (std::size_t i = 0; i < def.columns.size(); ++i)
+      fillColumn(block[i], def.columns[i], o.properties.forTarget(def.columns[i].name), jet4);
+    t->columns().adopt(block, def.columns.size());
+    for (const auto& i : def.indexes) {
+      // Jet's own index on the referenced side of a relation (".rB") is not shown.
+      if (i.foreignKey() && startsWith(i.name, ".")) continue;
+      t->indexes().add(toIndex(i));
+      if (i.primaryKey() || (i.unique() && !i.foreignKey())) {
+        auto key = std::make_shared<Key>();
+        key->Name = i.name;
+        key->Type = i.primaryKey() ? adKeyPrimary : adKeyUnique;
+        fillIndexColumns(key->columns(), i.columns);
+        t->keys().add(key);
+      }
+    }
+    const auto [from, to] = relations.equal_range(upper(o.name));
+    for (auto it = from; it != to; ++it) t->keys().add(it->second->clone());
+    return t;
+  }
+
+  std::optional<jet::Database> file_;
+  jet::Database& db_;  // the open file; no call reaches it once the session is closed
+};
+
+}  // namespace
+
+std::shared_ptr<Session> openFile(const std::string& path, NoticeSink notice) {
+  jet::Database db = jet::Database::open(path, std::move(notice));
+  return std::make_shared<JetSession>(std::move(db));
+}
+
+std::shared_ptr<Session> openBuffer(std::vector<std::uint8_t> bytes) {
+  return std::make_shared<JetSession>(jet::Database::openBuffer(std::move(bytes)));
+}
+
+void registerJetProvider(Providers& providers) {
+  // The same reader for both: it knows each file's version from the file itself.
+  for (const char* name : {"Microsoft.Jet.OLEDB.4.0", "Microsoft.ACE.OLEDB.12.0"})
+    providers.add(name, [](const OpenRequest& r) {
+      return openFile(r.text.get("Data Source"), r.notice);
+    });
+}
+
+}  // namespace brenik::access

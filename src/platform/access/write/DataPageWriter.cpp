@@ -1,0 +1,247 @@
+#include "platform/access/write/DataPageWriter.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/access/format/Errors.h"
+#include "platform/access/read/UsageMap.h"
+#include "platform/access/write/UsageMapWriter.h"
+
+namespace brenik::jet {
+
+namespace {
+
+constexpr const char* kWhat = "página de datos";
+constexpr std::size_t kMaxRowsOnPage = 255;
+constexpr std::size_t kFreeSpace = 2;
+constexpr std::size_t kOwner = 4;
+constexpr std::size_t kOverflowPointer = 4;
+constexpr std::uint8_t kLval[4] = {'L', 'V', 'A', 'L'};
+
+void put16(std::uint8_t* p, std::size_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void put32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+struct StoredSlot {
+  std::uint16_t flags;
+  ByteString bytes;
+};
+
+// Lays the rows out again from the end of the page, keeping their numbers and flags; false
+// (and the page untouched) when they do not fit.
+bool relayPage(PageSpace& space, std::uint32_t number, const std::vector<StoredSlot>& rows) {
+  const Format& f = space.format();
+  std::size_t used = f.dataRowTable;
+  for (const StoredSlot& r : rows) used += 2 + r.bytes.size();
+  if (used > f.pageSize) return false;
+  std::uint8_t* p = space.change(number);
+  std::size_t end = f.pageSize;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    end -= rows[i].bytes.size();
+    if (!rows[i].bytes.empty()) std::memcpy(p + end, rows[i].bytes.data(), rows[i].bytes.size());
+    put16(p + f.dataRowTable + 2 * i, end | rows[i].flags);
+  }
+  std::memset(p + f.dataRowTable + 2 * rows.size(), 0, end - (f.dataRowTable + 2 * rows.size()));
+  put16(p + f.dataRowCount, rows.size());
+  put16(p + kFreeSpace, f.pageSize - used);
+  return true;
+}
+
+std::vector<StoredSlot> slotsOf(PageSpace& space, std::uint32_t number) {
+  const Format& f = space.format();
+  const Page page = space.pager().page(number, kWhat);
+  std::vector<StoredSlot> out;
+  const std::uint16_t count = rowCount(page, f);
+  for (std::uint16_t r = 0; r < count; ++r) {
+    const RowSpan s = rowSpan(page.bytes, f, r);
+    const auto flags = static_cast<std::uint16_t>(page.bytes.u16(f.dataRowTable + 2u * r) &
+                                                  (kRowDeleted | kRowOverflow));
+    out.push_back({flags, ByteString(page.bytes.data() + s.start, page.bytes.data() + s.end)});
+  }
+  return out;
+}
+
+void countRows(PageSpace& space, const TableDef& table, int delta) {
+  const Format& f = space.format();
+  std::uint8_t* p = space.change(table.page);
+  const auto rows = static_cast<std::uint32_t>(static_cast<std::int64_t>(le32(p + f.tdefRowCount)) + delta);
+  put32(p + f.tdefRowCount, rows);
+}
+
+}  // namespace
+
+std::uint32_t newRowPage(PageSpace& space, std::uint32_t owner, bool longValues) {
+  const Format& f = space.format();
+  const std::uint32_t number = space.allocate();
+  std::uint8_t* p = space.change(number);
+  p[0] = kDataPage;
+  p[1] = 0x01;
+  put16(p + kFreeSpace, f.pageSize - f.dataRowTable);
+  if (longValues)
+    std::memcpy(p + kOwner, kLval, sizeof kLval);
+  else
+    put32(p + kOwner, owner);
+  return number;
+}
+
+bool roomFor(PageSpace& space, std::uint32_t page, std::size_t rowSize) {
+  const Format& f = space.format();
+  const Page p = space.pager().page(page, kWhat);
+  return p.bytes.u16(kFreeSpace) >= rowSize + 2 && rowCount(p, f) < kMaxRowsOnPage;
+}
+
+std::uint16_t addRowToPage(PageSpace& space, std::uint32_t page, const ByteString& row,
+                           std::uint16_t flags) {
+  const Format& f = space.format();
+  const Page before = space.pager().page(page, kWhat);
+  const std::uint16_t count = rowCount(before, f);
+  if (count >= kMaxRowsOnPage) damaged(page, kWhat, "no caben más filas");
+  // Rows lie back to back from the end of the page: the new one ends where the last begins.
+  const std::size_t end = count == 0 ? f.pageSize : rowSpan(before.bytes, f, static_cast<std::uint16_t>(count - 1)).start;
+  const std::size_t tableEnd = f.dataRowTable + 2u * (count + 1u);
+  if (end < tableEnd || end - tableEnd < row.size()) damaged(page, kWhat, "la fila no cabe");
+  std::uint8_t* p = space.change(page);
+  const std::size_t start = end - row.size();
+  if (!row.empty()) std::memcpy(p + start, row.data(), row.size());
+  put16(p + f.dataRowTable + 2u * count, start | flags);
+  put16(p + f.dataRowCount, count + 1u);
+  put16(p + kFreeSpace, le16(p + kFreeSpace) - (row.size() + 2));
+  return count;
+}
+
+std::vector<std::uint32_t> TableRows::pointers() {
+  const Format& f = space_.format();
+  std::vector<std::uint32_t> out;
+  for (const std::uint32_t number : usageMapPages(space_.pager(), table_.usageMap, table_.page)) {
+    const Page page = tableDataPage(space_.pager(), number, table_.page);
+    const std::uint16_t count = rowCount(page, f);
+    for (std::uint16_t r = 0; r < count; ++r)
+      if (!rowSpan(page.bytes, f, r).deleted) out.push_back(number << 8 | r);
+  }
+  return out;
+}
+
+RowSlot TableRows::data(std::uint32_t pointer) {
+  RowSlot slot = rowAt(space_.pager(), pointer, kWhat);
+  if (slot.deleted) slot.bytes.fail("la fila está borrada");
+  if (slot.overflow) slot = rowAt(space_.pager(), slot.bytes.u32(0), kWhat);
+  return slot;
+}
+
+// The page rows went to last while it has room; at first the table's last data page when the
+// free-space map lists it; else a new page.
+std::uint32_t TableRows::pageWithRoom(std::size_t rowSize, std::uint32_t avoid) {
+  if (current_ != 0 && current_ != avoid) {
+    if (roomFor(space_, current_, rowSize)) return current_;
+    removeFromUsageMap(space_, table_.freeMap, current_);
+  } else {
+    const auto pages = usageMapPages(space_.pager(), table_.usageMap, table_.page);
+    for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
+      tableDataPage(space_.pager(), *it, table_.page);
+      if (*it != avoid && usageMapHas(space_, table_.freeMap, *it)) {
+        if (roomFor(space_, *it, rowSize)) return current_ = *it;
+        removeFromUsageMap(space_, table_.freeMap, *it);
+      }
+      break;
+    }
+  }
+  current_ = newRowPage(space_, table_.page, false);
+  addToUsageMap(space_, table_.usageMap, current_);
+  addToUsageMap(space_, table_.freeMap, current_);
+  return current_;
+}
+
+std::uint32_t TableRows::insert(const ByteString& row) {
+  const std::uint32_t page = pageWithRoom(row.size());
+  const std::uint16_t r = addRowToPage(space_, page, row, 0);
+  countRows(space_, table_, +1);
+  return page << 8 | r;
+}
+
+void TableRows::replace(std::uint32_t pointer, const ByteString& row) {
+  const std::uint32_t headPage = pointer >> 8;
+  const auto headRow = static_cast<std::uint16_t>(pointer & 0xFF);
+  std::vector<StoredSlot> head = slotsOf(space_, headPage);
+  if (headRow >= head.size() || (head[headRow].flags & kRowDeleted))
+    damaged(headPage, kWhat, "la fila " + std::to_string(headRow) + " no existe");
+  if (!(head[headRow].flags & kRowOverflow)) {
+    head[headRow].bytes = row;
+    if (relayPage(space_, headPage, head)) return;
+  } else {
+    // The row lives elsewhere already: its present place first.
+    const std::uint32_t target = le32(head[headRow].bytes.data());
+    std::vector<StoredSlot> there = slotsOf(space_, target >> 8);
+    const auto r = static_cast<std::uint16_t>(target & 0xFF);
+    if (r < there.size()) {
+      there[r].bytes = row;
+      if (relayPage(space_, target >> 8, there)) return;
+    }
+    dropMoved(target);
+  }
+  // Moved to another page; the place the pointer names keeps only the way there.
+  head = slotsOf(space_, headPage);
+  head[headRow] = {kRowOverflow, moveAway(row, head[headRow].bytes.size(), headPage)};
+  if (!relayPage(space_, headPage, head)) damaged(headPage, kWhat, "no cabe el puntero de la fila");
+}
+
+// The moved row is marked deleted so that a scan of the pages sees it once, through the
+// pointer left in its place.
+ByteString TableRows::moveAway(const ByteString& row, std::size_t placeSize, std::uint32_t from) {
+  const std::uint32_t page = pageWithRoom(row.size(), from);
+  const std::uint16_t moved = addRowToPage(space_, page, row, kRowDeleted);
+  ByteString way(std::max<std::size_t>(placeSize, kOverflowPointer), 0);
+  put32(way.data(), page << 8 | moved);
+  return way;
+}
+
+void TableRows::replaceOnPage(std::vector<std::pair<std::uint32_t, ByteString>> rows) {
+  if (rows.empty()) return;
+  const std::uint32_t page = rows.front().first >> 8;
+  std::vector<StoredSlot> slots = slotsOf(space_, page);
+  std::vector<std::pair<std::uint16_t, ByteString>> here;
+  for (auto& [pointer, bytes] : rows) {
+    const auto r = static_cast<std::uint16_t>(pointer & 0xFF);
+    if ((pointer >> 8) != page || r >= slots.size() || (slots[r].flags & kRowDeleted))
+      damaged(page, kWhat, "la fila " + std::to_string(r) + " no existe");
+    if (slots[r].flags & kRowOverflow) {
+      replace(pointer, bytes);  // lives elsewhere already
+      continue;
+    }
+    here.emplace_back(r, std::move(bytes));
+  }
+  slots = slotsOf(space_, page);
+  std::vector<std::size_t> oldSize(slots.size());
+  for (std::size_t i = 0; i < slots.size(); ++i) oldSize[i] = slots[i].bytes.size();
+  for (const auto& [r, bytes] : here) slots[r].bytes = bytes;
+  for (auto it = here.rbegin(); !relayPage(space_, page, slots); ++it) {
+    if (it == here.rend()) damaged(page, kWhat, "las filas no caben");
+    slots[it->first] = {kRowOverflow, moveAway(it->second, oldSize[it->first], page)};
+  }
+}
+
+void TableRows::remove(std::uint32_t pointer) {
+  const Format& f = space_.format();
+  std::uint8_t* p = space_.change(pointer >> 8);
+  const std::size_t at = f.dataRowTable + 2u * (pointer & 0xFF);
+  const std::uint16_t flags = le16(p + at);
+  if ((flags & (kRowDeleted | kRowOverflow)) == kRowOverflow)
+    dropMoved(le32(p + (flags & kRowOffsetMask)));
+  put16(p + at, le16(p + at) | kRowDeleted | kRowOverflow);
+  countRows(space_, table_, -1);
+}
+
+// The place a moved row had: deleted for every reader (a place marked only "moved here" is a
+// row to some of them) and its bytes given back to the page.
+void TableRows::dropMoved(std::uint32_t place) {
+  std::vector<StoredSlot> slots = slotsOf(space_, place >> 8);
+  const auto r = static_cast<std::uint16_t>(place & 0xFF);
+  if (r >= slots.size()) damaged(place >> 8, kWhat, "la fila " + std::to_string(r) + " no existe");
+  slots[r] = {static_cast<std::uint16_t>(kRowDeleted | kRowOverflow), {}};
+  relayPage(space_, place >> 8, slots);
+}
+
+}  // namespace brenik::jet

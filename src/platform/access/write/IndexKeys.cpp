@@ -1,0 +1,482 @@
+#include "platform/access/write/IndexKeys.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "platform/access/format/Errors.h"
+#include "platform/access/format/GeneralSortOrder.h"
+#include "platform/access/format/Text.h"
+#include "platform/access/read/DataPage.h"
+#include "platform/access/read/Rows.h"
+#include "platform/access/write/DataPageWriter.h"
+#include "util/Failure.h"
+
+namespace brenik::jet {
+
+namespace {
+
+constexpr std::uint8_t kAscending = 0x7F;
+constexpr std::uint8_t kNullAscending = 0x00;
+// Text keys: the primary weights end with this, and so does each later run.
+constexpr std::uint8_t kEndRun = 0x01;
+constexpr std::uint8_t kNoAccent = 0x02;
+constexpr std::uint8_t kEndKey = 0x00;
+// A positional character: 0x8000 | (7 + 4 × characters before it), big endian, then 0x06 and
+// its code.
+constexpr unsigned kPositionFlag = 0x8000;
+constexpr unsigned kPositionBase = 7;
+constexpr unsigned kPositionStep = 4;
+constexpr std::uint8_t kPositionMid = 0x06;
+// Binary and GUID keys: 8-byte segments, each followed by 9 when more follow, else by the
+// count of bytes it holds.
+constexpr std::size_t kSegment = 8;
+constexpr std::uint8_t kMoreSegments = 9;
+constexpr std::size_t kGuidBytes = 16;
+constexpr std::uint16_t kGeneralOrder = 1033;
+constexpr char32_t kSharpS = 0x00DF;
+
+const GeneralWeight* weightOf(char32_t c) {
+  // Most text is Latin-1: those characters are looked up directly.
+  static const std::array<const GeneralWeight*, 256> latin1 = [] {
+    std::array<const GeneralWeight*, 256> table{};
+    for (const GeneralWeight& w : kGeneralWeights)
+      if (w.ch < 256) table[w.ch] = &w;
+    return table;
+  }();
+  if (c < 256) return latin1[c];
+  const auto it = std::lower_bound(kGeneralWeights.begin(), kGeneralWeights.end(), c,
+                                   [](const GeneralWeight& w, char32_t x) { return w.ch < x; });
+  return it != kGeneralWeights.end() && it->ch == c ? &*it : nullptr;
+}
+
+// The text's characters; what is not valid UTF-8 becomes U+FFFD, which no key takes.
+std::u32string codePoints(const std::string& utf8) {
+  std::u32string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const std::size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+    if (n == 0 || i + n > utf8.size()) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    char32_t c = n == 1 ? b : b & (0x3F >> (n - 1));
+    for (std::size_t k = 1; k < n; ++k)
+      c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    out.push_back(c);
+    i += n;
+  }
+  return out;
+}
+
+std::string utf8Of(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | c >> 6);
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | c >> 12);
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | c >> 18);
+    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// "'Ł' (U+0141)" (a control character is not shown).
+std::string characterName(char32_t c) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  return "'" + (c < 0x20 ? std::string() : utf8Of(c)) + "' (" + code + ")";
+}
+
+[[noreturn]] void unsupportedCharacter(const std::string& text, char32_t c) {
+  refuse(kJetIntegrity, "No se puede calcular la clave de índice del texto '" + text +
+                            "': el carácter " + characterName(c) +
+                            " no está en el orden de clasificación General admitido.");
+}
+
+// Letters weigh from 'a' to 'z'.
+constexpr std::uint8_t kFirstLetter = 0x4A;
+constexpr std::uint8_t kLastLetter = 0x78;
+
+// Æ, Œ, Þ and their small letters weigh as two letters, like ß.
+bool twoLetters(const GeneralWeight& w) {
+  return w.primary[0] >= kFirstLetter && w.primary[0] <= kLastLetter &&
+         w.primary[1] >= kFirstLetter && w.primary[1] <= kLastLetter;
+}
+
+// The Access that gives ß two positions may give them two as well: no file it wrote shows one.
+[[noreturn]] void unknownInTwoPositions(const std::string& text, char32_t c) {
+  refuse(kJetIntegrity, "No se puede calcular la clave de índice del texto '" + text +
+                            "': este índice pesa la 'ß' como dos letras, y no se sabe cómo pesa "
+                            "el carácter " +
+                            characterName(c) + ".");
+}
+
+[[noreturn]] void undecidedSharpS(const std::string& text) {
+  refuse(kJetIntegrity, "No se puede calcular la clave de índice del texto '" + text +
+                            "': Access escribe la " + characterName(kSharpS) +
+                            " de dos formas en las claves, y ninguna entrada de este índice dice "
+                            "cuál usa.");
+}
+
+// Stored little endian, keyed big endian.
+void appendReversed(ByteString& out, const std::uint8_t* p, std::size_t n) {
+  for (std::size_t i = n; i-- > 0;) out.push_back(p[i]);
+}
+
+void appendInteger(ByteString& out, const Bytes& data, std::size_t n) {
+  data.require(0, n);
+  const std::size_t at = out.size();
+  appendReversed(out, data.data(), n);
+  out[at] ^= 0x80;
+}
+
+// Floating point: positive values with the sign bit flipped, negative ones wholly inverted.
+void appendFloat(ByteString& out, const Bytes& data, std::size_t n) {
+  data.require(0, n);
+  const std::size_t at = out.size();
+  appendReversed(out, data.data(), n);
+  if (out[at] & 0x80) {
+    for (std::size_t i = at; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(~out[i]);
+  } else {
+    out[at] ^= 0x80;
+  }
+}
+
+// The GUID's 16 bytes in the order of its text: the row stores its first three groups little
+// endian.
+std::array<std::uint8_t, kGuidBytes> guidText(const std::uint8_t* p) {
+  std::array<std::uint8_t, kGuidBytes> out{};
+  std::copy(p, p + kGuidBytes, out.begin());
+  std::reverse(out.begin(), out.begin() + 4);
+  std::reverse(out.begin() + 4, out.begin() + 6);
+  std::reverse(out.begin() + 6, out.begin() + 8);
+  return out;
+}
+
+// A value of no bytes has no segment at all: the flag alone (binIdxTestV2010.accdb).
+void appendSegments(ByteString& out, const std::uint8_t* p, std::size_t n) {
+  std::size_t done = 0;
+  while (done < n) {
+    const std::size_t take = std::min(kSegment, n - done);
+    out.insert(out.end(), p + done, p + done + take);
+    out.insert(out.end(), kSegment - take, 0);
+    done += take;
+    out.push_back(done < n ? kMoreSegments : static_cast<std::uint8_t>(take));
+  }
+}
+
+bool keyedType(ColumnType type) {
+  switch (type) {
+    case ColumnType::Boolean:
+    case ColumnType::Byte:
+    case ColumnType::Integer:
+    case ColumnType::Long:
+    case ColumnType::Money:
+    case ColumnType::Single:
+    case ColumnType::Double:
+    case ColumnType::DateTime:
+    case ColumnType::Binary:
+    case ColumnType::Text:
+    case ColumnType::Guid:
+      return true;
+    default:
+      return false;
+  }
+}
+
+[[noreturn]] void unsupportedType(const Column& column) {
+  refuse(kJetIntegrity, "No se puede calcular la clave de índice de la columna '" + column.name +
+                            "': este programa no calcula claves de índice de su tipo.");
+}
+
+}  // namespace
+
+ByteString generalTextKey(const std::string& utf8, KeyForm::SharpS sharpS) {
+  std::u32string text = codePoints(utf8);
+  while (!text.empty() && text.back() == U' ') text.pop_back();
+  ByteString primary;
+  primary.reserve(text.size() + 8);
+  ByteString accents;         // one byte a position, kNoAccent where there is none
+  std::size_t accentEnd = 0;  // accents beyond this are all kNoAccent and left out
+  ByteString positional;
+  std::size_t position = 0;
+  for (const char32_t c : text) {
+    const GeneralWeight* w = weightOf(c);
+    if (w == nullptr) unsupportedCharacter(utf8, c);
+    // Where both forms give one key, it is exact whichever the index uses.
+    if (c == kSharpS && sharpS == KeyForm::SharpS::Unknown) {
+      ByteString one = generalTextKey(utf8, KeyForm::SharpS::One);
+      if (one != generalTextKey(utf8, KeyForm::SharpS::Two)) undecidedSharpS(utf8);
+      return one;
+    }
+    if (c != kSharpS && sharpS == KeyForm::SharpS::Two && twoLetters(*w))
+      unknownInTwoPositions(utf8, c);
+    // Two positions: the primary weight of each s, no accent.
+    if (c == kSharpS && sharpS == KeyForm::SharpS::Two) {
+      primary.insert(primary.end(), {w->primary[0], w->primary[1]});
+      accents.insert(accents.end(), {kNoAccent, kNoAccent});
+      position += 2;
+      continue;
+    }
+    if (w->positional != 0) {
+      const unsigned at =
+          kPositionFlag | (kPositionBase + kPositionStep * static_cast<unsigned>(position));
+      positional.push_back(static_cast<std::uint8_t>(at >> 8));
+      positional.push_back(static_cast<std::uint8_t>(at));
+      positional.push_back(kPositionMid);
+      positional.push_back(w->positional);
+    }
+    if (w->primary[0] == 0) continue;
+    primary.push_back(w->primary[0]);
+    if (w->primary[1] != 0) primary.push_back(w->primary[1]);
+    accents.push_back(w->accent != 0 ? w->accent : kNoAccent);
+    if (w->accent != 0) accentEnd = accents.size();
+    ++position;
+  }
+  ByteString key = std::move(primary);
+  key.push_back(kEndRun);
+  key.insert(key.end(), accents.begin(), accents.begin() + static_cast<std::ptrdiff_t>(accentEnd));
+  if (!positional.empty()) {
+    key.insert(key.end(), {kEndRun, kEndRun, kEndRun});
+    key.insert(key.end(), positional.begin(), positional.end());
+  }
+  key.push_back(kEndKey);
+  return key;
+}
+
+namespace {
+
+[[noreturn]] void otherSortOrder(const Column& column) {
+  refuse(kJetIntegrity, "No se puede calcular la clave de índice de la columna '" + column.name +
+                            "': su orden de clasificación (" + std::to_string(column.misc) +
+                            ", versión " + std::to_string(column.sortVersion) +
+                            ") no es el General de Access 2000 a 2007, el único que este "
+                            "programa conoce.");
+}
+
+// One column's part of a key from its stored bytes (`present` false: null; for a boolean, its
+// value).
+void appendKey(ByteString& out, const Format& format, const Column& column, bool present,
+               const Bytes& data, bool ascending, const KeyForm& form) {
+  const std::size_t at = out.size();
+  const bool isBoolean = column.kind() == ColumnType::Boolean;
+  const bool segmented = column.kind() == ColumnType::Guid || column.kind() == ColumnType::Binary;
+  if (!present && !isBoolean) {
+    out.push_back(kNullAscending);
+  } else {
+    out.push_back(kAscending);
+    switch (column.kind()) {
+      case ColumnType::Boolean:
+        out.push_back(present ? 0x00 : 0xFF);
+        break;
+      case ColumnType::Byte:
+        out.push_back(data.u8(0));
+        break;
+      case ColumnType::Integer:
+        appendInteger(out, data, 2);
+        break;
+      case ColumnType::Long:
+        appendInteger(out, data, 4);
+        break;
+      case ColumnType::Money:
+        appendInteger(out, data, 8);
+        break;
+      case ColumnType::Single:
+        appendFloat(out, data, 4);
+        break;
+      case ColumnType::Double:
+      case ColumnType::DateTime:
+        appendFloat(out, data, 8);
+        break;
+      case ColumnType::Text: {
+        if (column.misc != kGeneralOrder || column.sortVersion != 0) otherSortOrder(column);
+        const ByteString text =
+            generalTextKey(decodeText(format.unicode, data.data(), data.size()), form.sharpS);
+        out.insert(out.end(), text.begin(), text.end());
+        break;
+      }
+      case ColumnType::Guid: {
+        data.require(0, kGuidBytes);
+        const auto text = guidText(data.data());
+        appendSegments(out, form.guidAsText ? text.data() : data.data(), kGuidBytes);
+        break;
+      }
+      case ColumnType::Binary:
+        appendSegments(out, data.data(), data.size());
+        break;
+      default:
+        unsupportedType(column);
+    }
+  }
+  if (!ascending) {
+    for (std::size_t i = at; i < out.size(); ++i) out[i] = static_cast<std::uint8_t>(~out[i]);
+    // The 09 after each full segment stays as it is (binIdxTestV2010.accdb, made by Access).
+    if (segmented && present)
+      for (std::size_t i = at + kSegment + 1; i + 1 < out.size(); i += kSegment + 1)
+        out[i] = kMoreSegments;
+    // An inverted text ends in 0xFF, so a second end byte keeps a shorter text after a longer one.
+    if (column.kind() == ColumnType::Text && present) out.push_back(kEndKey);
+  }
+}
+
+// Where each key column of the index is in TableDef::columns.
+std::vector<std::size_t> keyColumns(const TableDef& table, const RealIndex& index) {
+  std::vector<std::size_t> out;
+  for (const IndexColumn& ic : index.columns) {
+    const auto col = std::find_if(table.columns.begin(), table.columns.end(),
+                                  [&](const Column& c) { return c.number == ic.number; });
+    if (col == table.columns.end())
+      fail("El índice usa la columna " + std::to_string(ic.number) + ", que no existe.");
+    out.push_back(static_cast<std::size_t>(col - table.columns.begin()));
+  }
+  return out;
+}
+
+// Which parts of the form a row's key depends on: a GUID that is there, a text with a ß (its
+// byte 0xDF appears in both ways texts are stored).
+struct FormParts {
+  bool guid = false;
+  bool sharpS = false;
+};
+
+FormParts partsOf(const Format& format, const TableDef& table, const RealIndex& index,
+                  const Bytes& stored) {
+  FormParts out;
+  const StoredRow row(format, table, stored);
+  for (const std::size_t i : keyColumns(table, index)) {
+    const ColumnType kind = table.columns[i].kind();
+    if ((kind != ColumnType::Guid && kind != ColumnType::Text) || !row.present(i)) continue;
+    const Bytes data = row.data(i);
+    if (kind == ColumnType::Guid)
+      out.guid = true;
+    else if (std::find(data.data(), data.data() + data.size(), 0xDF) != data.data() + data.size())
+      out.sharpS = true;
+  }
+  return out;
+}
+
+}  // namespace
+
+KeyForm keyFormOf(Pager& pager, const TableDef& table, const RealIndex& index,
+                  const std::vector<IndexEntry>& entries) {
+  using SharpS = KeyForm::SharpS;
+  KeyForm form;
+  const auto has = [&](ColumnType kind) {
+    const std::vector<std::size_t> at = keyColumns(table, index);
+    return std::any_of(at.begin(), at.end(),
+                       [&](std::size_t i) { return table.columns[i].kind() == kind; });
+  };
+  // Parts the index has no column for are settled from the start.
+  bool guidSettled = !has(ColumnType::Guid);
+  const bool text = has(ColumnType::Text);
+  const Format& f = pager.format();
+  for (const IndexEntry& e : entries) {
+    if (guidSettled && (!text || form.sharpS != SharpS::Unknown)) break;
+    try {
+      RowSlot row = rowAt(pager, e.pointer, "fila de datos");
+      if (row.overflow) row = rowAt(pager, row.bytes.u32(0), "fila de datos");
+      const FormParts parts = partsOf(f, table, index, row.bytes);
+      const bool guidOpen = parts.guid && !guidSettled;
+      const bool sharpOpen = parts.sharpS && form.sharpS == SharpS::Unknown;
+      if (!guidOpen && !sharpOpen) continue;
+      // The ways the open parts can be that give the entry's key; a part is settled when they
+      // all agree on it.
+      std::vector<KeyForm> matching;
+      for (const bool guid : {true, false})
+        for (const SharpS sharp : {SharpS::One, SharpS::Two}) {
+          if ((!guidOpen && guid != form.guidAsText) || (!sharpOpen && sharp != SharpS::One))
+            continue;
+          const KeyForm k{guid, sharpOpen ? sharp : form.sharpS};
+          try {
+            if (rowIndexKey(f, table, index, row.bytes, k) == e.key) matching.push_back(k);
+          } catch (const Failure&) {
+            // A form that cannot key the row is not the one its entry has.
+          }
+        }
+      if (matching.empty()) continue;
+      const auto all = [&](auto same) {
+        return std::all_of(matching.begin(), matching.end(), same);
+      };
+      if (guidOpen &&
+          all([&](const KeyForm& k) { return k.guidAsText == matching[0].guidAsText; })) {
+        form.guidAsText = matching[0].guidAsText;
+        guidSettled = true;
+      }
+      if (sharpOpen && all([&](const KeyForm& k) { return k.sharpS == matching[0].sharpS; }))
+        form.sharpS = matching[0].sharpS;
+    } catch (const Failure&) {
+      // A row that cannot be read or keyed settles nothing.
+    }
+  }
+  return form;
+}
+
+void appendColumnKey(ByteString& out, const Format& format, const Column& column, const Cell& cell,
+                     bool ascending, const KeyForm& form) {
+  appendKey(out, format, column, cell.present,
+            Bytes(cell.bytes.data(), cell.bytes.size(), 0, "fila de datos"), ascending, form);
+}
+
+ByteString indexKey(const Format& format, const TableDef& table, const RealIndex& index,
+                    const Cells& cells, const KeyForm& form) {
+  ByteString key;
+  const std::vector<std::size_t> at = keyColumns(table, index);
+  static const Cell kAbsent;
+  for (std::size_t k = 0; k < at.size(); ++k)
+    appendColumnKey(key, format, table.columns[at[k]],
+                    at[k] < cells.size() ? cells[at[k]] : kAbsent, index.columns[k].ascending,
+                    form);
+  return key;
+}
+
+std::optional<ByteString> rowIndexKey(const Format& format, const TableDef& table,
+                                      const RealIndex& index, const Bytes& stored,
+                                      const KeyForm& form) {
+  const std::vector<std::size_t> at = keyColumns(table, index);
+  const StoredRow row(format, table, stored);
+  bool anyValue = false;
+  ByteString key;
+  for (std::size_t k = 0; k < at.size(); ++k) {
+    const Column& c = table.columns[at[k]];
+    const bool present = row.present(at[k]);
+    anyValue = anyValue || present || c.kind() == ColumnType::Boolean;
+    const bool data = present && c.kind() != ColumnType::Boolean;
+    appendKey(key, format, c, present, data ? row.data(at[k]) : Bytes(), index.columns[k].ascending,
+              form);
+  }
+  if ((index.flags & idxflag::kIgnoreNulls) && !anyValue) return std::nullopt;
+  return key;
+}
+
+std::vector<IndexEntry> indexEntries(PageSpace& space, const TableDef& table,
+                                     const RealIndex& index, const KeyForm& form) {
+  std::vector<IndexEntry> out;
+  TableRows rows(space, table);
+  const std::vector<std::uint32_t> pointers = rows.pointers();
+  out.reserve(pointers.size());
+  for (const std::uint32_t pointer : pointers)
+    if (auto key = rowIndexKey(space.format(), table, index, rows.data(pointer).bytes, form))
+      out.push_back(IndexEntry{std::move(*key), pointer});
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool keyable(const TableDef& table, const RealIndex& index) {
+  for (const IndexColumn& ic : index.columns)
+    for (const Column& c : table.columns)
+      if (c.number == ic.number && !keyedType(c.kind())) return false;
+  return true;
+}
+
+}  // namespace brenik::jet

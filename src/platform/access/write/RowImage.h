@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/access/read/Rows.h"
+#include "platform/access/write/TableDefImage.h"
+
+namespace brenik::jet {
+
+// One column of a row as stored: absent (null, or a false boolean) or its bytes as they lie in
+// the row (for a long value, its 12-byte field and any inline data).
+struct Cell {
+  bool present = false;
+  ByteString bytes;
+};
+using Cells = std::vector<Cell>;  // in TableDef::columns order
+
+// The longest row a Jet 4 data page takes.
+constexpr std::size_t kMaxRowSize = 4060;
+
+Cells cellsOf(const Format& format, const TableDef& table, const Bytes& row);
+
+// The stored form of a row of `table` holding `cells`, at least `minSize` bytes long (the
+// padding goes where Access puts it, before the offsets). Fails when the row would be longer
+// than a page takes. Jet 4 only.
+ByteString buildRow(const Format& format, const TableDef& table, const Cells& cells,
+                    std::size_t minSize = 0);
+
+}  // namespace brenik::jet
