@@ -66,11 +66,6 @@ std::uint32_t tablePage(const std::string& file, const std::string& table) {
   return db.findObject(table)->tablePage();
 }
 
-void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 TEST(JetDamage, WhatIsNotADatabaseFile) {
   const std::string dir = ::testing::TempDir() + "/jet_damage_dir";
   std::filesystem::create_directories(dir);
@@ -153,9 +148,9 @@ TEST(JetDamage, DamagedTableDefinitionsSayWhere) {
     std::string says;
   } cases[] = {
       {"otro tipo de página", [&](auto& b) { b[at] = 0x01; }, where},
-      {"cadena cíclica", [&](auto& b) { put32(b, at + 4, page); },
+      {"cadena cíclica", [&](auto& b) { put32(b.data() + at + 4, page); },
        where + " (la cadena de páginas vuelve"},
-      {"siguiente página fuera", [&](auto& b) { put32(b, at + 4, 0x00FFFFF0); },
+      {"siguiente página fuera", [&](auto& b) { put32(b.data() + at + 4, 0x00FFFFF0); },
        "fuera del archivo"},
       {"demasiadas columnas",
        [&](auto& b) {
@@ -251,7 +246,7 @@ TEST(JetDamage, DamagedLongValueChainIsACycleNotAHang) {
           std::string(bytes.begin() + static_cast<long>(nextAt) + 4,
                       bytes.begin() + static_cast<long>(nextAt) + 8) != "LVAL")
         continue;
-      put32(bytes, at + start, static_cast<std::uint32_t>(p << 8 | r));  // back to itself
+      put32(bytes.data() + at + start, static_cast<std::uint32_t>(p << 8 | r));  // back to itself
       damaged = true;
     }
   }

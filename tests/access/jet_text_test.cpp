@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/access/format/Bytes.h"
 #include "platform/access/format/Text.h"
 #include "platform/access/read/Properties.h"
 #include "util/Failure.h"
@@ -74,14 +75,6 @@ class PropertyBlob {
   const Bytes8& bytes() const { return bytes_; }
 
  private:
-  static void put16(Bytes8& b, std::uint16_t v) {
-    b.push_back(std::uint8_t(v));
-    b.push_back(std::uint8_t(v >> 8));
-  }
-  static void put32(Bytes8& b, std::uint32_t v) {
-    put16(b, static_cast<std::uint16_t>(v));
-    put16(b, static_cast<std::uint16_t>(v >> 16));
-  }
   void chunk(std::uint16_t type, const Bytes8& body) {
     put32(bytes_, static_cast<std::uint32_t>(6 + body.size()));
     put16(bytes_, type);

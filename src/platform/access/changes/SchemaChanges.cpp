@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/access/format/Bytes.h"
 #include "platform/access/format/Errors.h"
 #include "platform/access/format/Text.h"
 #include "platform/access/read/LongValue.h"
@@ -29,14 +30,6 @@ constexpr std::size_t kUsageMapRow = 69;  // inline map: type, start page, 64 by
 constexpr std::uint8_t kJetBoolean = 0x01;
 constexpr std::uint8_t kJetMemo = 0x0C;
 constexpr std::uint32_t kMagic = 1625;  // every column entry of Jet 4 carries it
-
-void put16(std::uint8_t* p, std::size_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 // The table being changed, as the transaction sees it.
 struct Target {

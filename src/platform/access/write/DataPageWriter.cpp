@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/access/format/Bytes.h"
 #include "platform/access/format/Errors.h"
 #include "platform/access/read/UsageMap.h"
 #include "platform/access/write/UsageMapWriter.h"
@@ -17,14 +18,6 @@ constexpr std::size_t kFreeSpace = 2;
 constexpr std::size_t kOwner = 4;
 constexpr std::size_t kOverflowPointer = 4;
 constexpr std::uint8_t kLval[4] = {'L', 'V', 'A', 'L'};
-
-void put16(std::uint8_t* p, std::size_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 struct StoredSlot {
   std::uint16_t flags;

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "platform/access/format/Bytes.h"
 #include "platform/access/format/Errors.h"
 #include "platform/access/read/DataPage.h"
 #include "platform/access/read/LongValue.h"
@@ -18,10 +19,6 @@ namespace {
 
 constexpr std::size_t kMaxInline = 64;
 constexpr std::size_t kMaxLongValueRow = 4076;
-
-void put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 ByteString header(std::uint32_t length, std::uint32_t flags, std::uint32_t pointer) {
   ByteString h(lvfield::kHeader, 0);

@@ -17,14 +17,6 @@ constexpr std::uint16_t kObject = 0x00;
 constexpr std::uint16_t kColumn = 0x01;
 constexpr std::uint8_t kDdl = 0x01;
 
-void put16(ByteString& out, std::size_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void put32(ByteString& out, std::size_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
 ByteString record(std::uint16_t name, std::uint8_t type, const ByteString& value) {
   ByteString r;
   put16(r, 8 + value.size());

@@ -3,18 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/access/format/Bytes.h"
 #include "platform/access/format/Errors.h"
 
 namespace brenik::jet {
-
-namespace {
-
-void put16(ByteString& out, std::size_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-}  // namespace
 
 Cells cellsOf(const Format& format, const TableDef& table, const Bytes& row) {
   const StoredRow stored(format, table, row);

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "platform/access/format/Bytes.h"
 #include "platform/access/format/Errors.h"
 
 namespace brenik::jet {
@@ -18,14 +19,6 @@ constexpr std::size_t kLengthField = 8;
 constexpr std::size_t kColumnMapEntry = 10;
 constexpr std::uint16_t kEndOfMaps = 0xFFFF;
 constexpr std::size_t kMaxChain = 64;
-
-void put16(std::uint8_t* p, std::size_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 class Reader {
  public:

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/access/format/Bytes.h"
 #include "platform/access/format/Errors.h"
 #include "platform/access/read/DataPage.h"
 #include "platform/access/read/UsageMap.h"
@@ -34,9 +35,6 @@ MapRow rowFor(PageSpace& space, std::uint32_t pointer) {
 }
 
 std::uint32_t get32(const std::uint8_t* p) { return le32(p); }
-void put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 std::uint64_t pagesPerMapPage(const Format& f) { return (f.pageSize - kMapPageHeader) * 8u; }
 
