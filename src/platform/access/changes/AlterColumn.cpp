@@ -1,0 +1,137 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/access/changes/ColumnLayout.h"
+#include "platform/access/changes/SchemaChanges.h"
+#include "platform/access/changes/TableEdit.h"
+#include "platform/access/format/Bytes.h"
+#include "platform/access/format/Errors.h"
+#include "platform/access/read/Values.h"
+#include "platform/access/write/CellCodec.h"
+#include "platform/access/write/DataPageWriter.h"
+#include "platform/access/write/IndexWriter.h"
+#include "platform/access/write/LongValueWriter.h"
+#include "util/Failure.h"
+
+namespace brenik::jet {
+
+namespace {
+
+// The column as it is to be: the new type and size under the old number. An AutoNumber column
+// that stays a long integer stays AutoNumber.
+Column changedColumn(const Column& old, const ColumnSpec& spec) {
+  Column c = columnFor(spec, old.name);
+  c.number = old.number;
+  if (old.autoNumber() && c.kind() == ColumnType::Long) c.flags |= colflag::kAutoLong;
+  return c;
+}
+
+// What the rows refuse before anything is written: a null where NOT NULL is asked, and, where
+// the rows stay as they are, a value that a smaller size no longer holds.
+void checkRows(Transaction& t, const EditedTable& target, const Column& old, const Column& c,
+               bool notNull, bool rowsStay) {
+  const Format& f = t.format();
+  const auto at = static_cast<std::size_t>(target.def.findColumn(old.name));
+  TableRows rows(t, target.def);
+  const auto eachRow = [&](const std::function<void(const StoredRow&)>& look) {
+    for (const std::uint32_t pointer : rows.pointers()) {
+      const RowSlot slot = rows.data(pointer);  // keeps the page alive while the row is read
+      look(StoredRow(f, target.def, slot.bytes));
+    }
+  };
+  if (notNull && old.kind() != ColumnType::Boolean)
+    eachRow([&](const StoredRow& row) {
+      if (!row.present(at))
+        refuse(kJetIntegrity,
+               "El campo '" + old.name + "' tiene valores nulos: no se puede hacer obligatorio.");
+    });
+  if (rowsStay && c.length < old.length)
+    eachRow([&](const StoredRow& row) {
+      if (row.present(at))
+        convertFor(c, decodeValue(old.type, row.data(at), true, old.scale, &t.pager()));
+    });
+}
+
+// The column's new entry in the definition, written: its place among the fixed bytes or the
+// variable slots, its sort order, the usage maps of its long values.
+void relayColumn(Database& db, Transaction& t, EditedTable& target, const Column& old,
+                 Column& c) {
+  const Format& f = t.format();
+  c.compressedUnicode = old.kind() == c.kind() ? old.compressedUnicode : c.compressedUnicode;
+  if (c.fixed()) {
+    // A boolean has no place among the fixed bytes (its value is its null bit).
+    const bool reuse = old.fixed() && old.kind() != ColumnType::Boolean && c.length <= old.length;
+    c.fixedOffset = reuse ? old.fixedOffset : nextFixedOffset(target.def);
+    if (c.kind() == ColumnType::Boolean) c.fixedOffset = 0;
+    if (!old.fixed()) closeVarSlot(target, old.varIndex);
+  } else {
+    c.varIndex = old.fixed() ? target.def.varColumns : old.varIndex;
+    if (old.fixed())
+      put16(target.image.header.data() + f.tdefVarColumns, target.def.varColumns + 1u);
+  }
+  const std::size_t at = entryOf(target, old.number);
+  // A column that becomes text takes the database's sort order, which its keys are in.
+  const auto textual = [](const Column& x) {
+    return x.kind() == ColumnType::Text || x.kind() == ColumnType::Memo;
+  };
+  const std::uint16_t misc = textual(c) && !textual(old)
+                                 ? static_cast<std::uint16_t>(db.header().sortOrder)
+                                 : le16(target.image.columns[at].data() + f.colMisc);
+  target.image.columns[at] = columnEntry(c, misc);
+  const bool hadMaps = old.isLongValue(), needsMaps = c.isLongValue();
+  if (hadMaps && !needsMaps)
+    std::erase_if(target.image.columnMaps,
+                  [&](const ByteString& e) { return le16(e.data()) == c.number; });
+  if (needsMaps && !hadMaps)
+    target.image.columnMaps.push_back(addLongValueMaps(t, target, c.number));
+  writeTableDefImage(t, target.image);
+}
+
+// Every row's value converted into the column as the definition now holds it, the long values
+// of the old one released, and the indexes that hold the column made again.
+void convertRows(Transaction& t, const EditedTable& target, const Column& old) {
+  // What the indexes' keys look like is read before their rows change.
+  const std::vector<KeyForm> forms = keyFormsOf(t, target.def, old.number);
+  EditedTable after = target;
+  after.def = readTableDef(t.pager(), target.def.page);
+  const auto at = static_cast<std::size_t>(target.def.findColumn(old.name));
+  const Column& changed = after.def.columns[at];
+  rewriteRows(t, target.def, after.def, [&](const Cells& oldCells, Cells& fresh) {
+    const Value v = valueOf(t, old, oldCells[at]);
+    fresh[at] = cellFor(t, after, changed, convertFor(changed, v));
+    if (old.isLongValue() && oldCells[at].present) {
+      const Bytes field(oldCells[at].bytes.data(), oldCells[at].bytes.size(), 0, "fila de datos");
+      releaseLongValue(t, field);
+    }
+  });
+  rebuildIndexesOf(t, after.def, old.number, forms);
+}
+
+}  // namespace
+
+void alterColumn(Database& db, const std::string& table, const std::string& column,
+                 const ColumnSpec& spec, bool notNull) {
+  db.change(table, [&](Transaction& t) {
+    EditedTable target = openTable(db, t, table);
+    const Column old = requireColumn(target, column);
+    Column c = changedColumn(old, spec);
+    const bool sameType = c.type == old.type && c.fixed() == old.fixed();
+    const bool sameStorage = sameType && c.length == old.length;
+    // A variable column of the same type keeps every row as it is.
+    const bool rowsStay = sameType && !c.fixed() && !c.isLongValue();
+    if (!sameStorage && inRelation(db, target.object->name, old.name))
+      refuse(kJetIntegrity, "No se puede cambiar el campo '" + old.name +
+                                "'; forma parte de una o más relaciones.");
+    checkRows(t, target, old, c, notNull, rowsStay);
+    if (!sameStorage) {
+      relayColumn(db, t, target, old, c);
+      if (!rowsStay) convertRows(t, target, old);
+    }
+    editProperties(t, target.object->id, [&](PropertyBlob& blob) {
+      blob.set(old.name, "Required", kJetBoolean, boolProperty(notNull));
+    });
+  });
+}
+
+}  // namespace brenik::jet

@@ -1,0 +1,134 @@
+#include "platform/access/changes/ColumnLayout.h"
+
+#include <algorithm>
+
+#include "platform/access/format/Bytes.h"
+#include "platform/access/format/Errors.h"
+#include "platform/access/write/DataPageWriter.h"
+#include "util/Failure.h"
+
+namespace brenik::jet {
+
+namespace {
+
+constexpr std::size_t kMaxText = 255;
+constexpr std::size_t kUsageMapRow = 69;  // inline map: type, start page, 64 bytes of bits
+constexpr std::uint32_t kMagic = 1625;    // every column entry of Jet 4 carries it
+
+// Storage of each type: its length in bytes, whether it is fixed.
+struct Storage {
+  std::uint16_t length;
+  bool fixed;
+};
+
+Storage storageOf(const ColumnSpec& spec) {
+  switch (spec.type) {
+    case ColumnType::Boolean:
+    case ColumnType::Byte:
+      return {1, true};
+    case ColumnType::Integer:
+      return {2, true};
+    case ColumnType::Long:
+    case ColumnType::Single:
+      return {4, true};
+    case ColumnType::Money:
+    case ColumnType::Double:
+    case ColumnType::DateTime:
+      return {8, true};
+    case ColumnType::Guid:
+      return {16, true};
+    case ColumnType::Text:
+      if (spec.size == 0 || spec.size > kMaxText)
+        refuse(kJetCommand, "El tamaño " + std::to_string(spec.size) +
+                                " no es válido para un campo de texto (de 1 a 255).");
+      return {static_cast<std::uint16_t>(spec.size * 2), spec.fixedLength};
+    case ColumnType::Binary:
+      if (spec.size == 0 || spec.size > 510)
+        refuse(kJetCommand, "El tamaño " + std::to_string(spec.size) +
+                                " no es válido para un campo binario (de 1 a 510).");
+      return {spec.size, spec.fixedLength};
+    case ColumnType::Memo:
+    case ColumnType::Ole:
+      return {0, false};
+    case ColumnType::Numeric:
+      break;
+  }
+  refuse(kJetCommand, "Este tipo de campo no se puede crear en una base de datos de Access.");
+}
+
+}  // namespace
+
+Column columnFor(const ColumnSpec& spec, const std::string& name) {
+  if (spec.autoNumber && spec.type != ColumnType::Long)
+    refuse(kJetCommand, "El campo '" + name + "' no puede ser autonumérico con ese tipo.");
+  const Storage s = storageOf(spec);
+  Column c;
+  c.name = name;
+  c.type = static_cast<std::uint8_t>(spec.type);
+  c.length = s.length;
+  c.flags = static_cast<std::uint8_t>(colflag::kUpdatable | (s.fixed ? colflag::kFixed : 0) |
+                                      (spec.autoNumber ? colflag::kAutoLong : 0));
+  c.compressedUnicode = spec.type == ColumnType::Text || spec.type == ColumnType::Memo;
+  return c;
+}
+
+ByteString columnEntry(const Column& c, std::uint16_t sortOrder) {
+  const Format& f = formatFor(Version::Jet4);
+  ByteString e(f.columnEntry, 0);
+  e[0] = c.type;
+  put32(e.data() + 1, kMagic);
+  put16(e.data() + f.colNumber, c.number);
+  put16(e.data() + f.colVarIndex, c.fixed() ? 0 : c.varIndex);
+  put16(e.data() + f.colRowNumber, c.number);
+  put16(e.data() + f.colMisc, sortOrder);
+  e[f.colFlags] = c.flags;
+  e[f.colFlags + 1] = c.compressedUnicode ? 0x01 : 0x00;
+  put16(e.data() + f.colFixedOffset, c.fixed() ? c.fixedOffset : 0);
+  put16(e.data() + f.colLength, c.length);
+  return e;
+}
+
+std::uint16_t nextFixedOffset(const TableDef& def) {
+  std::size_t end = 0;
+  for (const Column& c : def.columns)
+    if (c.fixed() && c.kind() != ColumnType::Boolean)
+      end = std::max<std::size_t>(end, std::size_t{c.fixedOffset} + c.length);
+  return static_cast<std::uint16_t>(end);
+}
+
+ByteString addLongValueMaps(PageSpace& space, const EditedTable& target, std::uint16_t number) {
+  std::vector<std::uint32_t> known{target.def.usageMap >> 8, target.def.freeMap >> 8};
+  for (const ByteString& e : target.image.columnMaps) {
+    known.push_back(le32(e.data() + 2) >> 8);
+    known.push_back(le32(e.data() + 6) >> 8);
+  }
+  std::sort(known.rbegin(), known.rend());
+  std::uint32_t page = 0;
+  for (std::uint32_t p : known)
+    if (roomFor(space, p, kUsageMapRow + 2 + kUsageMapRow)) {
+      page = p;
+      break;
+    }
+  if (page == 0) page = newRowPage(space, 0, false);
+  const ByteString empty(kUsageMapRow, 0);
+  const std::uint16_t owned = addRowToPage(space, page, empty, 0);
+  const std::uint16_t free = addRowToPage(space, page, empty, 0);
+  ByteString entry(10, 0);
+  put16(entry.data(), number);
+  put32(entry.data() + 2, page << 8 | owned);
+  put32(entry.data() + 6, page << 8 | free);
+  return entry;
+}
+
+// Readers that take a row's fixed-column count as its column count less its variable slots
+// (mdbtools, mdb-reader) would otherwise miss its last fixed column.
+void closeVarSlot(EditedTable& target, std::uint16_t slot) {
+  const Format& f = formatFor(Version::Jet4);
+  for (const Column& d : target.def.columns)
+    if (!d.fixed() && d.varIndex > slot)
+      put16(target.image.columns[entryOf(target, d.number)].data() + f.colVarIndex,
+            static_cast<std::uint16_t>(d.varIndex - 1));
+  put16(target.image.header.data() + f.tdefVarColumns, target.def.varColumns - 1u);
+}
+
+}  // namespace brenik::jet

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/access/changes/SchemaChanges.h"
+#include "platform/access/changes/TableEdit.h"
+
+// Where a column lies in a table definition: its entry, its place among the fixed bytes or the
+// variable slots, the usage maps of its long values.
+
+namespace brenik::jet {
+
+// The column as the definition will hold it; offsets are filled in by the caller. Refuses a
+// type or size Access does not take.
+Column columnFor(const ColumnSpec& spec, const std::string& name);
+// The definition's entry for the column.
+ByteString columnEntry(const Column& c, std::uint16_t sortOrder);
+// The first fixed offset that no live column uses. Old rows may hold a deleted column's bytes
+// past it, but the new column's null bit lies beyond their column count, so they read it null.
+std::uint16_t nextFixedOffset(const TableDef& def);
+// Two inline usage maps for a new long-value column, on a page that already holds the table's
+// maps when one has room, else on a new one. Returns the definition's entry for them.
+ByteString addLongValueMaps(PageSpace& space, const EditedTable& target, std::uint16_t number);
+// Every row is about to be written again without the variable slot `slot`: the variable
+// columns after it move down one.
+void closeVarSlot(EditedTable& target, std::uint16_t slot);
+
+}  // namespace brenik::jet

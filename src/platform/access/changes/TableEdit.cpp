@@ -1,0 +1,151 @@
+#include "platform/access/changes/TableEdit.h"
+
+#include "platform/access/format/Errors.h"
+#include "platform/access/format/Text.h"
+#include "platform/access/read/LongValue.h"
+#include "platform/access/read/Values.h"
+#include "platform/access/write/CellCodec.h"
+#include "platform/access/write/DataPageWriter.h"
+#include "platform/access/write/LongValueWriter.h"
+#include "util/Failure.h"
+
+namespace brenik::jet {
+
+namespace {
+
+constexpr std::uint32_t kCatalogPage = 2;
+
+}  // namespace
+
+EditedTable openTable(Database& db, Transaction& t, const std::string& name) {
+  const CatalogObject* o = db.findObject(name);
+  if (!o) refuse(-2147217865, "No se encontró la tabla o la consulta de entrada '" + name + "'.");
+  if (o->isSystem())
+    refuse(kJetIntegrity, "La tabla '" + o->name + "' es del sistema: no se modifica.");
+  EditedTable out;
+  out.object = o;
+  out.image = readTableDefImage(t, o->tablePage());
+  out.def = readTableDef(t.pager(), o->tablePage());
+  return out;
+}
+
+const Column& requireColumn(const EditedTable& target, const std::string& name) {
+  const int at = target.def.findColumn(name);
+  if (at < 0) refuse(kJetCommand, "No se encontró el campo '" + name + "'.");
+  return target.def.columns[static_cast<std::size_t>(at)];
+}
+
+std::size_t entryOf(const EditedTable& target, std::uint16_t number) {
+  const Format& f = formatFor(Version::Jet4);
+  for (std::size_t i = 0; i < target.image.columns.size(); ++i)
+    if (le16(target.image.columns[i].data() + f.colNumber) == number) return i;
+  damaged(target.def.page, "definición de tabla", "falta la columna " + std::to_string(number));
+}
+
+bool inIndex(const TableDef& def, const Column& column, std::string& indexName) {
+  for (const Index& x : def.indexes)
+    for (const IndexColumn& c : x.columns)
+      if (c.number == column.number) {
+        indexName = x.name;
+        return true;
+      }
+  return false;
+}
+
+bool inRelation(Database& db, const std::string& table, const std::string& column) {
+  for (const Relationship& r : db.relationships())
+    if ((sameName(r.table, table) && sameName(r.column, column)) ||
+        (sameName(r.referencedTable, table) && sameName(r.referencedColumn, column)))
+      return true;
+  return false;
+}
+
+void editProperties(Transaction& t, std::int32_t id,
+                    const std::function<void(PropertyBlob&)>& edit) {
+  const Format& f = t.format();
+  const TableDef catalog = readTableDef(t.pager(), kCatalogPage);
+  const int idColumn = catalog.findColumn("Id");
+  const int propColumn = catalog.findColumn("LvProp");
+  if (idColumn < 0 || propColumn < 0)
+    damaged(kCatalogPage, "definición de tabla", "MSysObjects no tiene Id ni LvProp");
+  const auto pc = static_cast<std::size_t>(propColumn);
+  std::vector<bool> wanted(catalog.columns.size(), false);
+  wanted[static_cast<std::size_t>(idColumn)] = true;
+  TableRows rows(t, catalog);
+  for (const std::uint32_t pointer : rows.pointers()) {
+    const RowSlot slot = rows.data(pointer);
+    const Row r = decodeRow(t.pager(), catalog, slot.bytes, wanted);
+    const Value& rowId = r[static_cast<std::size_t>(idColumn)];
+    if (rowId.isNull() || static_cast<std::int32_t>(rowId.number()) != id) continue;
+    Cells cells = cellsOf(f, catalog, slot.bytes);
+    ByteString old;
+    if (cells[pc].present) {
+      const Bytes field(cells[pc].bytes.data(), cells[pc].bytes.size(), pointer >> 8, "lista de propiedades");
+      old = readLongValue(t.pager(), field);
+    }
+    PropertyBlob blob(old);
+    edit(blob);
+    const ByteString fresh = blob.bytes();
+    if (fresh == old) return;
+    const TableDefImage image = readTableDefImage(t, kCatalogPage);
+    const LongValueMaps maps =
+        longValueMaps(image, catalog.columns[pc].number, catalog.columns[pc].name);
+    const std::size_t rest = slot.bytes.size() - cells[pc].bytes.size();
+    ByteString field = writeLongValue(t, maps, fresh, rest < kMaxRowSize ? kMaxRowSize - rest : 0);
+    if (cells[pc].present) {
+      const Bytes oldField(cells[pc].bytes.data(), cells[pc].bytes.size(), pointer >> 8, "lista de propiedades");
+      releaseLongValue(t, oldField);
+    }
+    cells[pc] = {true, std::move(field)};
+    rows.replace(pointer, buildRow(f, catalog, cells));
+    return;
+  }
+  damaged(kCatalogPage, "catálogo", "no está el objeto " + std::to_string(id));
+}
+
+ByteString boolProperty(bool v) { return {static_cast<std::uint8_t>(v ? 1 : 0)}; }
+
+void rewriteRows(Transaction& t, const TableDef& before, const TableDef& after,
+                 const std::function<void(const Cells& old, Cells& fresh)>& fill) {
+  const Format& f = t.format();
+  std::vector<int> from(after.columns.size(), -1);
+  for (std::size_t i = 0; i < after.columns.size(); ++i)
+    for (std::size_t j = 0; j < before.columns.size(); ++j)
+      if (before.columns[j].number == after.columns[i].number) from[i] = static_cast<int>(j);
+  TableRows rows(t, after);
+  std::vector<std::pair<std::uint32_t, ByteString>> page;
+  const auto flush = [&] {
+    rows.replaceOnPage(std::move(page));
+    page.clear();
+  };
+  for (const std::uint32_t pointer : rows.pointers()) {
+    if (!page.empty() && (page.front().first >> 8) != (pointer >> 8)) flush();
+    const RowSlot slot = rows.data(pointer);
+    const Cells old = cellsOf(f, before, slot.bytes);
+    Cells fresh(after.columns.size());
+    for (std::size_t i = 0; i < fresh.size(); ++i)
+      if (from[i] >= 0) fresh[i] = old[static_cast<std::size_t>(from[i])];
+    fill(old, fresh);
+    page.emplace_back(pointer, buildRow(f, after, fresh));
+  }
+  flush();
+}
+
+Cell cellFor(Transaction& t, const EditedTable& target, const Column& c, const Value& v) {
+  if (v.isNull()) return {};
+  if (c.kind() == ColumnType::Boolean) return {v.boolean(), {}};
+  if (!c.isLongValue()) return {true, encodeCell(c, v)};
+  const LongValueMaps maps = longValueMaps(target.image, c.number, c.name);
+  return {true, writeLongValue(t, maps, longValueBytes(c, v), kMaxRowSize / 4)};
+}
+
+Value valueOf(Transaction& t, const Column& c, const Cell& cell) {
+  if (c.kind() == ColumnType::Boolean) return Value(cell.present);
+  if (!cell.present) return Value::null();
+  const Bytes b(cell.bytes.data(), cell.bytes.size(), 0, "fila de datos");
+  if (c.isLongValue() && b.size() == 0)
+    return c.kind() == ColumnType::Memo ? Value(std::string()) : Value::binary({});
+  return decodeValue(c.type, b, true, c.scale, &t.pager());
+}
+
+}  // namespace brenik::jet

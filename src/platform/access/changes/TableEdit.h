@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/access/file/Database.h"
+#include "platform/access/write/PropertyBlob.h"
+#include "platform/access/write/RowImage.h"
+#include "platform/access/write/TableDefImage.h"
+
+// What every change of a table works with: the table as the transaction sees it, its property
+// list, and its rows written again.
+
+namespace brenik::jet {
+
+// The table being changed, as the transaction sees it.
+struct EditedTable {
+  const CatalogObject* object = nullptr;
+  TableDefImage image;
+  TableDef def;
+};
+
+// The user table named so; refused when there is none or it is a system table.
+EditedTable openTable(Database& db, Transaction& t, const std::string& name);
+const Column& requireColumn(const EditedTable& target, const std::string& name);
+// The entry of the column numbered so in the stored definition.
+std::size_t entryOf(const EditedTable& target, std::uint16_t number);
+// Whether an index holds the column (and which), or a relation of the database uses it.
+bool inIndex(const TableDef& def, const Column& column, std::string& indexName);
+bool inRelation(Database& db, const std::string& table, const std::string& column);
+
+// Types of property values.
+constexpr std::uint8_t kJetBoolean = 0x01;
+constexpr std::uint8_t kJetMemo = 0x0C;
+ByteString boolProperty(bool v);
+// Applies `edit` to the property list of catalog object `id`, stored again as a long value.
+void editProperties(Transaction& t, std::int32_t id,
+                    const std::function<void(PropertyBlob&)>& edit);
+
+// Every row of the table made again for the definition `after`: cells of columns both
+// definitions share are kept as stored, `fill` makes the cells of the changed column.
+void rewriteRows(Transaction& t, const TableDef& before, const TableDef& after,
+                 const std::function<void(const Cells& old, Cells& fresh)>& fill);
+// The cell a value takes in a column: its bytes, a long value, or for a boolean its bit.
+Cell cellFor(Transaction& t, const EditedTable& target, const Column& c, const Value& v);
+// The value a cell of the column holds.
+Value valueOf(Transaction& t, const Column& c, const Cell& cell);
+
+}  // namespace brenik::jet
