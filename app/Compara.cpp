@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app/CheckBoxes.h"
+#include "app/Ejecuta.h"
 #include "app/JsonReport.h"
 #include "connect/Guion.h"
 #include "platform/access/file/Database.h"
@@ -18,6 +19,7 @@ const char kIdentityText[] = "Las bases de datos son idénticas.";
 const char kHelp[] =
     "Uso: brenik-compara [opciones] MODELO ACTUALIZAR\n"
     "     brenik-compara --comprobar FICHERO.mdb\n"
+    "     brenik-compara --ejecutar=FICHERO.sql [opciones de ACTUALIZAR] ACTUALIZAR\n"
     "\n"
     "Compara la estructura de la base de datos MODELO con la de ACTUALIZAR y escribe el\n"
     "informe de diferencias en la salida estándar. Con las acciones activadas (--set) repara\n"
@@ -57,6 +59,11 @@ const char kHelp[] =
     "                                       línea y un resumen; lo que no es un daño (lo que\n"
     "                                       Access deja atrás, lo que no se pudo comprobar) va\n"
     "                                       aparte, tras «aviso:»\n"
+    "  --ejecutar=FICHERO ACTUALIZAR        ejecuta en ACTUALIZAR, en orden y como la consola,\n"
+    "                                       cada instrucción de FICHERO (un guion de --guion\n"
+    "                                       revisado, por ejemplo): Jet SQL separado por «;» en\n"
+    "                                       Access, lotes separados por GO en SQL Server; se\n"
+    "                                       detiene en la primera que falla y dice cuál\n"
     "  --help                               muestra esta ayuda\n"
     "  --version                            muestra la versión\n"
     "\n"
@@ -74,6 +81,8 @@ const char kHelp[] =
     "  3  detenida en la pregunta de versiones distintas (use --continuar)\n"
     "  4  el informe muestra diferencias y al menos una reparación falló (ver el registro\n"
     "     de errores)\n"
+    "Con --ejecutar: 0 se ejecutaron todas, 1 una falló (las anteriores quedan hechas), 2 no\n"
+    "se pudo empezar.\n"
     "Con --comprobar: 0 el fichero está bien (aunque haya avisos), 1 está dañado, 2 no se\n"
     "pudo comprobar (no abre, no es una base de datos o es de Access 97 o de Access 2007 o\n"
     "posterior).\n"
@@ -125,6 +134,7 @@ struct Options {
   std::optional<std::string> errores;
   std::optional<std::string> guion;
   std::optional<std::string> comprobar;
+  std::optional<std::string> ejecutar;
   std::vector<std::string> names;
 };
 
@@ -213,6 +223,10 @@ Options parse(const std::vector<std::string>& args) {
       needValue();
       if (value.empty()) throw UsageError{"La opción --guion necesita un nombre de fichero."};
       o.guion = value;
+    } else if (key == "--ejecutar") {
+      needValue();
+      if (value.empty()) throw UsageError{"La opción --ejecutar necesita un nombre de fichero."};
+      o.ejecutar = value;
     } else if (key == "--errores") {
       needValue();
       if (value.empty()) throw UsageError{"La opción --errores necesita un nombre de fichero."};
@@ -235,6 +249,15 @@ Options parse(const std::vector<std::string>& args) {
     throw UsageError{"--crlf es para el informe de texto: no se combina con --formato=json."};
   if (o.comprobar && !o.names.empty())
     throw UsageError{"--comprobar comprueba un solo fichero; no se le dan MODELO ni ACTUALIZAR."};
+  if (o.ejecutar) {
+    if (o.comprobar || o.guion || o.json || o.errores || !o.sets.empty())
+      throw UsageError{"--ejecutar solo ejecuta un fichero de instrucciones en ACTUALIZAR: no admite "
+                       "--comprobar, --guion, --formato, --errores ni --set."};
+    if (o.names.size() != 1)
+      throw UsageError{"--ejecutar necesita una sola base de datos, ACTUALIZAR (se dieron " +
+                       std::to_string(o.names.size()) + ")."};
+    return o;
+  }
   if (!o.help && !o.version && !o.comprobar && o.names.size() != 2)
     throw UsageError{"Se necesitan dos bases de datos, MODELO y ACTUALIZAR (se dieron " +
                      std::to_string(o.names.size()) + ")."};
@@ -418,6 +441,12 @@ int compara(const std::vector<std::string>& args, const platform::Providers& pro
       continue;
     }
     frm.checkBoxClicked(control, value == "1" ? 1 : 0);
+  }
+
+  if (o.ejecutar) {
+    const int status = ejecuta(*o.ejecutar, o.names[0], frm, out, err);
+    if (env.finished) env.finished(status);
+    return status;
   }
 
   frm.nameChanged(ui::Side::Modelo, o.names[0]);

@@ -20,6 +20,9 @@ constexpr int kReparacionFallida = 4;  // differences, and at least one repair f
 // Exit statuses of --comprobar; a file that cannot be checked is kNoRealizada.
 constexpr int kSano = 0;
 constexpr int kDanado = 1;
+// Exit statuses of --ejecutar; a script that cannot be run at all is kNoRealizada.
+constexpr int kEjecutada = 0;
+constexpr int kInstruccionFallida = 1;  // the statements before it stay made
 
 // What the front end takes from the process; tests give their own.
 struct Environment {

@@ -105,6 +105,23 @@ TEST(FieldRepairsFromTheCommandLine, OnFilesMadeElsewhere) {
     EXPECT_EQ(check.out.find("problema"), std::string::npos) << check.out;
     EXPECT_EQ(rowCounts(target.path), rowsBefore);
     jet::test::expectReadersAgree(target.path);
+
+    // The same repairs as a dry run's script, read and then applied: the file ends as the
+    // repaired one.
+    const jet::test::Copy scripted(c.file);
+    const std::string script = (scripted.dir.path() / "guion.sql").string();
+    const std::string dry = "--guion=" + shellQuoted(script) + " " + kRepairs +
+                            shellQuoted(model.path) + " " + shellQuoted(scripted.path);
+    EXPECT_EQ(runProgram(BRENIK_COMPARA, dry, scripted.dir.path()).status, 1);
+    const ProgramRun applied = runProgram(
+        BRENIK_COMPARA, "--ejecutar=" + shellQuoted(script) + " " + shellQuoted(scripted.path),
+        scripted.dir.path());
+    EXPECT_EQ(applied.status, 0) << applied.err;
+    const ProgramRun after = runProgram(
+        BRENIK_COMPARA, kRepairs + shellQuoted(model.path) + " " + shellQuoted(scripted.path),
+        scripted.dir.path());
+    EXPECT_EQ(after.out, "Las bases de datos son idénticas.\n") << applied.out << after.err;
+    EXPECT_EQ(rowCounts(scripted.path), rowsBefore);
   }
 }
 

@@ -59,6 +59,40 @@ TEST(JetDdl, FieldStatementsAreReadWithTheirNamesWhole) {
   EXPECT_TRUE(parseFieldStatement("ALTER TABLE t ADD n COUNTER")->spec.autoNumber);
 }
 
+// The property forms a dry run writes, so that its script can be run as it is.
+TEST(JetDdl, PropertyFormsOfADryRunsScript) {
+  struct Case {
+    const char* sql;
+    const char* property;
+    Value value;
+  } cases[] = {
+      {"ALTER TABLE [t] ALTER COLUMN [c] SET DEFAULT \"a; b\";", "DefaultValue",
+       Value("\"a; b\"")},
+      {"ALTER TABLE t ALTER c DROP DEFAULT", "DefaultValue", Value::null()},
+      {"ALTER TABLE t ALTER COLUMN c SET ALLOW ZERO LENGTH", "AllowZeroLength", Value(true)},
+      {"alter table t alter column c drop allow zero length", "AllowZeroLength", Value(false)},
+      {"ALTER TABLE t ALTER COLUMN c SET NOT NULL", "Required", Value(true)},
+      {"ALTER TABLE t ALTER COLUMN c DROP NOT NULL", "Required", Value(false)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.sql);
+    const auto s = parseFieldStatement(k.sql);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->kind, Kind::SetProperty);
+    EXPECT_EQ(s->column, "c");
+    EXPECT_EQ(s->property, k.property);
+    EXPECT_EQ(s->value.isNull(), k.value.isNull());
+    if (!k.value.isNull()) {
+      EXPECT_EQ(s->value.text(), k.value.text());
+    }
+  }
+  for (const char* bad : {"ALTER TABLE t ALTER COLUMN c SET DEFAULT",
+                          "ALTER TABLE t ALTER COLUMN c SET ALLOW ZERO",
+                          "ALTER TABLE t ALTER COLUMN c DROP NOT NULL x",
+                          "ALTER TABLE t ALTER COLUMN c SET NULL"})
+    EXPECT_THROW(parseFieldStatement(bad), Failure) << bad;
+}
+
 TEST(JetDdl, OtherStatementsAreNotFieldStatementsAndBadOnesFail) {
   for (const char* other :
        {"SELECT * FROM t", "CREATE TABLE t (a long)", "ALTER TABLE t ADD CONSTRAINT pk PRIMARY KEY (a)",
@@ -99,6 +133,8 @@ TEST(JetDdl, TheConsoleChangesFieldsOfAnAccessFile) {
     cn.Execute("ALTER TABLE [Table1] ADD COLUMN [Nueva; x] TEXT(20)");
     cn.Execute("ALTER TABLE Table1 ALTER COLUMN D LONG");
     cn.Execute("ALTER TABLE Table1 DROP COLUMN E");
+    cn.Execute("ALTER TABLE [Table1] ALTER COLUMN [Nueva; x] SET DEFAULT \"sí\"");
+    cn.Execute("ALTER TABLE [Table1] ALTER COLUMN [Nueva; x] SET ALLOW ZERO LENGTH");
     EXPECT_THROW(cn.Execute("CREATE TABLE Otra (a LONG)"), Failure);
     cn.Close();
   }
@@ -107,6 +143,10 @@ TEST(JetDdl, TheConsoleChangesFieldsOfAnAccessFile) {
   EXPECT_GE(def.findColumn("Nueva; x"), 0);
   EXPECT_EQ(def.columns[static_cast<std::size_t>(def.findColumn("D"))].kind(), ColumnType::Long);
   EXPECT_LT(def.findColumn("E"), 0);
+  const auto* table = db.findObject("Table1");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->properties.value("Nueva; x", "DefaultValue").text(), "\"sí\"");
+  EXPECT_TRUE(table->properties.value("Nueva; x", "AllowZeroLength").boolean());
 }
 
 }  // namespace

@@ -136,6 +136,37 @@ std::optional<FieldStatement> parseFieldStatement(const std::string& sql) {
   for (const char* word : {"CONSTRAINT", "PRIMARY", "UNIQUE", "FOREIGN", "INDEX"})
     if (i < t.size() && is(t[i], word)) return std::nullopt;
   s.column = name();
+  if (s.kind == FieldStatement::Kind::AlterColumn && i < t.size() &&
+      (is(t[i], "SET") || is(t[i], "DROP"))) {
+    const bool set = is(next(), "SET");
+    s.kind = FieldStatement::Kind::SetProperty;
+    const Token& what = next();
+    if (is(what, "DEFAULT")) {
+      s.property = "DefaultValue";
+      if (set) {
+        if (i >= t.size()) syntax();
+        std::string expression = sql.substr(t[i].at);
+        while (!expression.empty() && (expression.back() == ';' ||
+                                       std::isspace(static_cast<unsigned char>(expression.back()))))
+          expression.pop_back();
+        s.value = Value(expression);
+        return s;
+      }
+      s.value = Value::null();
+    } else if (is(what, "ALLOW")) {
+      if (!is(next(), "ZERO") || !is(next(), "LENGTH")) syntax();
+      s.property = "AllowZeroLength";
+      s.value = Value(set);
+    } else if (is(what, "NOT")) {
+      if (!is(next(), "NULL")) syntax();
+      s.property = "Required";
+      s.value = Value(set);
+    } else {
+      syntax();
+    }
+    if (i != t.size()) syntax();
+    return s;
+  }
   if (s.kind == FieldStatement::Kind::DropColumn) {
     if (i != t.size()) syntax();
     return s;

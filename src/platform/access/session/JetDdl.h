@@ -4,23 +4,28 @@
 #include <string>
 
 #include "platform/access/changes/SchemaChanges.h"
+#include "util/Value.h"
 
 namespace brenik::access {
 
 // A field statement of Jet's data-definition language.
 struct FieldStatement {
-  enum class Kind { AddColumn, DropColumn, AlterColumn };
+  enum class Kind { AddColumn, DropColumn, AlterColumn, SetProperty };
   Kind kind = Kind::DropColumn;
   std::string table;
   std::string column;
   jet::ColumnSpec spec;  // the type, for AddColumn and AlterColumn
   bool notNull = false;
   std::optional<std::string> defaultValue;  // ADD COLUMN ... DEFAULT expression
+  // SetProperty: "DefaultValue" (a null value removes it), "AllowZeroLength" or "Required".
+  std::string property;
+  Value value;
 };
 
 // "ALTER TABLE t DROP [COLUMN] c" and "ALTER TABLE t ADD|ALTER [COLUMN] c type[(n)] [NOT NULL]"
-// (ADD with "DEFAULT expression" at the end),
-// with names bare or in brackets; nothing for any other statement (constraints included). A field statement that is not
+// (ADD with "DEFAULT expression" at the end), and the property forms of a dry run's script:
+// "ALTER TABLE t ALTER [COLUMN] c SET DEFAULT expression | DROP DEFAULT | SET|DROP ALLOW ZERO
+// LENGTH | SET|DROP NOT NULL", with names bare or in brackets; nothing for any other statement (constraints included). A field statement that is not
 // well formed, or names a type Jet has not, fails as Jet's parser does.
 std::optional<FieldStatement> parseFieldStatement(const std::string& sql);
 

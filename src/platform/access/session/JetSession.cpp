@@ -244,6 +244,9 @@ class JetSession : public Session {
       case FieldStatement::Kind::AlterColumn:
         jet::alterColumn(db_, s->table, s->column, s->spec, s->notNull);
         break;
+      case FieldStatement::Kind::SetProperty:
+        jet::setColumnProperty(db_, s->table, s->column, s->property, s->value);
+        break;
     }
     return SchemaChange{{s->table}};
   }
