@@ -514,6 +514,35 @@ TEST(JetTransaction, FilesThatMustNotBeChangedAreRefusedUntouched) {
     std::ofstream((c.dir.path() / "T.LDB").string(), std::ios::binary) << entry;
     refused(upper, "está abierta en Access (equipo 'PC-CAJA', usuario 'Admin'");
   }
+  // The header past 0x18 is RC4-masked: flipping a stored bit flips the same bit of the value.
+  const auto flipHeaderByte = [](const std::string& path, std::size_t at, std::uint8_t bits) {
+    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekg(static_cast<std::streamoff>(at));
+    const auto b = static_cast<std::uint8_t>(f.get());
+    f.seekp(static_cast<std::streamoff>(at));
+    f.put(static_cast<char>(b ^ bits));
+  };
+  {
+    SCOPED_TRACE("protegida con contraseña");
+    Copy c("testV2000.mdb");
+    flipHeaderByte(c.path, 0x42, 'A');  // a password of one letter
+    refused(c.path, "está protegida con contraseña: se puede comparar, pero no modificar");
+    Database db = Database::open(c.path);
+    EXPECT_FALSE(db.rows(db.tableDef("Table1")).empty());  // read as ever
+  }
+  {
+    SCOPED_TRACE("codificada: sus páginas no se leen");
+    Copy c("testV2000.mdb");
+    flipHeaderByte(c.path, 0x3E, 0x5A);
+    const auto before = bytesOf(c.path);
+    try {
+      Database::open(c.path);
+      ADD_FAILURE() << "se abrió";
+    } catch (const Failure& f) {
+      EXPECT_NE(f.description().find("está codificada"), std::string::npos) << f.description();
+    }
+    EXPECT_EQ(bytesOf(c.path), before);
+  }
   {
     SCOPED_TRACE("sólo lectura");
     Copy c("emptyV2000.mdb");

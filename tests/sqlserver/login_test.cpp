@@ -92,9 +92,12 @@ TEST_F(Login, ServerThatClosesAtOnceFailsAtOnce) {
   EXPECT_FALSE(open("Ventas", server(listener), "sa", "Secreto#2024"));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0],
-            "Error al abrir BD SQLServer, [FreeTDS][SQL Server]Unable to connect to data source "
-            "20002");
+  // FreeTDS says 20002 (the connection failed) or, when the close reaches it while it is already
+  // reading, 20017 (unexpected end of the server's answer): which one depends on timing alone.
+  const std::string prefix =
+      "Error al abrir BD SQLServer, [FreeTDS][SQL Server]Unable to connect to data source ";
+  EXPECT_TRUE(dialogs.messages[0] == prefix + "20002" || dialogs.messages[0] == prefix + "20017")
+      << dialogs.messages[0];
 }
 
 // A connection that gets no answer ends with the time-out, whatever the driver does. The time-out

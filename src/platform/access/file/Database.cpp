@@ -44,6 +44,11 @@ struct Database::Impl {
         static_cast<std::size_t>(std::min<std::uint64_t>(source->size(), kHeaderBytes));
     source->read(0, head, n);
     header = decodeHeader(head, n, name);
+    // Its pages are RC4-encoded with the file's own key: read as they are, they would be taken
+    // for damage or, worse, for data.
+    if (header.databaseKey != 0)
+      fail("'" + name + "' está codificada (Access: Herramientas > Seguridad > Codificar): no se "
+           "puede leer. Descodifíquela con Access y vuelva a intentarlo.");
     const Format& f = formatFor(header.version);
     if (source->size() < std::uint64_t{kCatalogPage + 1} * f.pageSize)
       fail("'" + name + "' está truncado: tiene " + std::to_string(source->size()) +
@@ -198,6 +203,12 @@ void Database::change(const std::string& table, const std::function<void(Transac
     fail("'" + impl_->name +
          "' es una base de datos de Access 2007 o posterior (.accdb): se puede comparar, pero "
          "todavía no modificar.");
+  // Access asks for the password before it opens such a file; a change made without it would
+  // pass by the owner's protection.
+  if (impl_->header.password)
+    fail("'" + impl_->name +
+         "' está protegida con contraseña: se puede comparar, pero no modificar. Quítele la "
+         "contraseña con Access para repararla.");
   // Whether the file may be changed now (not read-only, not changed since it was opened, no
   // other writer) is known before anything is read for the change.
   if (keep) impl_->pager->beginChanges();

@@ -1,5 +1,6 @@
 #include "platform/access/format/Header.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -58,6 +59,10 @@ Header decodeHeader(const std::uint8_t* data, std::size_t size, const std::strin
   rc4(plain + 0x18, f.headerKeyLength);
   h.codePage = le16(plain + 0x3C);
   h.databaseKey = le32(plain + 0x3E);
+  // The password: 20 bytes in Jet 3; in Jet 4, 40 bytes masked further with the creation date
+  // taken as a whole number. None is all zero once unmasked.
+  std::uint8_t mask[4] = {};
+  std::size_t passwordBytes = 20;
   if (h.version == Version::Jet3) {
     h.sortOrder = le16(plain + 0x3A);
   } else {
@@ -65,7 +70,14 @@ Header decodeHeader(const std::uint8_t* data, std::size_t size, const std::strin
     h.sortVersion = plain[0x71];
     const std::uint64_t bits = le64(plain + 0x72);
     std::memcpy(&h.created, &bits, sizeof h.created);
+    const auto day = std::isfinite(h.created) && std::fabs(h.created) < 2e9
+                         ? static_cast<std::int32_t>(h.created)
+                         : 0;
+    for (int i = 0; i < 4; ++i) mask[i] = static_cast<std::uint8_t>(std::uint32_t(day) >> (8 * i));
+    passwordBytes = 40;
   }
+  for (std::size_t i = 0; i < passwordBytes; ++i)
+    h.password = h.password || (plain[0x42 + i] ^ mask[i % 4]) != 0;
   return h;
 }
 

@@ -30,6 +30,7 @@ struct Header {
   std::uint32_t sortOrder = 0;    // default collating order (1033 General)
   std::uint8_t sortVersion = 0;   // of the order: General is 0 up to Access 2007, 1 from 2010
   double created = 0;             // creation date (Jet 4 only), OLE automation date
+  bool password = false;          // a database password is set
 
   bool accdb() const { return release >= Release::Ace12; }
 };
