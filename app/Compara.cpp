@@ -18,7 +18,7 @@ const char kIdentityText[] = "Las bases de datos son idénticas.";
 
 const char kHelp[] =
     "Uso: brenik-compara [opciones] MODELO ACTUALIZAR\n"
-    "     brenik-compara --comprobar FICHERO.mdb\n"
+    "     brenik-compara --comprobar FICHERO\n"
     "     brenik-compara --ejecutar=FICHERO.sql [opciones de ACTUALIZAR] ACTUALIZAR\n"
     "\n"
     "Compara la estructura de la base de datos MODELO con la de ACTUALIZAR y escribe el\n"
@@ -53,8 +53,9 @@ const char kHelp[] =
     "                                       reparaciones activadas como instrucción de su\n"
     "                                       lenguaje (Jet SQL o T-SQL); el informe dice Guion\n"
     "                                       donde diría Ok.\n"
-    "  --comprobar FICHERO                  comprueba la estructura de un fichero .mdb de\n"
-    "                                       Access 2000-2003 (páginas, definiciones, filas,\n"
+    "  --comprobar FICHERO                  comprueba la estructura de un fichero de Access\n"
+    "                                       2000 o posterior, .mdb o .accdb (páginas,\n"
+    "                                       definiciones, filas,\n"
     "                                       valores largos e índices): escribe un problema por\n"
     "                                       línea y un resumen; lo que no es un daño (lo que\n"
     "                                       Access deja atrás, lo que no se pudo comprobar) va\n"
@@ -84,8 +85,7 @@ const char kHelp[] =
     "Con --ejecutar: 0 se ejecutaron todas, 1 una falló (las anteriores quedan hechas), 2 no\n"
     "se pudo empezar.\n"
     "Con --comprobar: 0 el fichero está bien (aunque haya avisos), 1 está dañado, 2 no se\n"
-    "pudo comprobar (no abre, no es una base de datos o es de Access 97 o de Access 2007 o\n"
-    "posterior).\n"
+    "pudo comprobar (no abre, no es una base de datos o es de Access 97).\n"
     "\n";
 
 // Messages go to standard error; the version question is answered from --continuar.
@@ -203,10 +203,10 @@ Options parse(const std::vector<std::string>& args) {
     } else if (key == "--comprobar") {
       std::string file = value;
       if (!hasValue) {
-        if (i + 1 >= args.size()) throw UsageError{"La opción --comprobar necesita un fichero .mdb."};
+        if (i + 1 >= args.size()) throw UsageError{"La opción --comprobar necesita un fichero de Access."};
         file = args[++i];
       }
-      if (file.empty()) throw UsageError{"La opción --comprobar necesita un fichero .mdb."};
+      if (file.empty()) throw UsageError{"La opción --comprobar necesita un fichero de Access."};
       o.comprobar = file;
     } else if (key == "--continuar") {
       noValue();

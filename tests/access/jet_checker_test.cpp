@@ -2,6 +2,7 @@
 // damage makes it crash or hang.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -129,12 +130,16 @@ std::pair<std::size_t, std::size_t> twoEntryPointers(Database& db) {
   return {};
 }
 
-// And so are those the Java library for Jet files wrote.
+// And so are those the Java library for Jet files wrote. Access 2007 and later files too: their
+// complex, calculated, Large Number and Date/Time Extended columns, types Access keeps without
+// knowing them, a user table whose count Access 2010 left behind.
 TEST(JetChecker, EveryJet4FileAccessMadeIsSound) {
   SKIP_WITHOUT_FIXTURES();
   std::vector<std::string> files = test::fixtureFiles();
+  const std::vector<std::string> accdb = test::accdbFixtureFiles();
+  files.insert(files.end(), accdb.begin(), accdb.end());
   // filas200k.mdb and the grande2000 files are checked by bench/run: they take seconds here.
-  for (const char* name : {"cotejo_general.mdb", "guid_binario.mdb"})
+  for (const char* name : {"cotejo_general.mdb", "guid_binario.mdb", "cotejo_general_2010.accdb"})
     files.push_back(std::string(BRENIK_FIXTURES) + "/generated/" + name);
   int checked = 0;
   for (const std::string& path : files) {
@@ -145,29 +150,45 @@ TEST(JetChecker, EveryJet4FileAccessMadeIsSound) {
     EXPECT_EQ(joined(checkDatabase(db).findings), "");
     ++checked;
   }
-  EXPECT_GE(checked, 20);
+  EXPECT_GE(checked, accdb.empty() ? 20 : 40);
+  if (accdb.empty()) GTEST_SKIP() << "no está la carpeta de archivos .accdb: no se han comprobado";
 }
 
-TEST(JetChecker, Jet3AndAccdbFilesAreNotChecked) {
+TEST(JetChecker, Jet3FilesAreNotChecked) {
   SKIP_WITHOUT_FIXTURES();
-  struct Case {
-    std::string path;
-    const char* says;
-  } cases[] = {
-      {fixture("testV1997.mdb"), "Access 97"},
-      {test::accdbFixture("complexDataTestV2007.accdb"), "Access 2007 o posterior (.accdb)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    if (!std::filesystem::exists(c.path)) GTEST_SKIP() << "no está " << c.path;
-    Database db = Database::open(c.path);
-    try {
-      checkDatabase(db);
-      ADD_FAILURE() << "se ha comprobado";
-    } catch (const Failure& f) {
-      EXPECT_NE(f.description().find(c.says), std::string::npos) << f.description();
-    }
+  Database db = Database::open(fixture("testV1997.mdb"));
+  try {
+    checkDatabase(db);
+    ADD_FAILURE() << "se ha comprobado";
+  } catch (const Failure& f) {
+    EXPECT_NE(f.description().find("Access 97"), std::string::npos) << f.description();
   }
+}
+
+// What is Access 2007's own is a note there, and damage in a file of Access 2000-2003: a column
+// of a type the format does not have, a user table whose count is not its rows'.
+TEST(JetChecker, WhatAnAccdbKeepsIsDamageInAnMdb) {
+  SKIP_WITHOUT_FIXTURES();
+  const std::string mdb = fixture("testV2000.mdb");
+  Database db = Database::open(mdb);
+  const TableDef def = db.tableDef("Table1");
+  Bytes8 bytes = bytesOf(mdb);
+  // The first column entry's type byte, found by the entry's bytes in its definition page: a
+  // type of Access 2007's unsupportedFieldsTestV2007.
+  const ByteString entry = readTableDefImage(db.pager(), def.page).columns.at(0);
+  const auto page = bytes.begin() + static_cast<long>(std::size_t{def.page} * db.format().pageSize);
+  const auto at = std::search(page, page + db.format().pageSize, entry.begin(), entry.end());
+  ASSERT_NE(at, page + db.format().pageSize);
+  *at = 71;
+  Database damaged = Database::openBuffer(bytes, "copia");
+  EXPECT_NE(joined(checkDatabase(damaged).findings).find("tipo 71 desconocido"), std::string::npos);
+  if (test::accdbFixtures().empty()) GTEST_SKIP() << "no está la carpeta de archivos .accdb";
+  Database accdb = Database::open(test::accdbFixture("unsupportedFieldsTestV2007.accdb"));
+  const CheckReport report = checkDatabase(accdb);
+  EXPECT_EQ(joined(report.findings), "");
+  EXPECT_NE(joined(report.notes).find("'UnknownFix': tipo 71 que este programa no conoce"),
+            std::string::npos)
+      << joined(report.notes);
 }
 
 // One kind of damage made to a copy of a fixture, and what the checker must say of it.

@@ -97,7 +97,7 @@ TEST_F(Comprobar, FilesThatCannotBeCheckedExitTwo) {
        "brenik-compara: no se puede abrir el fichero '"},
       {"--comprobar " + shellQuoted(dir.file("vacio.mdb")), "no se puede comprobar el fichero '"},
       {"--comprobar " + shellQuoted((kAccess / "testV1997.mdb").string()), "Access 97"},
-      {"--comprobar", "La opción --comprobar necesita un fichero .mdb."},
+      {"--comprobar", "La opción --comprobar necesita un fichero de Access."},
       {"--comprobar a.mdb b.mdb", "no se le dan MODELO ni ACTUALIZAR"},
   };
   for (const auto& c : cases) {

@@ -23,10 +23,12 @@ struct PageOwner {
 // what is not damage but worth saying, and which structure uses each page.
 class CheckContext {
  public:
-  explicit CheckContext(Pager& pager) : pager_(pager) {}
+  CheckContext(Pager& pager, bool accdb) : pager_(pager), accdb_(accdb) {}
 
   Pager& pager() { return pager_; }
   const Format& format() const { return pager_.format(); }
+  // Access 2007 and later: column types and habits of their own.
+  bool accdb() const { return accdb_; }
 
   // The table the walk is in (by its catalog name): findings lie in it. Empty: in the file's own
   // structures.
@@ -62,6 +64,7 @@ class CheckContext {
   void record(const std::string& finding, std::initializer_list<std::string> tables);
 
   Pager& pager_;
+  bool accdb_;
   std::string table_;
   std::vector<std::string> findings_;
   std::vector<std::string> notes_;

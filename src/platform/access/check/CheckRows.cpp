@@ -135,9 +135,13 @@ void checkRowData(CheckContext& ctx, const CheckedTable& t, LongValues& longValu
       const Column& c = t.def.columns[i];
       if (c.kind() == ColumnType::Boolean || !stored.present(i)) continue;
       const Bytes data = stored.data(i);
-      if (c.isLongValue()) {
+      // A decimal takes its 17 bytes even where its column is not fixed (calcFieldTestV2010).
+      const std::size_t room =
+          c.kind() == ColumnType::Numeric && !c.calculated ? std::max<std::size_t>(17, c.length)
+                                                           : c.length;
+      if (storesLongValues(c)) {
         if (data.size() > 0) longValues.check(data, where + ", columna '" + c.name + "'");
-      } else if (!c.fixed() && data.size() > c.length) {
+      } else if (!c.fixed() && data.size() > room) {
         ctx.report(where + ", columna '" + c.name + "': guarda " + std::to_string(data.size()) +
                    " bytes y la columna admite " + std::to_string(c.length));
       }
@@ -224,10 +228,16 @@ void checkRows(CheckContext& ctx, CheckedTable& t) {
     if (!targets.count(orphan))
       ctx.report(t.where + ", " + at(orphan) +
                  ": está marcada como fila desplazada y ninguna fila la señala (otros lectores la ven)");
-  // Access leaves the counts of its system tables behind; those of user tables it keeps.
-  if (t.def.tableType == kUserTable && t.rows.size() != t.def.rowCount)
-    ctx.report(t.where + ": la definición cuenta " + std::to_string(t.def.rowCount) + " filas y la tabla tiene " +
-               std::to_string(t.rows.size()));
+  // Access leaves the counts of its system tables behind; those of user tables Access 2000-2003
+  // keeps, Access 2010 not always (calcFieldTestV2010.accdb). No reader goes by it.
+  if (t.def.tableType == kUserTable && t.rows.size() != t.def.rowCount) {
+    const std::string said = t.where + ": la definición cuenta " + std::to_string(t.def.rowCount) +
+                             " filas y la tabla tiene " + std::to_string(t.rows.size());
+    if (ctx.accdb())
+      ctx.note(said);
+    else
+      ctx.report(said);
+  }
 }
 
 }  // namespace brenik::jet

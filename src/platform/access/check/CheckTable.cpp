@@ -24,13 +24,20 @@ std::uint16_t fixedSize(ColumnType type) {
     case ColumnType::DateTime: return 8;
     case ColumnType::Guid: return 16;
     case ColumnType::Numeric: return 17;
+    default: break;
+  }
+  switch (static_cast<std::uint8_t>(type)) {
+    case acetype::kComplex: return 4;
+    case acetype::kBigInt: return 8;
+    case acetype::kExtDate: return 42;
     default: return 0;
   }
 }
 
-// 0x11 is a binary type Access uses in MSysAccessObjects.
-bool knownType(std::uint8_t type) {
-  return (type >= 0x01 && type <= 0x0C) || (type >= 0x0F && type <= 0x11);
+// 0x11 is a binary type Access uses in MSysAccessObjects; Access 2007 and later add their own.
+bool knownType(std::uint8_t type, bool accdb) {
+  return (type >= 0x01 && type <= 0x0C) || (type >= 0x0F && type <= 0x11) ||
+         (accdb && type >= acetype::kComplex && type <= acetype::kExtDate);
 }
 
 void checkColumns(CheckContext& ctx, const CheckedTable& t) {
@@ -43,7 +50,14 @@ void checkColumns(CheckContext& ctx, const CheckedTable& t) {
     if (c.name.empty()) ctx.report(t.where + ": una columna (número " + std::to_string(c.number) + ") no tiene nombre");
     for (std::size_t j = 0; j < i; ++j)
       if (sameName(c.name, d.columns[j].name)) ctx.report(t.where + ": dos columnas se llaman '" + c.name + "'");
-    if (!knownType(c.type)) ctx.report(col + ": tipo " + std::to_string(c.type) + " desconocido");
+    // Access 2007 keeps columns of types it does not know itself (unsupportedFieldsTestV2007):
+    // in such a file they are its own, not damage.
+    if (!knownType(c.type, ctx.accdb())) {
+      if (ctx.accdb())
+        ctx.note(col + ": tipo " + std::to_string(c.type) + " que este programa no conoce: no se comprueba");
+      else
+        ctx.report(col + ": tipo " + std::to_string(c.type) + " desconocido");
+    }
     if (c.number >= d.maxColumns)
       ctx.report(col + ": su número " + std::to_string(c.number) + " no es menor que el máximo de columnas (" +
                  std::to_string(d.maxColumns) + ")");
@@ -58,7 +72,7 @@ void checkColumns(CheckContext& ctx, const CheckedTable& t) {
                    " no es menor que el número de columnas variables (" + std::to_string(d.varColumns) + ")");
       if (!varSlots.insert(c.varIndex).second)
         ctx.report(col + ": comparte la posición variable " + std::to_string(c.varIndex) + " con otra columna");
-      if (c.kind() == ColumnType::Text && (c.length == 0 || c.length > 510))
+      if (c.kind() == ColumnType::Text && !storesLongValues(c) && (c.length == 0 || c.length > 510))
         ctx.report(col + ": longitud de texto " + std::to_string(c.length) + " fuera de 1 a 510 bytes");
     }
   }
@@ -97,11 +111,11 @@ void checkColumnMaps(CheckContext& ctx, const CheckedTable& t) {
                                   [&](const Column& c) { return c.number == number; });
     if (!mapped.insert(number).second)
       ctx.report(t.where + ": la columna número " + std::to_string(number) + " tiene dos mapas de valores largos");
-    else if (col != t.def.columns.end() && !col->isLongValue())
+    else if (col != t.def.columns.end() && !storesLongValues(*col))
       ctx.report(t.where + ", columna '" + col->name + "': tiene mapa de valores largos y no es memo ni objeto OLE");
   }
   for (const Column& c : t.def.columns)
-    if (c.isLongValue() && !mapped.count(c.number))
+    if (storesLongValues(c) && !mapped.count(c.number))
       ctx.report(t.where + ", columna '" + c.name + "': no tiene mapa de páginas de valores largos");
 }
 
@@ -138,11 +152,13 @@ void checkDataPages(CheckContext& ctx, CheckedTable& t) {
 
 }  // namespace
 
-bool checkTable(CheckContext& ctx, std::uint32_t page, const std::string& name, CheckedTable& t) {
+bool checkTable(CheckContext& ctx, std::uint32_t page, const std::string& name,
+                const CatalogObject* object, CheckedTable& t) {
   t.name = name;
   t.where = "tabla '" + name + "'";
   if (!ctx.attempt(t.where, [&] {
         t.def = readTableDef(ctx.pager(), page);
+        if (object) applyResultTypes(t.def, *object);
         t.image = readTableDefImage(ctx.pager(), page);
       }))
     return false;

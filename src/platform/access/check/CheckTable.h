@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/access/check/CheckContext.h"
+#include "platform/access/read/Catalog.h"
 #include "platform/access/read/TableDef.h"
 #include "platform/access/write/TableDefImage.h"
 
@@ -20,10 +21,18 @@ struct CheckedTable {
   std::vector<std::uint32_t> rows;       // pointers of its live rows, where each was written
 };
 
+// Whether the column's values are long values: memo and OLE columns, and calculated columns whose
+// result is one of those (Access 2010 and later store them as the result type is stored).
+inline bool storesLongValues(const Column& c) {
+  return c.isLongValue() || (c.calculated && (c.resultType == 0x0B || c.resultType == 0x0C));
+}
+
 // Checks the definition of the table at `page`, its usage maps against its data pages, and its
-// rows with their overflow pointers and long values; claims every page it uses. False when the
+// rows with their overflow pointers and long values; claims every page it uses. `object` is its
+// catalog row, when it has one (for what the definition alone does not say). False when the
 // definition cannot be read at all.
-bool checkTable(CheckContext& ctx, std::uint32_t page, const std::string& name, CheckedTable& out);
+bool checkTable(CheckContext& ctx, std::uint32_t page, const std::string& name,
+                const CatalogObject* object, CheckedTable& out);
 
 // The rows and long values of a table whose definition and pages were checked.
 void checkRows(CheckContext& ctx, CheckedTable& table);

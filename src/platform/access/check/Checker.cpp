@@ -63,17 +63,17 @@ void noteUnlistedPages(CheckContext& ctx, const std::map<std::uint32_t, std::str
 CheckReport checkStructure(Pager& pager, const Header& header, const CatalogReader& objects) {
   if (pager.format().version == Version::Jet3)
     fail("No se comprueban ficheros de Access 97 (Jet 3).");
-  // Their calculated and complex columns are not checked yet, and would read as damage.
-  if (header.accdb()) fail("No se comprueban ficheros de Access 2007 o posterior (.accdb).");
-  CheckContext ctx(pager);
+  CheckContext ctx(pager, header.accdb());
   ctx.claim(0, {"la cabecera", ""});
   // The tables the catalog names, MSysObjects itself first.
   std::map<std::uint32_t, std::string> tables{{kCatalogPage, "MSysObjects"}};
+  std::map<std::uint32_t, const CatalogObject*> catalogRows;
   ctx.within("MSysObjects");
   ctx.attempt("catálogo (MSysObjects)", [&] {
     for (const CatalogObject& o : objects()) {
       if (!o.isTable()) continue;
       const auto [it, fresh] = tables.emplace(o.tablePage(), o.name);
+      if (fresh) catalogRows[o.tablePage()] = &o;
       if (!fresh && it->first != kCatalogPage)
         ctx.report("tabla '" + o.name + "': su definición, en la página " + std::to_string(o.tablePage()) +
                    ", es también la de la tabla '" + it->second + "'");
@@ -82,7 +82,9 @@ CheckReport checkStructure(Pager& pager, const Header& header, const CatalogRead
   for (const auto& [page, name] : tables) {
     ctx.within(name);
     CheckedTable t;
-    if (!checkTable(ctx, page, name, t)) continue;
+    const auto row = catalogRows.find(page);
+    if (!checkTable(ctx, page, name, row == catalogRows.end() ? nullptr : row->second, t))
+      continue;
     checkRows(ctx, t);
     checkIndexes(ctx, t);
   }

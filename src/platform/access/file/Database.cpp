@@ -143,19 +143,13 @@ const CatalogObject* Database::findObject(const std::string& name, int kind) {
 
 TableDef Database::tableDef(std::uint32_t page) {
   TableDef t = readTableDef(*impl_->pager, page);
-  // A calculated column's values have the type its ResultType property names.
   const auto calculated = [](const Column& c) { return c.calculated; };
   if (std::none_of(t.columns.begin(), t.columns.end(), calculated)) return t;
   const auto& all = objects();
   const auto o = std::find_if(all.begin(), all.end(), [&](const CatalogObject& x) {
     return x.isTable() && x.tablePage() == page;
   });
-  if (o == all.end()) return t;
-  for (Column& c : t.columns) {
-    const Value type = o->properties.value(c.name, "ResultType");
-    if (c.calculated && type.kind() == Value::Kind::Integer)
-      c.resultType = static_cast<std::uint8_t>(intOf(type));
-  }
+  if (o != all.end()) applyResultTypes(t, *o);
   return t;
 }
 

@@ -2,6 +2,14 @@
 
 namespace brenik::jet {
 
+void applyResultTypes(TableDef& table, const CatalogObject& o) {
+  for (Column& c : table.columns) {
+    if (!c.calculated) continue;
+    const Value type = o.properties.value(c.name, "ResultType");
+    if (type.kind() == Value::Kind::Integer) c.resultType = static_cast<std::uint8_t>(type.number());
+  }
+}
+
 int adoType(const Column& c) {
   switch (c.valueKind()) {
     case ColumnType::Boolean:

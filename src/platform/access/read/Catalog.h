@@ -80,6 +80,10 @@ struct Relationship {
   bool cascadeDeletes() const { return grbit & relflag::kCascadeDeletes; }
 };
 
+// A calculated column's values have the type its ResultType property names (Access 2010 and
+// later): sets Column::resultType of the calculated columns of `table`, the definition of `o`.
+void applyResultTypes(TableDef& table, const CatalogObject& o);
+
 // The ADO type number the Jet (or, for Access 2007 and later, ACE) OLE DB provider reports for
 // a column; a calculated column reports the type of its result.
 int adoType(const Column& column);
