@@ -15,6 +15,7 @@
 #include "FileCopy.h"
 #include "PowerCutDisk.h"
 #include "ReadersAgree.h"
+#include "platform/access/changes/IndexChanges.h"
 #include "platform/access/changes/SchemaChanges.h"
 #include "platform/access/check/Checker.h"
 #include "platform/access/file/Database.h"
@@ -191,6 +192,14 @@ TEST(JetTransaction, AKilledFieldChangeLeavesTheOldFileOrTheNewOne) {
   SKIP_WITHOUT_FIXTURES();
   expectOldOrNewAfterEveryKill("compIndexTestV2000.mdb", [](Database& db) {
     alterColumn(db, "Table1", "DC_AGENTE", {ColumnType::Memo}, false);
+  });
+}
+
+// The same for a new index: a definition that grows, a usage map, a tree filled from the rows.
+TEST(JetTransaction, AKilledIndexCreationLeavesTheOldFileOrTheNewOne) {
+  SKIP_WITHOUT_FIXTURES();
+  expectOldOrNewAfterEveryKill("compIndexTestV2000.mdb", [](Database& db) {
+    createIndex(db, "Table1", {"PorNombre", {{"RS_AGENTE"}, {"DC_AGENTE", true}}});
   });
 }
 

@@ -96,7 +96,8 @@ std::uint16_t nextFixedOffset(const TableDef& def) {
   return static_cast<std::uint16_t>(end);
 }
 
-ByteString addLongValueMaps(PageSpace& space, const EditedTable& target, std::uint16_t number) {
+std::vector<std::uint32_t> addUsageMaps(PageSpace& space, const EditedTable& target,
+                                        std::size_t count) {
   std::vector<std::uint32_t> known{target.def.usageMap >> 8, target.def.freeMap >> 8};
   for (const ByteString& e : target.image.columnMaps) {
     known.push_back(le32(e.data() + 2) >> 8);
@@ -105,18 +106,23 @@ ByteString addLongValueMaps(PageSpace& space, const EditedTable& target, std::ui
   std::sort(known.rbegin(), known.rend());
   std::uint32_t page = 0;
   for (std::uint32_t p : known)
-    if (roomFor(space, p, kUsageMapRow + 2 + kUsageMapRow)) {
+    if (roomFor(space, p, count * kUsageMapRow + (count - 1) * 2)) {
       page = p;
       break;
     }
   if (page == 0) page = newRowPage(space, 0, false);
   const ByteString empty(kUsageMapRow, 0);
-  const std::uint16_t owned = addRowToPage(space, page, empty, 0);
-  const std::uint16_t free = addRowToPage(space, page, empty, 0);
+  std::vector<std::uint32_t> out;
+  for (std::size_t i = 0; i < count; ++i) out.push_back(page << 8 | addRowToPage(space, page, empty, 0));
+  return out;
+}
+
+ByteString addLongValueMaps(PageSpace& space, const EditedTable& target, std::uint16_t number) {
+  const std::vector<std::uint32_t> maps = addUsageMaps(space, target, 2);
   ByteString entry(10, 0);
   put16(entry.data(), number);
-  put32(entry.data() + 2, page << 8 | owned);
-  put32(entry.data() + 6, page << 8 | free);
+  put32(entry.data() + 2, maps[0]);
+  put32(entry.data() + 6, maps[1]);
   return entry;
 }
 

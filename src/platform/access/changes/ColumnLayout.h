@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/access/changes/SchemaChanges.h"
 #include "platform/access/changes/TableEdit.h"
@@ -19,6 +20,10 @@ ByteString columnEntry(const Column& c, std::uint16_t sortOrder);
 // The first fixed offset that no live column uses. Old rows may hold a deleted column's bytes
 // past it, but the new column's null bit lies beyond their column count, so they read it null.
 std::uint16_t nextFixedOffset(const TableDef& def);
+// `count` new empty inline usage maps, side by side on a page that already holds the table's
+// maps when one has room, else on a new one: their row pointers.
+std::vector<std::uint32_t> addUsageMaps(PageSpace& space, const EditedTable& target,
+                                        std::size_t count);
 // Two inline usage maps for a new long-value column, on a page that already holds the table's
 // maps when one has room, else on a new one. Returns the definition's entry for them.
 ByteString addLongValueMaps(PageSpace& space, const EditedTable& target, std::uint16_t number);

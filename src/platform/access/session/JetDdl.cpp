@@ -21,10 +21,11 @@ struct Token {
 };
 
 // Words, bracketed names (a doubled "]" stands for itself) and the punctuation "(", ")", ",".
-std::vector<Token> tokens(const std::string& sql) {
+std::vector<Token> tokens(const std::string& sql,
+                          const char* statement = "Error de sintaxis en la instrucción ALTER TABLE.") {
   std::vector<Token> out;
   std::size_t i = 0;
-  const auto syntax = [] { jet::refuse(jet::kJetCommand, "Error de sintaxis en la instrucción ALTER TABLE."); };
+  const auto syntax = [statement] { jet::refuse(jet::kJetCommand, statement); };
   while (i < sql.size()) {
     const char ch = sql[i];
     const std::size_t at = i;
@@ -200,6 +201,72 @@ std::optional<FieldStatement> parseFieldStatement(const std::string& sql) {
       expression.pop_back();
     s.defaultValue = expression;
     return s;
+  }
+  if (i != t.size()) syntax();
+  return s;
+}
+
+std::optional<IndexStatement> parseIndexStatement(const std::string& sql) {
+  constexpr const char* kSyntax = "Error de sintaxis en la instrucción CREATE INDEX o DROP INDEX.";
+  const std::vector<Token> t = tokens(sql, kSyntax);
+  std::size_t i = 0;
+  const auto syntax = [] { jet::refuse(jet::kJetCommand, kSyntax); };
+  const auto next = [&]() -> const Token& {
+    if (i >= t.size()) syntax();
+    return t[i++];
+  };
+  const auto word = [&](const char* w) {
+    if (!is(next(), w)) syntax();
+  };
+  const auto name = [&] {
+    const Token& n = next();
+    if (n.text.empty() || (!n.name && (n.text == "(" || n.text == ")" || n.text == ","))) syntax();
+    return n.text;
+  };
+  IndexStatement s;
+  if (t.size() >= 2 && is(t[0], "DROP") && is(t[1], "INDEX")) {
+    i = 2;
+    s.create = false;
+    s.spec.name = name();
+    word("ON");
+    s.table = name();
+    if (i != t.size()) syntax();
+    return s;
+  }
+  if (t.empty() || !is(t[0], "CREATE")) return std::nullopt;
+  i = 1;
+  if (i < t.size() && is(t[i], "UNIQUE")) {
+    s.spec.unique = true;
+    ++i;
+  }
+  if (i >= t.size() || !is(t[i], "INDEX")) return std::nullopt;
+  ++i;
+  s.spec.name = name();
+  word("ON");
+  s.table = name();
+  if (next().text != "(") syntax();
+  for (;;) {
+    jet::IndexSpec::Key k{name(), false};
+    if (i < t.size() && (is(t[i], "ASC") || is(t[i], "DESC"))) k.descending = is(t[i++], "DESC");
+    s.spec.columns.push_back(std::move(k));
+    const Token& sep = next();
+    if (sep.text == ")" && !sep.name) break;
+    if (sep.text != "," || sep.name) syntax();
+  }
+  if (i < t.size()) {
+    word("WITH");
+    const Token& option = next();
+    if (is(option, "PRIMARY")) {
+      s.spec.primaryKey = true;
+    } else if (is(option, "DISALLOW")) {
+      word("NULL");
+      s.spec.disallowNull = true;
+    } else if (is(option, "IGNORE")) {
+      word("NULL");
+      s.spec.ignoreNull = true;
+    } else {
+      syntax();
+    }
   }
   if (i != t.size()) syntax();
   return s;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/access/changes/IndexChanges.h"
 #include "platform/access/changes/SchemaChanges.h"
 #include "util/Value.h"
 
@@ -28,6 +29,18 @@ struct FieldStatement {
 // LENGTH | SET|DROP NOT NULL", with names bare or in brackets; nothing for any other statement (constraints included). A field statement that is not
 // well formed, or names a type Jet has not, fails as Jet's parser does.
 std::optional<FieldStatement> parseFieldStatement(const std::string& sql);
+
+// An index statement of Jet's data-definition language.
+struct IndexStatement {
+  bool create = true;  // else DROP INDEX
+  std::string table;
+  jet::IndexSpec spec;  // CREATE: the whole index; DROP: its name alone
+};
+
+// "CREATE [UNIQUE] INDEX i ON t (c [ASC|DESC], ...) [WITH PRIMARY | DISALLOW NULL | IGNORE
+// NULL]" and "DROP INDEX i ON t", names bare or in brackets; nothing for any other statement.
+// One that is not well formed fails as Jet's parser does.
+std::optional<IndexStatement> parseIndexStatement(const std::string& sql);
 
 // The column type a Jet type name stands for ("text", "long", "YesNo", "datetime", ...).
 std::optional<jet::ColumnSpec> jetType(const std::string& name);

@@ -230,6 +230,13 @@ class JetSession : public Session {
   }
 
   SchemaChange doExecute(const std::string& sql) override {
+    if (const auto x = parseIndexStatement(sql)) {
+      if (x->create)
+        jet::createIndex(db_, x->table, x->spec);
+      else
+        jet::dropIndex(db_, x->table, x->spec.name);
+      return SchemaChange{{x->table}};
+    }
     const auto s = parseFieldStatement(sql);
     if (!s) throw readOnly();
     switch (s->kind) {
@@ -312,7 +319,16 @@ class JetSession : public Session {
       throw Failure(jet::kJetCommand, "La propiedad '" + name + "' no se puede cambiar en un campo que ya existe.");
     }
   }
-  void doCreateIndex(const std::string&, const Index&) override { throw readOnly(); }
+  void doCreateIndex(const std::string& table, const Index& index) override {
+    jet::IndexSpec spec;
+    spec.name = index.Name;
+    for (const auto& c : index.Columns()) spec.columns.push_back({c->Name, c->Descending});
+    spec.primaryKey = index.PrimaryKey;
+    spec.unique = index.Unique;
+    spec.disallowNull = index.IndexNulls == adIndexNullsDisallow;
+    spec.ignoreNull = index.IndexNulls == adIndexNullsIgnore;
+    jet::createIndex(db_, table, spec);
+  }
   void doCreateKey(const std::string&, const Key&) override { throw readOnly(); }
   void doDropKey(const std::string&, const std::string&) override { throw readOnly(); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/access/format/Bytes.h"
 #include "platform/access/format/Errors.h"
 #include "platform/access/write/IndexKeys.h"
 #include "platform/access/write/UsageMapWriter.h"
@@ -15,13 +16,6 @@ constexpr const char* kWhat = "estructura de índice";
 constexpr std::size_t kLeafTail = 4;  // row pointer
 constexpr std::size_t kNodeTail = 8;  // row pointer, child page
 
-void putLe16(std::uint8_t* p, std::size_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void putLe32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 void appendBe32(ByteString& out, std::uint32_t v) {
   for (int i = 3; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
@@ -74,17 +68,17 @@ void writePage(PageSpace& space, std::uint32_t number, bool leaf, std::uint32_t 
   std::memset(p, 0, size);
   p[0] = leaf ? kLeaf : kNode;
   p[1] = 0x01;
-  putLe32(p + kOwner, owner);
-  putLe32(p + kPrev, prev);
-  putLe32(p + kNext, next);
-  putLe32(p + kTail, tail);
+  put32(p + kOwner, owner);
+  put32(p + kPrev, prev);
+  put32(p + kNext, next);
+  put32(p + kTail, tail);
   std::size_t used = 0;
   for (const ByteString& e : entries) {
     std::memcpy(p + kEntries + used, e.data(), e.size());
     used += e.size();
     p[kBitmap + used / 8] = static_cast<std::uint8_t>(p[kBitmap + used / 8] | 1u << (used % 8));
   }
-  putLe16(p + kFreeSpace, size - kEntries - used);
+  put16(p + kFreeSpace, size - kEntries - used);
 }
 
 // The key a row whose key columns are all null has: a unique index may hold it many times.
@@ -202,6 +196,13 @@ void writeTree(PageSpace& space, std::uint32_t owner, const RealIndex& index,
 }
 
 }  // namespace
+
+std::uint32_t newIndexRoot(PageSpace& space, std::uint32_t owner, std::uint32_t usageMap) {
+  const std::uint32_t root = space.allocate();
+  writePage(space, root, true, owner, 0, 0, 0, {});
+  addToUsageMap(space, usageMap, root);
+  return root;
+}
 
 void writeIndexTree(PageSpace& space, std::uint32_t owner, const RealIndex& index,
                     const std::vector<IndexEntry>& entries) {

@@ -36,6 +36,10 @@ void insertIndexEntry(PageSpace& space, const TableDef& table, std::size_t index
 void removeIndexEntry(PageSpace& space, const TableDef& table, std::size_t index,
                       const IndexEntry& entry);
 
+// The root of a new index of the table at `owner`: an empty leaf on a new page, listed in the
+// index's usage map. Returns its number.
+std::uint32_t newIndexRoot(PageSpace& space, std::uint32_t owner, std::uint32_t usageMap);
+
 // Writes `entries` (in index order) as the index's tree: leaves filled in order, intermediate
 // pages above them as needed, the root on the index's first page.
 void writeIndexTree(PageSpace& space, std::uint32_t owner, const RealIndex& index,

@@ -1,0 +1,237 @@
+#include "platform/access/changes/IndexChanges.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/access/changes/ColumnLayout.h"
+#include "platform/access/changes/TableEdit.h"
+#include "platform/access/format/Bytes.h"
+#include "platform/access/format/Errors.h"
+#include "platform/access/format/Text.h"
+#include "platform/access/read/IndexPages.h"
+#include "platform/access/read/Rows.h"
+#include "platform/access/write/DataPageWriter.h"
+#include "platform/access/write/IndexKeys.h"
+#include "platform/access/write/IndexWriter.h"
+#include "platform/access/write/UsageMapWriter.h"
+#include "util/Failure.h"
+#include "util/Text.h"
+
+namespace brenik::jet {
+
+namespace {
+
+constexpr std::size_t kMaxIndexes = 32;
+constexpr std::size_t kMaxName = 64;
+// Leading fields Access writes in every entry of the kind.
+constexpr std::uint32_t kRealIndexMagic = 1923;
+constexpr std::uint32_t kLogicalIndexMagic = 1625;
+// Set on every index Access 2000 and later write.
+constexpr std::uint8_t kIndexFlagAlways = 0x80;
+
+std::uint8_t flagsOf(const IndexSpec& spec) {
+  std::uint8_t flags = kIndexFlagAlways;
+  if (spec.primaryKey || spec.unique) flags |= idxflag::kUnique;
+  if (spec.primaryKey || spec.disallowNull) flags |= idxflag::kRequired;
+  if (spec.ignoreNull && !spec.primaryKey) flags |= idxflag::kIgnoreNulls;
+  return flags;
+}
+
+// The index's key columns as the definition holds them, refused where Access refuses them.
+std::vector<IndexColumn> keyColumns(const EditedTable& target, const IndexSpec& spec) {
+  if (spec.columns.empty() || spec.columns.size() > 10)
+    refuse(kJetCommand, "Un índice tiene de 1 a 10 campos.");
+  std::vector<IndexColumn> out;
+  for (const IndexSpec::Key& k : spec.columns) {
+    const Column& c = requireColumn(target, k.column);
+    RealIndex alone;
+    alone.columns.push_back({c.number, c.name, true});
+    if (!keyable(target.def, alone))
+      refuse(kJetCommand, "No se puede indexar el campo '" + c.name + "': su tipo no admite índices.");
+    for (const IndexColumn& other : out)
+      if (other.number == c.number)
+        refuse(kJetCommand, "El campo '" + c.name + "' está dos veces en el índice.");
+    out.push_back({c.number, c.name, !k.descending});
+  }
+  return out;
+}
+
+// A row with a null in a key column, where the index disallows them.
+void refuseNulls(Transaction& t, const EditedTable& target, const std::vector<IndexColumn>& key) {
+  std::vector<std::size_t> at;
+  for (const IndexColumn& k : key)
+    for (std::size_t i = 0; i < target.def.columns.size(); ++i)
+      if (target.def.columns[i].number == k.number &&
+          target.def.columns[i].kind() != ColumnType::Boolean)
+        at.push_back(i);
+  TableRows rows(t, target.def);
+  for (const std::uint32_t pointer : rows.pointers()) {
+    const RowSlot slot = rows.data(pointer);  // keeps the page alive while the row is read
+    const StoredRow row(t.format(), target.def, slot.bytes);
+    for (const std::size_t i : at)
+      if (!row.present(i))
+        refuse(kJetIntegrity, "El índice o la clave principal no puede contener un valor nulo.");
+  }
+}
+
+ByteString realIndexEntry(const Format& f, const std::vector<IndexColumn>& key,
+                          std::uint32_t usageMap, std::uint32_t root, std::uint8_t flags) {
+  ByteString e(f.realIndexEntry, 0);
+  put32(e.data(), kRealIndexMagic);
+  for (std::size_t slot = 0; slot < 10; ++slot) {
+    std::uint8_t* p = e.data() + f.realIndexColumns + 3 * slot;
+    put16(p, slot < key.size() ? key[slot].number : 0xFFFF);
+    p[2] = slot < key.size() && key[slot].ascending ? 0x01 : 0x00;
+  }
+  put32(e.data() + f.realIndexFirstPage - 4, usageMap);
+  put32(e.data() + f.realIndexFirstPage, root);
+  e[f.realIndexFlags] = flags;
+  return e;
+}
+
+// Neither a primary key nor a foreign key: no related table, no rules, as Access writes it.
+ByteString logicalIndexEntry(const Format& f, std::uint32_t number, std::uint32_t real,
+                             bool primaryKey) {
+  ByteString e(f.logicalIndexEntry, 0);
+  std::uint8_t* p = e.data() + f.logicalIndexStart;
+  put32(e.data(), kLogicalIndexMagic);
+  put32(p, number);
+  put32(p + 4, real);
+  put32(p + 9, 0xFFFFFFFFu);  // related index: none
+  p[17] = p[18] = 0x04;        // the bytes of the cascade rules, as Access leaves them here
+  p[19] = primaryKey ? 1 : 0;
+  return e;
+}
+
+// The rows and the distinct keys the tree of real index `real` holds, as Access counts them.
+ByteString countEntry(Transaction& t, const TableDef& def, std::size_t real) {
+  const IndexTree tree = readIndexTree(t.pager(), def.realIndexes[real].firstPage, def.page);
+  std::size_t distinct = 0;
+  for (std::size_t i = 0; i < tree.entries.size(); ++i)
+    distinct += i == 0 || tree.entries[i].key != tree.entries[i - 1].key;
+  ByteString e(t.format().realIndexCountEntry, 0);
+  put32(e.data(), static_cast<std::uint32_t>(TableRows(t, def).pointers().size()));
+  put32(e.data() + 4, static_cast<std::uint32_t>(distinct));
+  return e;
+}
+
+// Where a name goes among the index names, which Access keeps in name order.
+std::size_t placeFor(const std::vector<Index>& indexes, const std::string& name) {
+  const std::string key = upper(name);
+  std::size_t at = 0;
+  while (at < indexes.size() && upper(indexes[at].name) < key) ++at;
+  return at;
+}
+
+// Access pairs each physical index with the logical index of the same number, relations' indexes
+// numbered after them, and other readers (mdbtools) read them so. A relation's index is also
+// named by its number from the other table, so numbers cannot move while there is one: only
+// tables without relations and with one logical index per physical one are changed.
+void requireOnePerIndex(const EditedTable& target) {
+  const TableDef& def = target.def;
+  const bool plain = def.indexes.size() == def.realIndexes.size() &&
+                     std::all_of(def.indexes.begin(), def.indexes.end(), [](const Index& x) {
+                       return !x.foreignKey() && x.number == x.realIndex;
+                     });
+  if (!plain)
+    refuse(kJetCommand, "La tabla '" + target.object->name +
+                            "' tiene relaciones o índices que comparten su índice físico: este "
+                            "programa todavía no crea ni elimina índices en ella.");
+}
+
+// A relation stands on the index: a foreign key, one that shares its tree, or a unique index on
+// columns another table's relation refers to.
+bool usedByRelation(Database& db, const EditedTable& target, const Index& index) {
+  if (index.foreignKey()) return true;
+  for (const Index& other : target.def.indexes)
+    if (other.foreignKey() && other.realIndex == index.realIndex) return true;
+  if (!index.unique()) return false;
+  for (const Relationship& r : db.relationships())
+    if (sameName(r.referencedTable, target.object->name))
+      for (const IndexColumn& c : index.columns)
+        if (sameName(r.referencedColumn, c.name)) return true;
+  return false;
+}
+
+}  // namespace
+
+void createIndex(Database& db, const std::string& table, const IndexSpec& spec) {
+  db.change(table, [&](Transaction& t) {
+    EditedTable target = openTable(db, t, table);
+    const TableDef& def = target.def;
+    const Format& f = t.format();
+    if (spec.name.empty() || utf16Length(spec.name) > kMaxName ||
+        spec.name.find_first_of(".!`[]") != std::string::npos)
+      refuse(kJetCommand, "El nombre de índice '" + spec.name + "' no es válido.");
+    for (const Index& x : def.indexes) {
+      if (sameName(x.name, spec.name))
+        refuse(kJetCommand, "Ya existe el índice '" + x.name + "' en la tabla '" +
+                                target.object->name + "'.");
+      if (spec.primaryKey && x.primaryKey()) refuse(kJetCommand, "Ya existe una clave principal.");
+    }
+    if (def.indexes.size() >= kMaxIndexes)
+      refuse(kJetCommand, "La tabla '" + target.object->name + "' ya tiene el máximo de índices.");
+    const std::vector<IndexColumn> key = keyColumns(target, spec);
+    const std::uint8_t flags = flagsOf(spec);
+    if (flags & idxflag::kRequired) refuseNulls(t, target, key);
+
+    requireOnePerIndex(target);
+    // Logical indexes are kept in name order; the new physical index goes at the end, and its
+    // logical index takes its number.
+    const std::size_t at = placeFor(def.indexes, spec.name);
+    const auto real = static_cast<std::uint32_t>(def.realIndexes.size());
+    const std::uint32_t map = addUsageMaps(t, target, 1).front();
+    const std::uint32_t root = newIndexRoot(t, def.page, map);
+    target.image.realIndexes.insert(target.image.realIndexes.begin() + real,
+                                    realIndexEntry(f, key, map, root, flags));
+    target.image.indexCounts.insert(target.image.indexCounts.begin() + real,
+                                    ByteString(f.realIndexCountEntry, 0));
+    target.image.logicalIndexes.insert(target.image.logicalIndexes.begin() + static_cast<long>(at),
+                                       logicalIndexEntry(f, real, real, spec.primaryKey));
+    target.image.indexNames.insert(target.image.indexNames.begin() + static_cast<long>(at),
+                                   encodeUnicode(spec.name));
+    writeTableDefImage(t, target.image);
+    // The tree from the rows, in the form a new index takes; refused on a duplicate key.
+    const TableDef after = readTableDef(t.pager(), def.page);
+    rebuildIndex(t, after, real, KeyForm{});
+    target.image = readTableDefImage(t, def.page);
+    target.image.indexCounts[real] = countEntry(t, after, real);
+    writeTableDefImage(t, target.image);
+  });
+}
+
+void dropIndex(Database& db, const std::string& table, const std::string& name) {
+  db.change(table, [&](Transaction& t) {
+    EditedTable target = openTable(db, t, table);
+    const TableDef& def = target.def;
+    const auto it = std::find_if(def.indexes.begin(), def.indexes.end(),
+                                 [&](const Index& x) { return sameName(x.name, name); });
+    if (it == def.indexes.end())
+      refuse(kJetCommand, "No existe el índice '" + name + "' en la tabla '" +
+                              target.object->name + "'.");
+    if (usedByRelation(db, target, *it))
+      refuse(kJetIntegrity, "No se puede eliminar el índice '" + it->name +
+                                "': forma parte de una o más relaciones.");
+    requireOnePerIndex(target);
+    const std::size_t at = static_cast<std::size_t>(it - def.indexes.begin());
+    const std::uint32_t real = it->realIndex;
+    target.image.logicalIndexes.erase(target.image.logicalIndexes.begin() + static_cast<long>(at));
+    target.image.indexNames.erase(target.image.indexNames.begin() + static_cast<long>(at));
+    // Its tree's pages go back to the file, out of its map first; the indexes after it move
+    // down one, physical and logical alike.
+    const RealIndex& r = def.realIndexes[real];
+    for (const std::uint32_t p : readIndexTree(t.pager(), r.firstPage, def.page).pages) {
+      removeFromUsageMap(t, r.usageMap, p);
+      t.release(p);
+    }
+    target.image.realIndexes.erase(target.image.realIndexes.begin() + static_cast<long>(real));
+    target.image.indexCounts.erase(target.image.indexCounts.begin() + static_cast<long>(real));
+    const Format& f = t.format();
+    for (ByteString& e : target.image.logicalIndexes)
+      for (std::uint8_t* p : {e.data() + f.logicalIndexStart, e.data() + f.logicalIndexStart + 4})
+        if (le32(p) > real) put32(p, le32(p) - 1);
+    writeTableDefImage(t, target.image);
+  });
+}
+
+}  // namespace brenik::jet
