@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Fixtures.h"
+#include "platform/access/changes/IndexChanges.h"
 #include "platform/access/changes/SchemaChanges.h"
 
 namespace brenik::jet::test {
@@ -91,7 +92,7 @@ RandomChange changeAtRandom(Database& db, std::mt19937& rng, int step) {
   std::vector<std::string> columns;
   for (const Column& c : db.tableDef(table).columns) columns.push_back(c.name);
   const std::string column = pick(rng, columns);
-  switch (std::uniform_int_distribution<int>(0, 5)(rng)) {
+  switch (std::uniform_int_distribution<int>(0, 8)(rng)) {
     case 0:
     case 1: {
       const std::string name = "Azar" + std::to_string(step);
@@ -109,6 +110,28 @@ RandomChange changeAtRandom(Database& db, std::mt19937& rng, int step) {
     case 4:
       alterColumn(db, table, column, anySpec(rng), rng() % 4 == 0);
       return {table, "cambiar " + table + "." + column};
+    case 6:
+    case 7: {
+      IndexSpec spec{"Índice" + std::to_string(step), {{column, rng() % 3 == 0}}};
+      if (rng() % 3 == 0) spec.columns.push_back({pick(rng, columns), rng() % 2 == 0});
+      switch (rng() % 5) {
+        case 0: spec.unique = true; break;
+        case 1: spec.primaryKey = true; break;
+        case 2: spec.disallowNull = true; break;
+        case 3: spec.ignoreNull = true; break;
+        default: break;
+      }
+      createIndex(db, table, spec);
+      return {table, "índice " + spec.name + " en " + table + "." + column};
+    }
+    case 8: {
+      std::vector<std::string> indexes;
+      for (const Index& x : db.tableDef(table).indexes) indexes.push_back(x.name);
+      if (indexes.empty()) return changeAtRandom(db, rng, step);
+      const std::string index = pick(rng, indexes);
+      dropIndex(db, table, index);
+      return {table, "quitar el índice " + table + "." + index};
+    }
     default: {
       static const char* kProps[] = {"DefaultValue", "AllowZeroLength", "Required"};
       const std::string prop = kProps[rng() % 3];

@@ -26,8 +26,9 @@ bool isRefusal(const Failure& f);
 bool isDamageRead(const Failure& f);
 
 // One random change to one column of one of the file's user tables: add, drop or alter a column
-// (16 types and sizes, required with a default or not) or set a property. A refused change
-// throws the writer's Failure.
+// (16 types and sizes, required with a default or not), set a property, make an index on it (and
+// maybe another column; unique, primary, without nulls or ignoring them) or drop an index of
+// the table. A refused change throws the writer's Failure.
 struct RandomChange {
   std::string table;  // the table it changes, chosen before it is made
   std::string what;   // what it was

@@ -194,17 +194,21 @@ TEST_F(AccessRepair, AnIndexRepairChangesTheReportOnlyByItsOutcome) {
   }
 }
 
-// Random field changes made to one copy of a file (the model) are repaired on another copy (the
-// target) by one run with the five field repairs ticked: the target is sound, every reader
-// reads it alike, and the next run reports only what the first could not repair. (The model
-// may reach in steps what the database refuses in one: a column made required after rows
-// were written without it cannot be added as required to a table with rows.)
+// Random field and index changes made to one copy of a file (the model) are repaired on another
+// copy (the target) by one run with the five field repairs and the three index repairs ticked:
+// the target is sound, every reader reads it alike, and the next run reports only what the first
+// could not repair. (The model may reach in steps what the database refuses in one: a column made
+// required after rows were written without it cannot be added as required to a table with rows.
+// The nulls rule of indexes is not compared: an index made through the catalog allows nulls,
+// whatever the model's says, which the README lists among what a second run reports.)
 // BRENIK_CAMBIOS_AZAR, BRENIK_SEMILLA and BRENIK_FICHEROS as for the writer's random changes.
-TEST_F(AccessRepair, RandomFieldChangesAreRepairedInOneRun) {
+TEST_F(AccessRepair, RandomFieldAndIndexChangesAreRepairedInOneRun) {
   frm.chkDef.Value = 1;
+  frm.chkIdxCeroSN.Value = 0;
   frm.chkMCeroSN.Value = 0;
   for (const char* name :
-       {"chkRepFldNew", "chkRepFldElim", "chkRepFldModif", "chkRepDef", "chkRepCeroSN"})
+       {"chkRepFldNew", "chkRepFldElim", "chkRepFldModif", "chkRepDef", "chkRepCeroSN",
+        "chkRepIdxNuevos", "chkRepIdxElim", "chkRepIdxModif"})
     frm.checkBox(name)->Value = 1;
   const int changes = jet::test::fromEnvironment("BRENIK_CAMBIOS_AZAR", 8);
   const auto seeds = static_cast<unsigned>(jet::test::fromEnvironment("BRENIK_SEMILLA", 1000));
@@ -249,8 +253,9 @@ TEST_F(AccessRepair, RandomFieldChangesAreRepairedInOneRun) {
     }
     std::size_t lines = 0;
     std::istringstream in(second);
+    // An index line's description block (six blanks in) is not a line of its own.
     for (std::string line; std::getline(in, line);)
-      lines += line.size() > 1 && line.rfind("Tabla: ", 0) != 0;
+      lines += line.size() > 1 && line.rfind("Tabla: ", 0) != 0 && line.rfind("      ", 0) != 0;
     const auto again = objects(second);
     EXPECT_EQ(again.size(), lines) << why << "segunda vuelta:\n" << second;
     for (const Said& s : again)
