@@ -316,6 +316,9 @@ TEST(JetTransaction, APowerCutLeavesTheOldFileOrTheNewOne) {
   expectOldOrNewAfterEveryPowerCut("compIndexTestV2000.mdb", [](Database& db) {
     alterColumn(db, "Table1", "DC_AGENTE", {ColumnType::Memo}, false);
   });
+  // An index dropped: its tree's pages released and its map emptied.
+  expectOldOrNewAfterEveryPowerCut("compIndexTestV2000.mdb",
+                                   [](Database& db) { dropIndex(db, "Table1", "CD_AGENTE"); });
 }
 
 // A disk that fails at any step of a change: the change is refused with what happened, in
