@@ -17,6 +17,7 @@
 #include "ReadersAgree.h"
 #include "platform/access/changes/IndexChanges.h"
 #include "platform/access/changes/SchemaChanges.h"
+#include "platform/access/changes/TableChanges.h"
 #include "platform/access/check/Checker.h"
 #include "platform/access/file/Database.h"
 #include "platform/access/pages/Disk.h"
@@ -201,6 +202,12 @@ TEST(JetTransaction, AKilledIndexCreationLeavesTheOldFileOrTheNewOne) {
   expectOldOrNewAfterEveryKill("compIndexTestV2000.mdb", [](Database& db) {
     createIndex(db, "Table1", {"PorNombre", {{"RS_AGENTE"}, {"DC_AGENTE", true}}});
   });
+}
+
+// And for a table dropped: catalog rows out of their indexes, pages given back.
+TEST(JetTransaction, AKilledTableDropLeavesTheOldFileOrTheNewOne) {
+  SKIP_WITHOUT_FIXTURES();
+  expectOldOrNewAfterEveryKill("testV2000.mdb", [](Database& db) { dropTable(db, "Table3"); });
 }
 
 // Two changes of one run, the way a run with several repairs makes them.

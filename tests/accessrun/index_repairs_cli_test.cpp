@@ -1,4 +1,4 @@
-// Index repairs as a user makes them, with brenik-compara, on a copy of a file made by Access:
+// Index and table repairs as a user makes them, with brenik-compara, on a copy of a file made by Access:
 // the model is another copy changed with the console's statements; one run with the three index
 // repairs ticked mends the target, the next finds nothing, the checker finds no damage, every
 // reader reads every row. The same repairs as a reviewed script end in the same file.
@@ -57,6 +57,28 @@ TEST(IndexRepairsFromTheCommandLine, OnAFileMadeByAccess) {
       BRENIK_COMPARA, kRepairs + shellQuoted(model.path) + " " + shellQuoted(scripted.path),
       scripted.dir.path());
   EXPECT_EQ(after.out, "Las bases de datos son idénticas.\n") << applied.out << after.err;
+}
+
+// A table only the target has is dropped by "Borrar Tablas Eliminadas", and the next run finds
+// nothing left.
+TEST(TableRepairsFromTheCommandLine, ATableOnlyTheTargetHasIsDropped) {
+  SKIP_WITHOUT_FIXTURES();
+  const jet::test::Copy model("testV2000.mdb"), target("testV2000.mdb");
+  {
+    const auto console = access::openFile(model.path);
+    console->execute("DROP TABLE [Table4]");
+    console->close();
+  }
+  const std::string args = "--set chkRepTableElim=1 " + shellQuoted(model.path) + " " +
+                           shellQuoted(target.path);
+  const ProgramRun first = runProgram(BRENIK_COMPARA, args, target.dir.path());
+  EXPECT_EQ(first.out, "TABLA Eliminada: Table4   Eliminar: Ok.\n") << first.err;
+  const ProgramRun second = runProgram(BRENIK_COMPARA, args, target.dir.path());
+  EXPECT_EQ(second.out, "Las bases de datos son idénticas.\n") << second.err;
+  const ProgramRun check =
+      runProgram(BRENIK_COMPARA, "--comprobar " + shellQuoted(target.path), target.dir.path());
+  EXPECT_EQ(check.status, 0) << check.out;
+  jet::test::expectReadersAgree(target.path);
 }
 
 }  // namespace

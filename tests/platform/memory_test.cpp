@@ -92,7 +92,7 @@ TEST_F(MemoryDatabase, StatementsEachDialectRefuses) {
   } cases[] = {
       {Dialect::Access, "DROP TABLE [No Existe]", false},
       {Dialect::Access, "DROP TABLE [Clientes]", false},  // Pedidos relates to it
-      {Dialect::Access, "DROP TABLE Pedidos", true},
+      {Dialect::Access, "DROP TABLE Pedidos", false},  // it relates to Clientes: either side
       {Dialect::Access, "ALTER TABLE [Clientes] DROP COLUMN [Id]", false},  // in the key
       {Dialect::Access, "ALTER TABLE Clientes DROP COLUMN Falta", false},
       {Dialect::Access, "ALTER TABLE [Clientes] ALTER COLUMN [Nombre] text(80) NOT NULL", true},

@@ -205,16 +205,21 @@ void Database::createTable(const Table& table) {
 void Database::dropTable(const std::string& name) {
   beginChange();
   StoredTable& t = require(name);
+  const auto inRelation = [&] {
+    throw refused(kIntegrity, dialect_ == Dialect::Access
+                                  ? "No se puede eliminar la tabla '" + t.def->Name +
+                                        "'; participa en una o más relaciones."
+                                  : "No se puede quitar el objeto '" + t.def->Name +
+                                        "' porque se hace referencia a él en una "
+                                        "restricción FOREIGN KEY.");
+  };
+  // Access refuses it on either side of a relation; SQL Server only where others point at it.
+  if (dialect_ == Dialect::Access)
+    for (const auto& k : t.def->Keys())
+      if (!k->RelatedTable.empty()) inRelation();
   auto [from, to] = referencing_.equal_range(upper(name));
-  for (auto it = from; it != to; ++it) {
-    if (it->second.table != upper(name))
-      throw refused(kIntegrity, dialect_ == Dialect::Access
-                                    ? "No se puede eliminar la tabla '" + t.def->Name +
-                                          "'; participa en una o más relaciones."
-                                    : "No se puede quitar el objeto '" + t.def->Name +
-                                          "' porque se hace referencia a él en una "
-                                          "restricción FOREIGN KEY.");
-  }
+  for (auto it = from; it != to; ++it)
+    if (it->second.table != upper(name)) inRelation();
   for (const auto& k : t.def->Keys()) unindexKey(t.def->Name, *k);
   const auto pos = static_cast<std::size_t>(&t - tables_.data());
   tables_.erase(tables_.begin() + static_cast<std::ptrdiff_t>(pos));

@@ -206,6 +206,15 @@ std::optional<FieldStatement> parseFieldStatement(const std::string& sql) {
   return s;
 }
 
+std::optional<std::string> parseDropTable(const std::string& sql) {
+  const std::vector<Token> t = tokens(sql, "Error de sintaxis en la instrucción DROP TABLE.");
+  if (t.size() < 2 || !is(t[0], "DROP") || !is(t[1], "TABLE")) return std::nullopt;
+  if (t.size() != 3 || t[2].text.empty() ||
+      (!t[2].name && (t[2].text == "(" || t[2].text == ")" || t[2].text == ",")))
+    jet::refuse(jet::kJetCommand, "Error de sintaxis en la instrucción DROP TABLE.");
+  return t[2].text;
+}
+
 std::optional<IndexStatement> parseIndexStatement(const std::string& sql) {
   constexpr const char* kSyntax = "Error de sintaxis en la instrucción CREATE INDEX o DROP INDEX.";
   const std::vector<Token> t = tokens(sql, kSyntax);

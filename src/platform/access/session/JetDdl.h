@@ -5,6 +5,7 @@
 
 #include "platform/access/changes/IndexChanges.h"
 #include "platform/access/changes/SchemaChanges.h"
+#include "platform/access/changes/TableChanges.h"
 #include "util/Value.h"
 
 namespace brenik::access {
@@ -41,6 +42,9 @@ struct IndexStatement {
 // NULL]" and "DROP INDEX i ON t", names bare or in brackets; nothing for any other statement.
 // One that is not well formed fails as Jet's parser does.
 std::optional<IndexStatement> parseIndexStatement(const std::string& sql);
+
+// "DROP TABLE t" (the name bare or in brackets): the table; nothing for any other statement.
+std::optional<std::string> parseDropTable(const std::string& sql);
 
 // The column type a Jet type name stands for ("text", "long", "YesNo", "datetime", ...).
 std::optional<jet::ColumnSpec> jetType(const std::string& name);

@@ -230,6 +230,10 @@ class JetSession : public Session {
   }
 
   SchemaChange doExecute(const std::string& sql) override {
+    if (const auto table = parseDropTable(sql)) {
+      jet::dropTable(db_, *table);
+      return SchemaChange{{*table}};
+    }
     if (const auto x = parseIndexStatement(sql)) {
       if (x->create)
         jet::createIndex(db_, x->table, x->spec);

@@ -1,0 +1,117 @@
+#include "platform/access/changes/TableChanges.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/access/changes/TableEdit.h"
+#include "platform/access/format/Bytes.h"
+#include "platform/access/format/Errors.h"
+#include "platform/access/format/Text.h"
+#include "platform/access/read/IndexPages.h"
+#include "platform/access/read/Rows.h"
+#include "platform/access/read/UsageMap.h"
+#include "platform/access/write/DataPageWriter.h"
+#include "platform/access/write/IndexKeys.h"
+#include "platform/access/write/IndexWriter.h"
+#include "platform/access/write/LongValueWriter.h"
+#include "platform/access/write/RowImage.h"
+#include "util/Failure.h"
+
+namespace brenik::jet {
+
+namespace {
+
+constexpr std::uint32_t kCatalogPage = 2;
+
+// Removes a row of `table`: out of each of its indexes first (in the form each index's entries
+// have), its long values released, then the row itself.
+void deleteRow(Transaction& t, const TableDef& table, std::uint32_t pointer) {
+  TableRows rows(t, table);
+  const RowSlot slot = rows.data(pointer);  // keeps the page alive while the row is read
+  const ByteString stored(slot.bytes.data(), slot.bytes.data() + slot.bytes.size());
+  const Bytes row(stored.data(), stored.size(), pointer >> 8, "fila de datos");
+  for (std::size_t i = 0; i < table.realIndexes.size(); ++i) {
+    const RealIndex& index = table.realIndexes[i];
+    if (!keyable(table, index))
+      refuse(kJetCommand, "No se puede quitar la fila: un índice de su tabla tiene claves que "
+                          "este programa no calcula.");
+    const IndexTree tree = readIndexTree(t.pager(), index.firstPage, table.page);
+    const KeyForm form = keyFormOf(t.pager(), table, index, tree.entries);
+    if (auto key = rowIndexKey(t.format(), table, index, row, form))
+      removeIndexEntry(t, table, i, IndexEntry{std::move(*key), pointer});
+  }
+  const Cells cells = cellsOf(t.format(), table, row);
+  for (std::size_t c = 0; c < table.columns.size(); ++c)
+    if (table.columns[c].isLongValue() && cells[c].present && !cells[c].bytes.empty())
+      releaseLongValue(t, Bytes(cells[c].bytes.data(), cells[c].bytes.size(), pointer >> 8,
+                                "fila de datos"));
+  rows.remove(pointer);
+}
+
+// The rows of `table` whose column `column` holds `id`.
+std::vector<std::uint32_t> rowsWith(Transaction& t, const TableDef& table,
+                                    const std::string& column, std::int32_t id) {
+  const int at = table.findColumn(column);
+  if (at < 0) damaged(table.page, "definición de tabla", "no tiene la columna " + column);
+  std::vector<bool> wanted(table.columns.size(), false);
+  wanted[static_cast<std::size_t>(at)] = true;
+  std::vector<std::uint32_t> out;
+  TableRows rows(t, table);
+  for (const std::uint32_t pointer : rows.pointers()) {
+    const RowSlot slot = rows.data(pointer);
+    const Row r = decodeRow(t.pager(), table, slot.bytes, wanted);
+    const Value& v = r[static_cast<std::size_t>(at)];
+    if (!v.isNull() && static_cast<std::int32_t>(v.number()) == id) out.push_back(pointer);
+  }
+  return out;
+}
+
+// Every page the table uses: its definition, its rows, its long values, its index trees.
+std::set<std::uint32_t> pagesOf(Transaction& t, const TableDef& def, const TableDefImage& image) {
+  std::set<std::uint32_t> pages(def.pages.begin(), def.pages.end());
+  const auto add = [&](const std::vector<std::uint32_t>& more) {
+    pages.insert(more.begin(), more.end());
+  };
+  add(usageMapPages(t.pager(), def.usageMap, def.page));
+  for (const ByteString& e : image.columnMaps)
+    add(usageMapPages(t.pager(), le32(e.data() + 2), def.page));
+  for (const RealIndex& r : def.realIndexes)
+    add(readIndexTree(t.pager(), r.firstPage, def.page).pages);
+  return pages;
+}
+
+}  // namespace
+
+void dropTable(Database& db, const std::string& table) {
+  const CatalogObject* o = db.findObject(table);
+  if (!o) {
+    if (db.findObject(table, objtype::kQuery))
+      refuse(kJetCommand, "'" + table + "' es una consulta: este programa todavía no elimina "
+                          "consultas de un archivo de Access.");
+    refuse(-2147217865, "No se encontró la tabla o la consulta de entrada '" + table + "'.");
+  }
+  if (o->isSystem()) refuse(kJetIntegrity, "La tabla '" + o->name + "' es del sistema: no se modifica.");
+  for (const Relationship& r : db.relationships())
+    if (sameName(r.table, o->name) || sameName(r.referencedTable, o->name))
+      refuse(kJetIntegrity, "No se puede eliminar la tabla '" + o->name +
+                                "'; participa en una o más relaciones.");
+  const std::int32_t id = o->id;
+  const std::uint32_t page = o->tablePage();
+  db.change(table, [&](Transaction& t) {
+    const TableDef def = readTableDef(t.pager(), page);
+    const TableDefImage image = readTableDefImage(t, page);
+    const std::set<std::uint32_t> pages = pagesOf(t, def, image);
+    // The catalog row and the access-control rows, each out of its table's indexes.
+    const TableDef catalog = readTableDef(t.pager(), kCatalogPage);
+    const std::vector<std::uint32_t> own = rowsWith(t, catalog, "Id", id);
+    if (own.size() != 1) damaged(kCatalogPage, "catálogo", "el objeto " + std::to_string(id) + " no tiene una fila");
+    if (const CatalogObject* aces = db.findObject("MSysACEs")) {
+      const TableDef acl = readTableDef(t.pager(), aces->tablePage());
+      for (const std::uint32_t pointer : rowsWith(t, acl, "ObjectId", id)) deleteRow(t, acl, pointer);
+    }
+    deleteRow(t, catalog, own.front());
+    for (const std::uint32_t p : pages) t.release(p);
+  });
+}
+
+}  // namespace brenik::jet

@@ -1,0 +1,84 @@
+// Tables dropped from files made by Access: every reader stops seeing them, the catalog's
+// indexes stay whole, and a refusal leaves the file as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "FileCopy.h"
+#include "Fixtures.h"
+#include "MdbTools.h"
+#include "ReadersAgree.h"
+#include "platform/access/changes/IndexChanges.h"
+#include "platform/access/changes/SchemaChanges.h"
+#include "platform/access/changes/TableChanges.h"
+#include "platform/access/file/Database.h"
+#include "util/Failure.h"
+
+namespace brenik::jet {
+namespace {
+
+using test::bytesOf;
+using test::Copy;
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\n";
+  return out;
+}
+
+// One with rows and indexes (Table2 of testV2000.mdb, 89 columns over two definition pages), one
+// with a GUID column; then the file takes further changes as before.
+TEST(JetTableChanges, DroppedTablesAreGoneForEveryReader) {
+  SKIP_WITHOUT_FIXTURES();
+  Copy c("testV2000.mdb");
+  {
+    Database db = Database::open(c.path);
+    dropTable(db, "Table2");
+    dropTable(db, "table4");
+    EXPECT_EQ(db.findObject("Table2"), nullptr);
+    addColumn(db, "Table1", "Después", {ColumnType::Text, 10}, {});
+    createIndex(db, "Table3", {"PorB", {{"b"}}});
+    EXPECT_EQ(joined(checkDatabase(db).findings), "");
+  }
+  if (const std::string why = test::mdbtoolsMissing(); !why.empty()) GTEST_SKIP() << why;
+  std::vector<std::string> tables;
+  for (const std::string& t : test::mdbTables(c.path))
+    if (t.rfind("MSys", 0) != 0) tables.push_back(t);
+  std::sort(tables.begin(), tables.end());
+  EXPECT_EQ(tables, (std::vector<std::string>{"Table1", "Table3"}));
+  test::expectReadersAgree(c.path);
+}
+
+TEST(JetTableChanges, RefusalsLeaveTheFileAsItWas) {
+  SKIP_WITHOUT_FIXTURES();
+  struct Case {
+    const char* file;
+    const char* table;
+    const char* says;
+  } cases[] = {
+      {"northwind.mdb", "Orders", "participa en una o más relaciones"},
+      {"northwind.mdb", "Categories", "participa en una o más relaciones"},
+      {"northwind.mdb", "Current Product List", "es una consulta"},
+      {"testV2000.mdb", "MSysObjects", "es del sistema"},
+      {"testV2000.mdb", "Nada", "No se encontró la tabla o la consulta de entrada 'Nada'"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.file) + ": " + k.table);
+    Copy c(k.file);
+    const auto before = bytesOf(c.path);
+    {
+      Database db = Database::open(c.path);
+      try {
+        dropTable(db, k.table);
+        ADD_FAILURE() << "no se rechazó";
+      } catch (const Failure& f) {
+        EXPECT_NE(f.description().find(k.says), std::string::npos) << f.description();
+      }
+    }
+    EXPECT_EQ(bytesOf(c.path), before);
+  }
+}
+
+}  // namespace
+}  // namespace brenik::jet
