@@ -64,6 +64,10 @@ class Session : public std::enable_shared_from_this<Session> {
   // The property names a new column of this database has, with their starting values.
   virtual std::vector<std::pair<std::string, Value>> columnProperties() const = 0;
 
+  // Whether this program's own Access writer makes the changes, and so refuses what it cannot
+  // do yet (the indexes of a table in a relation): a dry run of it must refuse them too.
+  virtual bool changedByOwnAccessWriter() const { return false; }
+
   void close();
   bool isOpen() const { return open_; }
 

@@ -476,5 +476,26 @@ TEST_F(ComparaAccessFiles, ADryRunRefusesWhatTheRealRunRefusesAndNothingElse) {
   EXPECT_EQ(out.str(), expected);
 }
 
+// Index changes on a table in a relation, which the Access writer refuses for now: the dry run
+// refuses them alike.
+TEST_F(ComparaAccessFiles, ADryRunRefusesIndexChangesTheRealRunRefuses) {
+  TempDir dir;
+  const std::string target = dir.file("destino.mdb", false);
+  std::filesystem::copy_file(folder + "indexTestV2000.mdb", target);
+  std::filesystem::permissions(target, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  const std::vector<std::string> args = {"--set", "chkRepIdxElim=1",
+                                         folder + "compIndexTestV2000.mdb", target};
+  auto dryArgs = args;
+  dryArgs.insert(dryArgs.begin(), "--guion=" + dir.file("cambios.sql", false));
+  EXPECT_EQ(run(dryArgs), cli::kReparacionFallida) << err.str();
+  const std::string dry = out.str();
+  EXPECT_NE(dry.find("Idx. Elim: 'id'.   Eliminar: ¡¡Error!!"), std::string::npos) << dry;
+  EXPECT_NE(err.str().find("tiene relaciones"), std::string::npos) << err.str();
+  out.str("");
+  EXPECT_EQ(run(args), cli::kReparacionFallida) << err.str();
+  EXPECT_EQ(out.str(), dry);
+}
+
 }  // namespace
 }  // namespace brenik::test

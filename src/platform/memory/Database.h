@@ -27,6 +27,9 @@ class Database {
   explicit Database(Dialect dialect) : dialect_(dialect) {}
 
   Dialect dialect() const { return dialect_; }
+  // Refuse also what this program's own Access writer cannot do yet, as the dry run of a target
+  // it changes must.
+  void setWriterLimits(bool on) { writerLimits_ = on; }
 
   const std::vector<StoredTable>& tables() const { return tables_; }
   StoredTable* find(const std::string& name);
@@ -78,6 +81,7 @@ class Database {
   const std::vector<std::pair<std::string, Value>>& columnProperties() const;
 
  private:
+  void refuseIndexChangeInRelation(const StoredTable& t) const;
   void beginChange();
   platform::Column& requireColumn(StoredTable& t, const std::string& column);
   void checkColumn(const platform::Column& column) const;
@@ -87,6 +91,7 @@ class Database {
   bool columnInUse(const StoredTable& t, const std::string& column, Uses uses) const;
 
   Dialect dialect_;
+  bool writerLimits_ = false;
   // Keeps the lookups over keys current, so the relation checks need no walk of all tables.
   void indexKey(const std::string& table, const platform::Key& key);
   void unindexKey(const std::string& table, const platform::Key& key);

@@ -19,7 +19,9 @@ class DryRunSession : public platform::Session {
       : target_(std::move(target)),
         copy_(dialect),
         script_(std::move(script)),
-        statements_(std::move(statements)) {}
+        statements_(std::move(statements)) {
+    copy_.setWriterLimits(target_->changedByOwnAccessWriter());
+  }
 
   std::vector<std::pair<std::string, Value>> columnProperties() const override {
     return target_->columnProperties();

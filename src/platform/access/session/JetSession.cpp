@@ -206,6 +206,7 @@ class JetSession : public Session {
  protected:
   // About 6 KiB an object (2,000 tables of 20 fields and 3 indexes: 11 MB); the objects are
   // read once, and loadTables() starts from them.
+  bool changedByOwnAccessWriter() const override { return true; }
   std::size_t catalogBytes() override { return db_.objects().size() * 6 * 1024; }
 
   std::vector<std::shared_ptr<Table>> loadTables() override {
