@@ -50,6 +50,22 @@ TEST(JetTableChanges, DroppedTablesAreGoneForEveryReader) {
   test::expectReadersAgree(c.path);
 }
 
+// A stored query goes with its rows in MSysQueries; the tables it reads stay.
+TEST(JetTableChanges, ADroppedQueryIsGoneForEveryReader) {
+  SKIP_WITHOUT_FIXTURES();
+  Copy c("northwind.mdb");
+  {
+    Database db = Database::open(c.path);
+    ASSERT_NE(db.findObject("Current Product List", objtype::kQuery), nullptr);
+    dropTable(db, "Current Product List");
+    EXPECT_EQ(db.findObject("Current Product List", objtype::kQuery), nullptr);
+    EXPECT_NE(db.findObject("Products"), nullptr);
+    EXPECT_EQ(joined(checkDatabase(db).findings), "");
+  }
+  if (const std::string why = test::mdbtoolsMissing(); !why.empty()) GTEST_SKIP() << why;
+  test::expectReadersAgree(c.path);
+}
+
 TEST(JetTableChanges, RefusalsLeaveTheFileAsItWas) {
   SKIP_WITHOUT_FIXTURES();
   struct Case {
@@ -59,7 +75,6 @@ TEST(JetTableChanges, RefusalsLeaveTheFileAsItWas) {
   } cases[] = {
       {"northwind.mdb", "Orders", "participa en una o más relaciones"},
       {"northwind.mdb", "Categories", "participa en una o más relaciones"},
-      {"northwind.mdb", "Current Product List", "es una consulta"},
       {"testV2000.mdb", "MSysObjects", "es del sistema"},
       {"testV2000.mdb", "Nada", "No se encontró la tabla o la consulta de entrada 'Nada'"},
   };

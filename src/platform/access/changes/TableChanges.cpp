@@ -84,30 +84,32 @@ std::set<std::uint32_t> pagesOf(Transaction& t, const TableDef& def, const Table
 
 void dropTable(Database& db, const std::string& table) {
   const CatalogObject* o = db.findObject(table);
-  if (!o) {
-    if (db.findObject(table, objtype::kQuery))
-      refuse(kJetCommand, "'" + table + "' es una consulta: este programa todavía no elimina "
-                          "consultas de un archivo de Access.");
-    refuse(-2147217865, "No se encontró la tabla o la consulta de entrada '" + table + "'.");
-  }
+  if (!o) o = db.findObject(table, objtype::kQuery);
+  if (!o) refuse(-2147217865, "No se encontró la tabla o la consulta de entrada '" + table + "'.");
   if (o->isSystem()) refuse(kJetIntegrity, "La tabla '" + o->name + "' es del sistema: no se modifica.");
   for (const Relationship& r : db.relationships())
     if (sameName(r.table, o->name) || sameName(r.referencedTable, o->name))
       refuse(kJetIntegrity, "No se puede eliminar la tabla '" + o->name +
                                 "'; participa en una o más relaciones.");
+  const bool query = o->isQuery();
   const std::int32_t id = o->id;
   const std::uint32_t page = o->tablePage();
+  // A query's rows in MSysQueries go with it.
+  std::vector<std::uint32_t> systemTables;
+  for (const char* name : {"MSysACEs", query ? "MSysQueries" : nullptr})
+    if (name)
+      if (const CatalogObject* s = db.findObject(name)) systemTables.push_back(s->tablePage());
   db.change(table, [&](Transaction& t) {
-    const TableDef def = readTableDef(t.pager(), page);
-    const TableDefImage image = readTableDefImage(t, page);
-    const std::set<std::uint32_t> pages = pagesOf(t, def, image);
-    // The catalog row and the access-control rows, each out of its table's indexes.
+    std::set<std::uint32_t> pages;
+    if (!query) pages = pagesOf(t, readTableDef(t.pager(), page), readTableDefImage(t, page));
+    // The catalog row and the rows that name the object, each out of its table's indexes.
     const TableDef catalog = readTableDef(t.pager(), kCatalogPage);
     const std::vector<std::uint32_t> own = rowsWith(t, catalog, "Id", id);
-    if (own.size() != 1) damaged(kCatalogPage, "catálogo", "el objeto " + std::to_string(id) + " no tiene una fila");
-    if (const CatalogObject* aces = db.findObject("MSysACEs")) {
-      const TableDef acl = readTableDef(t.pager(), aces->tablePage());
-      for (const std::uint32_t pointer : rowsWith(t, acl, "ObjectId", id)) deleteRow(t, acl, pointer);
+    if (own.size() != 1)
+      damaged(kCatalogPage, "catálogo", "el objeto " + std::to_string(id) + " no tiene una fila");
+    for (const std::uint32_t systemPage : systemTables) {
+      const TableDef rows = readTableDef(t.pager(), systemPage);
+      for (const std::uint32_t pointer : rowsWith(t, rows, "ObjectId", id)) deleteRow(t, rows, pointer);
     }
     deleteRow(t, catalog, own.front());
     for (const std::uint32_t p : pages) t.release(p);

@@ -6,10 +6,10 @@
 
 namespace brenik::jet {
 
-// Drops a user table, whole or not at all (see Database::change): its catalog row and its
-// access-control rows go, each out of its table's indexes, and every page it used (definition,
-// rows, long values, index trees) goes back to the file. Refused, as Access refuses it, while
-// the table is in a relation; refused for a query, which this program does not drop yet.
+// Drops a user table or a stored query, whole or not at all (see Database::change): its catalog
+// row, its access-control rows and a query's rows in MSysQueries go, each out of its table's
+// indexes, and every page a table used (definition, rows, long values, index trees) goes back to
+// the file. Refused, as Access refuses it, while the table is in a relation.
 void dropTable(Database& db, const std::string& table);
 
 }  // namespace brenik::jet
