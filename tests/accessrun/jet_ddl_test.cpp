@@ -121,7 +121,7 @@ TEST(JetDdl, OtherStatementsAreNotFieldStatementsAndBadOnesFail) {
   }
 }
 
-// The console's statements change the file; the rest still fail as read-only.
+// The console's statements change the file; the rest fail, saying so, and change nothing.
 TEST(JetDdl, TheConsoleChangesFieldsOfAnAccessFile) {
   SKIP_WITHOUT_FIXTURES();
   jet::test::Copy c("testV2000.mdb");
@@ -135,7 +135,18 @@ TEST(JetDdl, TheConsoleChangesFieldsOfAnAccessFile) {
     cn.Execute("ALTER TABLE Table1 DROP COLUMN E");
     cn.Execute("ALTER TABLE [Table1] ALTER COLUMN [Nueva; x] SET DEFAULT \"sí\"");
     cn.Execute("ALTER TABLE [Table1] ALTER COLUMN [Nueva; x] SET ALLOW ZERO LENGTH");
-    EXPECT_THROW(cn.Execute("CREATE TABLE Otra (a LONG)"), Failure);
+    for (const auto& [sql, says] :
+         {std::pair<const char*, const char*>{"CREATE TABLE Otra (a LONG)",
+                                              "Esta instrucción CREATE todavía no se admite"},
+          {"insert into Table1 (A) values ('x')", "Esta instrucción INSERT todavía no se admite"},
+          {"VACIAR Table1", "Instrucción SQL no válida"}}) {
+      try {
+        cn.Execute(sql);
+        ADD_FAILURE() << "se ejecutó: " << sql;
+      } catch (const Failure& f) {
+        EXPECT_NE(f.description().find(says), std::string::npos) << f.description();
+      }
+    }
     cn.Close();
   }
   jet::Database db = jet::Database::open(c.path);

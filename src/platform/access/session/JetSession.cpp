@@ -1,6 +1,7 @@
 #include "platform/access/session/JetSession.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <optional>
 
@@ -18,6 +19,23 @@ using namespace platform;
 
 Failure readOnly() {
   return Failure(3027, "No se puede actualizar. La base de datos o el objeto es de sólo lectura.");
+}
+
+// A statement the console cannot run on an Access file yet: Jet's own words for one it does not
+// know at all, else which one it is.
+Failure notSupported(const std::string& sql) {
+  std::size_t start = sql.find_first_not_of(" \t\r\n");
+  std::string verb;
+  while (start != std::string::npos && start < sql.size() &&
+         std::isalpha(static_cast<unsigned char>(sql[start])))
+    verb += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[start++])));
+  for (const char* known : {"ALTER", "CREATE", "DELETE", "DROP", "INSERT", "SELECT", "UPDATE"})
+    if (verb == known)
+      return Failure(jet::kJetCommand, "Esta instrucción " + verb +
+                                           " todavía no se admite en una base de datos de "
+                                           "Access: no se ha cambiado nada.");
+  return Failure(jet::kJetCommand, "Instrucción SQL no válida; se esperaba 'DELETE', 'INSERT', "
+                                   "'PROCEDURE', 'SELECT' o 'UPDATE'.");
 }
 
 std::string typeText(const jet::CatalogObject& o) {
@@ -243,7 +261,7 @@ class JetSession : public Session {
       return SchemaChange{{x->table}};
     }
     const auto s = parseFieldStatement(sql);
-    if (!s) throw readOnly();
+    if (!s) throw notSupported(sql);
     switch (s->kind) {
       case FieldStatement::Kind::AddColumn:
         jet::addColumn(db_, s->table, s->column, s->spec,
