@@ -1,6 +1,7 @@
 #include "ReadersAgree.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -245,8 +246,12 @@ std::string mdbReaderMissing() {
         return "npm no ha podido instalar mdb-reader en " + dir.string() +
                " (¿sin acceso al registro de npm?); véase " + (dir / "npm.log").string();
     }
-    fs::copy_file(fs::path(BRENIK_ACCESS_TESTS) / "mdb_reader_dump.mjs", dir / "mdb_reader_dump.mjs",
+    // Copied under a name of this process's own, then renamed over the script: test programs
+    // run side by side, and one must never see the script half written by another.
+    const fs::path mine = dir / ("mdb_reader_dump.mjs." + std::to_string(::getpid()));
+    fs::copy_file(fs::path(BRENIK_ACCESS_TESTS) / "mdb_reader_dump.mjs", mine,
                   fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::rename(mine, dir / "mdb_reader_dump.mjs", ec);
     if (ec) return "no se puede copiar mdb_reader_dump.mjs a " + dir.string() + ": " + ec.message();
     return {};
   }();
