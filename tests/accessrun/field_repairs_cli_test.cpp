@@ -125,5 +125,27 @@ TEST(FieldRepairsFromTheCommandLine, OnFilesMadeElsewhere) {
   }
 }
 
+// An Access 2007 model's attachment and multi-valued fields cannot be made in an Access
+// 2000-2003 target: each is refused with why, and the fields the target can take are made.
+TEST(FieldRepairsFromTheCommandLine, FieldsAnOlderFileCannotHaveAreRefusedSayingWhy) {
+  SKIP_WITHOUT_ACCDB_FIXTURES();
+  const jet::test::Copy target("testV2000.mdb");
+  const std::string model = jet::test::accdbFixture("complexDataTestV2007.accdb");
+  const ProgramRun run = runProgram(
+      BRENIK_COMPARA, "--set chkRepFldNew=1 " + shellQuoted(model) + " " + shellQuoted(target.path),
+      target.dir.path());
+  EXPECT_EQ(run.status, 4) << run.err;
+  for (const char* field : {"attach-data", "multi-value-data"})
+    EXPECT_NE(run.err.find("El campo '" + std::string(field) +
+                           "' es de datos adjuntos o multivalor (Access 2007 o posterior)"),
+              std::string::npos)
+        << run.err;
+  EXPECT_NE(run.out.find("   Campo Nuevo: 'memo-data' Memo  0   Crear: Ok."), std::string::npos)
+      << run.out;
+  const ProgramRun check =
+      runProgram(BRENIK_COMPARA, "--comprobar " + shellQuoted(target.path), target.dir.path());
+  EXPECT_EQ(check.status, 0) << check.out;
+}
+
 }  // namespace
 }  // namespace brenik::test

@@ -191,6 +191,15 @@ jet::ColumnSpec columnSpec(const Column& c) {
     case adType::LongVarChar:
     case adType::LongVarWChar: return {ColumnType::Memo};
     case adType::LongVarBinary: return {ColumnType::Ole};
+    case 136:  // adChapter
+      throw Failure(jet::kJetCommand,
+                    "El campo '" + c.Name + "' es de datos adjuntos o multivalor (Access 2007 o "
+                    "posterior): sus valores viven en una tabla oculta que este programa no crea, "
+                    "y un archivo de Access 2000-2003 no puede tenerlo.");
+    case 20:  // adBigInt
+      throw Failure(jet::kJetCommand,
+                    "El campo '" + c.Name + "' es de tipo Número grande (Access 2016 o "
+                    "posterior), que un archivo de Access 2000-2003 no puede tener.");
     default:
       throw Failure(jet::kJetCommand, "El tipo de datos " + std::to_string(c.Type) +
                                           " del campo '" + c.Name + "' no existe en Access.");
