@@ -1,5 +1,8 @@
 #pragma once
 
+#include <ctime>
+#include <string>
+
 namespace brenik {
 
 // Days since 1 January 1970 to a date of the proleptic Gregorian calendar (Howard Hinnant's
@@ -15,6 +18,17 @@ inline void civilFromDays(long long z, int& y, unsigned& m, unsigned& d) {
   d = doy - (153 * mp + 2) / 5 + 1;
   m = mp < 10 ? mp + 3 : mp - 9;
   y = static_cast<int>(yy + (m <= 2 ? 1 : 0));
+}
+
+// The local time as the names of the files this program leaves beside a database carry it:
+// "20261213-161825".
+inline std::string fileStamp() {
+  char text[32];
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
 }
 
 }  // namespace brenik

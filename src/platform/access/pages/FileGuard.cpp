@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +15,7 @@
 
 #include "platform/access/format/Errors.h"
 #include "platform/access/pages/Disk.h"
+#include "util/Calendar.h"
 
 namespace brenik::jet {
 
@@ -69,15 +69,6 @@ std::vector<fs::path> lockFilesOf(const fs::path& db) {
 std::vector<char> contentsOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string stamp() {
-  char text[32];
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
 }
 
 constexpr const char* kPartial = "-parcial";
@@ -183,7 +174,7 @@ std::string backUp(const std::string& path, std::vector<std::string>& removed) {
   const fs::path db(path);
   for (const fs::path& stale : partialBackupsOf(db))
     if (disk().remove(stale.string()) == 0) removed.push_back(stale.string());
-  const std::string now = stamp();
+  const std::string now = fileStamp();
   const std::string ext = db.extension().string();
   fs::path copy;
   for (int n = 1;; ++n) {

@@ -4,11 +4,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 #include "platform/access/format/Bytes.h"
 #include "platform/access/format/Errors.h"
 #include "platform/access/pages/Disk.h"
+#include "util/Calendar.h"
 
 namespace brenik::jet {
 
@@ -257,15 +257,6 @@ bool belongs(int fd, const Contents& c, bool& untouched) {
   return true;
 }
 
-std::string stamp() {
-  char text[32];
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
-}
-
 std::string backupSentence(const std::string& backup, const char* when) {
   if (backup.empty()) return {};
   return std::string(" La copia de seguridad de ") + when + " es '" + backup + "'.";
@@ -273,7 +264,7 @@ std::string backupSentence(const std::string& backup, const char* when) {
 
 // A journal that is not this file's: renamed to say so, never applied.
 Recovery setAside(const std::string& path, const std::string& jpath, const char* why) {
-  const std::string aside = jpath + ".no-corresponde-" + stamp();
+  const std::string aside = jpath + ".no-corresponde-" + fileStamp();
   if (const int e = disk().rename(jpath, aside))
     fail("El diario '" + jpath + "' no corresponde a '" + path + "' tal como está ahora (" + why +
          "), y no se puede apartar: " + systemError(e) +
