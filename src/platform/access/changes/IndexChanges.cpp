@@ -22,7 +22,6 @@ namespace brenik::jet {
 namespace {
 
 constexpr std::size_t kMaxIndexes = 32;
-constexpr std::size_t kMaxName = 64;
 // Leading fields Access writes in every entry of the kind.
 constexpr std::uint32_t kRealIndexMagic = 1923;
 constexpr std::uint32_t kLogicalIndexMagic = 1625;
@@ -160,9 +159,7 @@ void createIndex(Database& db, const std::string& table, const IndexSpec& spec) 
     EditedTable target = openTable(db, t, table);
     const TableDef& def = target.def;
     const Format& f = t.format();
-    if (spec.name.empty() || utf16Length(spec.name) > kMaxName ||
-        spec.name.find_first_of(".!`[]") != std::string::npos)
-      refuse(kJetCommand, "El nombre de índice '" + spec.name + "' no es válido.");
+    requireValidName(spec.name, "índice");
     for (const Index& x : def.indexes) {
       if (sameName(x.name, spec.name))
         refuse(kJetCommand, "Ya existe el índice '" + x.name + "' en la tabla '" +

@@ -17,7 +17,6 @@ namespace brenik::jet {
 namespace {
 
 constexpr std::size_t kMaxColumns = 255;
-constexpr std::size_t kMaxName = 64;
 
 // The value of a default expression Access would store in each existing row, when it is a
 // plain literal: a number, a quoted text, Yes/No.
@@ -53,8 +52,7 @@ void addColumn(Database& db, const std::string& table, const std::string& name,
   db.change(table, [&](Transaction& t) {
     EditedTable target = openTable(db, t, table);
     const TableDef& def = target.def;
-    if (name.empty() || utf16Length(name) > kMaxName || name.find_first_of(".!`[]") != std::string::npos)
-      refuse(kJetCommand, "El nombre de campo '" + name + "' no es válido.");
+    requireValidName(name, "campo");
     if (def.findColumn(name) >= 0)
       refuse(kJetCommand, "El campo '" + name + "' ya existe en la tabla '" + target.object->name + "'.");
     if (def.columns.size() >= kMaxColumns || def.maxColumns >= 0xFFFF)

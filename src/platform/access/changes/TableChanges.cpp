@@ -1,6 +1,5 @@
 #include "platform/access/changes/TableChanges.h"
 
-#include <algorithm>
 #include <set>
 
 #include "platform/access/changes/TableEdit.h"
@@ -8,7 +7,6 @@
 #include "platform/access/format/Errors.h"
 #include "platform/access/format/Text.h"
 #include "platform/access/read/IndexPages.h"
-#include "platform/access/read/Rows.h"
 #include "platform/access/read/UsageMap.h"
 #include "platform/access/write/DataPageWriter.h"
 #include "platform/access/write/IndexKeys.h"
@@ -21,49 +19,32 @@ namespace brenik::jet {
 
 namespace {
 
-constexpr std::uint32_t kCatalogPage = 2;
-
-// Removes a row of `table`: out of each of its indexes first (in the form each index's entries
-// have), its long values released, then the row itself.
-void deleteRow(Transaction& t, const TableDef& table, std::uint32_t pointer) {
-  TableRows rows(t, table);
-  const RowSlot slot = rows.data(pointer);  // keeps the page alive while the row is read
-  const ByteString stored(slot.bytes.data(), slot.bytes.data() + slot.bytes.size());
-  const Bytes row(stored.data(), stored.size(), pointer >> 8, "fila de datos");
-  for (std::size_t i = 0; i < table.realIndexes.size(); ++i) {
-    const RealIndex& index = table.realIndexes[i];
+// Removes rows of `table`: each out of every index of the table first (in the form each index's
+// entries have, read once), its long values released, then the row itself.
+void deleteRows(Transaction& t, const TableDef& table, const std::vector<std::uint32_t>& pointers) {
+  std::vector<KeyForm> forms;
+  for (const RealIndex& index : table.realIndexes) {
     if (!keyable(table, index))
       refuse(kJetCommand, "No se puede quitar la fila: un índice de su tabla tiene claves que "
                           "este programa no calcula.");
-    const IndexTree tree = readIndexTree(t.pager(), index.firstPage, table.page);
-    const KeyForm form = keyFormOf(t.pager(), table, index, tree.entries);
-    if (auto key = rowIndexKey(t.format(), table, index, row, form))
-      removeIndexEntry(t, table, i, IndexEntry{std::move(*key), pointer});
+    forms.push_back(keyFormOf(t.pager(), table, index,
+                              readIndexTree(t.pager(), index.firstPage, table.page).entries));
   }
-  const Cells cells = cellsOf(t.format(), table, row);
-  for (std::size_t c = 0; c < table.columns.size(); ++c)
-    if (table.columns[c].isLongValue() && cells[c].present && !cells[c].bytes.empty())
-      releaseLongValue(t, Bytes(cells[c].bytes.data(), cells[c].bytes.size(), pointer >> 8,
-                                "fila de datos"));
-  rows.remove(pointer);
-}
-
-// The rows of `table` whose column `column` holds `id`.
-std::vector<std::uint32_t> rowsWith(Transaction& t, const TableDef& table,
-                                    const std::string& column, std::int32_t id) {
-  const int at = table.findColumn(column);
-  if (at < 0) damaged(table.page, "definición de tabla", "no tiene la columna " + column);
-  std::vector<bool> wanted(table.columns.size(), false);
-  wanted[static_cast<std::size_t>(at)] = true;
-  std::vector<std::uint32_t> out;
   TableRows rows(t, table);
-  for (const std::uint32_t pointer : rows.pointers()) {
-    const RowSlot slot = rows.data(pointer);
-    const Row r = decodeRow(t.pager(), table, slot.bytes, wanted);
-    const Value& v = r[static_cast<std::size_t>(at)];
-    if (!v.isNull() && static_cast<std::int32_t>(v.number()) == id) out.push_back(pointer);
+  for (const std::uint32_t pointer : pointers) {
+    const RowSlot slot = rows.data(pointer);  // keeps the page alive while the row is read
+    const ByteString stored(slot.bytes.data(), slot.bytes.data() + slot.bytes.size());
+    const Bytes row(stored.data(), stored.size(), pointer >> 8, "fila de datos");
+    for (std::size_t i = 0; i < table.realIndexes.size(); ++i)
+      if (auto key = rowIndexKey(t.format(), table, table.realIndexes[i], row, forms[i]))
+        removeIndexEntry(t, table, i, IndexEntry{std::move(*key), pointer});
+    const Cells cells = cellsOf(t.format(), table, row);
+    for (std::size_t c = 0; c < table.columns.size(); ++c)
+      if (table.columns[c].isLongValue() && cells[c].present && !cells[c].bytes.empty())
+        releaseLongValue(t, Bytes(cells[c].bytes.data(), cells[c].bytes.size(), pointer >> 8,
+                                  "fila de datos"));
+    rows.remove(pointer);
   }
-  return out;
 }
 
 // Every page the table uses: its definition, its rows, its long values, its index trees.
@@ -109,9 +90,9 @@ void dropTable(Database& db, const std::string& table) {
       damaged(kCatalogPage, "catálogo", "el objeto " + std::to_string(id) + " no tiene una fila");
     for (const std::uint32_t systemPage : systemTables) {
       const TableDef rows = readTableDef(t.pager(), systemPage);
-      for (const std::uint32_t pointer : rowsWith(t, rows, "ObjectId", id)) deleteRow(t, rows, pointer);
+      deleteRows(t, rows, rowsWith(t, rows, "ObjectId", id));
     }
-    deleteRow(t, catalog, own.front());
+    deleteRows(t, catalog, own);
     for (const std::uint32_t p : pages) t.release(p);
   });
 }

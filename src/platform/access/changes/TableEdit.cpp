@@ -11,12 +11,6 @@
 
 namespace brenik::jet {
 
-namespace {
-
-constexpr std::uint32_t kCatalogPage = 2;
-
-}  // namespace
-
 EditedTable openTable(Database& db, Transaction& t, const std::string& name) {
   const CatalogObject* o = db.findObject(name);
   if (!o) refuse(-2147217865, "No se encontró la tabla o la consulta de entrada '" + name + "'.");
@@ -60,47 +54,65 @@ bool inRelation(Database& db, const std::string& table, const std::string& colum
   return false;
 }
 
+void requireValidName(const std::string& name, const char* what) {
+  constexpr std::size_t kMaxName = 64;
+  if (name.empty() || utf16Length(name) > kMaxName || name.find_first_of(".!`[]") != std::string::npos)
+    refuse(kJetCommand, std::string("El nombre de ") + what + " '" + name + "' no es válido.");
+}
+
+std::vector<std::uint32_t> rowsWith(Transaction& t, const TableDef& table,
+                                    const std::string& column, std::int32_t id, std::size_t most) {
+  const int at = table.findColumn(column);
+  if (at < 0) damaged(table.page, "definición de tabla", "no tiene la columna " + column);
+  std::vector<bool> wanted(table.columns.size(), false);
+  wanted[static_cast<std::size_t>(at)] = true;
+  std::vector<std::uint32_t> out;
+  TableRows rows(t, table);
+  for (const std::uint32_t pointer : rows.pointers()) {
+    const RowSlot slot = rows.data(pointer);
+    const Row r = decodeRow(t.pager(), table, slot.bytes, wanted);
+    const Value& v = r[static_cast<std::size_t>(at)];
+    if (v.isNull() || static_cast<std::int32_t>(v.number()) != id) continue;
+    out.push_back(pointer);
+    if (out.size() == most) break;
+  }
+  return out;
+}
+
 void editProperties(Transaction& t, std::int32_t id,
                     const std::function<void(PropertyBlob&)>& edit) {
   const Format& f = t.format();
   const TableDef catalog = readTableDef(t.pager(), kCatalogPage);
-  const int idColumn = catalog.findColumn("Id");
   const int propColumn = catalog.findColumn("LvProp");
-  if (idColumn < 0 || propColumn < 0)
+  if (catalog.findColumn("Id") < 0 || propColumn < 0)
     damaged(kCatalogPage, "definición de tabla", "MSysObjects no tiene Id ni LvProp");
   const auto pc = static_cast<std::size_t>(propColumn);
-  std::vector<bool> wanted(catalog.columns.size(), false);
-  wanted[static_cast<std::size_t>(idColumn)] = true;
+  const std::vector<std::uint32_t> found = rowsWith(t, catalog, "Id", id, 1);
+  if (found.empty()) damaged(kCatalogPage, "catálogo", "no está el objeto " + std::to_string(id));
+  const std::uint32_t pointer = found.front();
   TableRows rows(t, catalog);
-  for (const std::uint32_t pointer : rows.pointers()) {
-    const RowSlot slot = rows.data(pointer);
-    const Row r = decodeRow(t.pager(), catalog, slot.bytes, wanted);
-    const Value& rowId = r[static_cast<std::size_t>(idColumn)];
-    if (rowId.isNull() || static_cast<std::int32_t>(rowId.number()) != id) continue;
-    Cells cells = cellsOf(f, catalog, slot.bytes);
-    ByteString old;
-    if (cells[pc].present) {
-      const Bytes field(cells[pc].bytes.data(), cells[pc].bytes.size(), pointer >> 8, "lista de propiedades");
-      old = readLongValue(t.pager(), field);
-    }
-    PropertyBlob blob(old);
-    edit(blob);
-    const ByteString fresh = blob.bytes();
-    if (fresh == old) return;
-    const TableDefImage image = readTableDefImage(t, kCatalogPage);
-    const LongValueMaps maps =
-        longValueMaps(image, catalog.columns[pc].number, catalog.columns[pc].name);
-    const std::size_t rest = slot.bytes.size() - cells[pc].bytes.size();
-    ByteString field = writeLongValue(t, maps, fresh, rest < kMaxRowSize ? kMaxRowSize - rest : 0);
-    if (cells[pc].present) {
-      const Bytes oldField(cells[pc].bytes.data(), cells[pc].bytes.size(), pointer >> 8, "lista de propiedades");
-      releaseLongValue(t, oldField);
-    }
-    cells[pc] = {true, std::move(field)};
-    rows.replace(pointer, buildRow(f, catalog, cells));
-    return;
+  const RowSlot slot = rows.data(pointer);
+  Cells cells = cellsOf(f, catalog, slot.bytes);
+  ByteString old;
+  if (cells[pc].present) {
+    const Bytes field(cells[pc].bytes.data(), cells[pc].bytes.size(), pointer >> 8, "lista de propiedades");
+    old = readLongValue(t.pager(), field);
   }
-  damaged(kCatalogPage, "catálogo", "no está el objeto " + std::to_string(id));
+  PropertyBlob blob(old);
+  edit(blob);
+  const ByteString fresh = blob.bytes();
+  if (fresh == old) return;
+  const TableDefImage image = readTableDefImage(t, kCatalogPage);
+  const LongValueMaps maps =
+      longValueMaps(image, catalog.columns[pc].number, catalog.columns[pc].name);
+  const std::size_t rest = slot.bytes.size() - cells[pc].bytes.size();
+  ByteString field = writeLongValue(t, maps, fresh, rest < kMaxRowSize ? kMaxRowSize - rest : 0);
+  if (cells[pc].present) {
+    const Bytes oldField(cells[pc].bytes.data(), cells[pc].bytes.size(), pointer >> 8, "lista de propiedades");
+    releaseLongValue(t, oldField);
+  }
+  cells[pc] = {true, std::move(field)};
+  rows.replace(pointer, buildRow(f, catalog, cells));
 }
 
 ByteString boolProperty(bool v) { return {static_cast<std::uint8_t>(v ? 1 : 0)}; }

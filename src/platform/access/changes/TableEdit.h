@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/access/file/Database.h"
 #include "platform/access/write/PropertyBlob.h"
@@ -29,6 +31,14 @@ std::size_t entryOf(const EditedTable& target, std::uint16_t number);
 // Whether an index holds the column (and which), or a relation of the database uses it.
 bool inIndex(const TableDef& def, const Column& column, std::string& indexName);
 bool inRelation(Database& db, const std::string& table, const std::string& column);
+
+// The rows of `table` whose column `column` holds `id`, in table order, `most` at the most.
+std::vector<std::uint32_t> rowsWith(Transaction& t, const TableDef& table, const std::string& column,
+                                    std::int32_t id, std::size_t most = SIZE_MAX);
+
+// A name Access takes for a field or an index: 1 to 64 characters, none of . ! ` [ ]. `what`
+// names the kind for the message ("campo", "índice").
+void requireValidName(const std::string& name, const char* what);
 
 // Types of property values.
 constexpr std::uint8_t kJetBoolean = 0x01;

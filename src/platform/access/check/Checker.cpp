@@ -12,7 +12,6 @@ namespace brenik::jet {
 
 namespace {
 
-constexpr std::uint32_t kCatalogPage = 2;
 constexpr std::uint32_t kGlobalMap = 1u << 8;  // page 1, row 0
 
 // Every page in use is marked used (its bit clear) in the global map of free pages. Inline,

@@ -13,8 +13,6 @@ namespace brenik::jet {
 
 namespace {
 
-constexpr std::uint32_t kCatalogPage = 2;  // MSysObjects' definition
-
 std::string textOf(const Value& v) {
   return v.kind() == Value::Kind::Text ? v.text() : std::string();
 }

@@ -29,6 +29,9 @@ constexpr std::uint32_t kQueryKindMask = 0xF0u;  // for queries: 0 select, 0x10 
 }  // namespace objflag
 
 // One row of MSysObjects.
+// The first page of MSysObjects' definition, in every Jet file.
+constexpr std::uint32_t kCatalogPage = 2;
+
 struct CatalogObject {
   std::int32_t id = 0;
   std::int32_t parentId = 0;
