@@ -12,15 +12,9 @@ namespace brenik::cli {
 
 namespace {
 
-std::string trimmed(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // Adds the statement begun at `begin` (a line count) unless it holds nothing.
 void keep(std::vector<ScriptStatement>& out, const std::string& text, int begin) {
-  std::string t = trimmed(text);
+  std::string t(trimmed(text));
   if (t.empty()) return;
   // The line of its first character, not of the blanks before it.
   for (std::size_t i = 0; i < text.size() && (text[i] == ' ' || text[i] == '\t' ||

@@ -24,6 +24,9 @@ struct CaseInsensitiveEqual {
 
 bool startsWith(std::string_view s, std::string_view prefix);
 
+// `s` without the characters of `blanks` at either end.
+std::string_view trimmed(std::string_view s, std::string_view blanks = " \t\r\n");
+
 // An object name for a statement: in brackets, with "]" doubled, so that blanks, quotes or
 // brackets in a name cannot change the statement.
 std::string bracketName(std::string_view name);

@@ -14,11 +14,7 @@ namespace brenik::sqlserver {
 
 namespace {
 
-std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
-}
+std::string trim(const std::string& s) { return std::string(trimmed(s, " \t\r")); }
 
 void addOnce(std::vector<std::string>& list, const std::string& name) {
   for (const auto& n : list)
