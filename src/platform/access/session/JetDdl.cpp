@@ -63,6 +63,28 @@ std::vector<Token> tokens(const std::string& sql,
 
 bool is(const Token& t, const char* word) { return !t.name && upper(t.text) == word; }
 
+// Walks the tokens of one statement; one cut short, or punctuation where a name goes, is a
+// syntax error named by the statement's kind.
+struct Reader {
+  const std::vector<Token>& t;
+  const char* syntaxText;
+  std::size_t i = 0;
+
+  [[noreturn]] void syntax() const { jet::refuse(jet::kJetCommand, syntaxText); }
+  const Token& next() {
+    if (i >= t.size()) syntax();
+    return t[i++];
+  }
+  void word(const char* w) {
+    if (!is(next(), w)) syntax();
+  }
+  std::string name() {
+    const Token& n = next();
+    if (n.text.empty() || (!n.name && (n.text == "(" || n.text == ")" || n.text == ","))) syntax();
+    return n.text;
+  }
+};
+
 }  // namespace
 
 std::optional<ColumnSpec> jetType(const std::string& name) {
@@ -107,22 +129,11 @@ std::optional<ColumnSpec> jetType(const std::string& name) {
 std::optional<FieldStatement> parseFieldStatement(const std::string& sql) {
   const std::vector<Token> t = tokens(sql);
   if (t.size() < 2 || !is(t[0], "ALTER") || !is(t[1], "TABLE")) return std::nullopt;
-  const auto syntax = [] {
-    jet::refuse(jet::kJetCommand, "Error de sintaxis en la instrucción ALTER TABLE.");
-  };
-  std::size_t i = 2;
-  const auto next = [&]() -> const Token& {
-    if (i >= t.size()) syntax();
-    return t[i++];
-  };
-  const auto name = [&] {
-    const Token& n = next();
-    if (n.text.empty() || (!n.name && (n.text == "(" || n.text == ")" || n.text == ","))) syntax();
-    return n.text;
-  };
+  Reader r{t, "Error de sintaxis en la instrucción ALTER TABLE.", 2};
+  std::size_t& i = r.i;
   FieldStatement s;
-  s.table = name();
-  const Token& verb = next();
+  s.table = r.name();
+  const Token& verb = r.next();
   if (is(verb, "DROP")) {
     s.kind = FieldStatement::Kind::DropColumn;
   } else if (is(verb, "ALTER")) {
@@ -136,16 +147,16 @@ std::optional<FieldStatement> parseFieldStatement(const std::string& sql) {
   // Constraints and keys are not field statements.
   for (const char* word : {"CONSTRAINT", "PRIMARY", "UNIQUE", "FOREIGN", "INDEX"})
     if (i < t.size() && is(t[i], word)) return std::nullopt;
-  s.column = name();
+  s.column = r.name();
   if (s.kind == FieldStatement::Kind::AlterColumn && i < t.size() &&
       (is(t[i], "SET") || is(t[i], "DROP"))) {
-    const bool set = is(next(), "SET");
+    const bool set = is(r.next(), "SET");
     s.kind = FieldStatement::Kind::SetProperty;
-    const Token& what = next();
+    const Token& what = r.next();
     if (is(what, "DEFAULT")) {
       s.property = "DefaultValue";
       if (set) {
-        if (i >= t.size()) syntax();
+        if (i >= t.size()) r.syntax();
         std::string expression = sql.substr(t[i].at);
         while (!expression.empty() && (expression.back() == ';' ||
                                        std::isspace(static_cast<unsigned char>(expression.back()))))
@@ -155,24 +166,24 @@ std::optional<FieldStatement> parseFieldStatement(const std::string& sql) {
       }
       s.value = Value::null();
     } else if (is(what, "ALLOW")) {
-      if (!is(next(), "ZERO") || !is(next(), "LENGTH")) syntax();
+      if (!is(r.next(), "ZERO") || !is(r.next(), "LENGTH")) r.syntax();
       s.property = "AllowZeroLength";
       s.value = Value(set);
     } else if (is(what, "NOT")) {
-      if (!is(next(), "NULL")) syntax();
+      if (!is(r.next(), "NULL")) r.syntax();
       s.property = "Required";
       s.value = Value(set);
     } else {
-      syntax();
+      r.syntax();
     }
-    if (i != t.size()) syntax();
+    if (i != t.size()) r.syntax();
     return s;
   }
   if (s.kind == FieldStatement::Kind::DropColumn) {
-    if (i != t.size()) syntax();
+    if (i != t.size()) r.syntax();
     return s;
   }
-  const Token& type = next();
+  const Token& type = r.next();
   const auto spec = type.name ? std::nullopt : jetType(type.text);
   if (!spec) {
     if (!type.name && (upper(type.text) == "DECIMAL" || upper(type.text) == "NUMERIC"))
@@ -182,15 +193,15 @@ std::optional<FieldStatement> parseFieldStatement(const std::string& sql) {
   s.spec = *spec;
   if (i < t.size() && t[i].text == "(" && !t[i].name) {
     ++i;
-    const std::string size = next().text;
+    const std::string size = r.next().text;
     if (size.empty() || size.size() > 5 || size.find_first_not_of("0123456789") != std::string::npos)
-      syntax();
+      r.syntax();
     s.spec.size = static_cast<std::uint16_t>(std::stoul(size));
-    if (next().text != ")") syntax();
+    if (r.next().text != ")") r.syntax();
   }
   if (i < t.size() && is(t[i], "NOT")) {
     ++i;
-    if (!is(next(), "NULL")) syntax();
+    if (!is(r.next(), "NULL")) r.syntax();
     s.notNull = true;
   }
   // A new field's default: the rest of the statement, as Jet keeps the expression.
@@ -202,44 +213,32 @@ std::optional<FieldStatement> parseFieldStatement(const std::string& sql) {
     s.defaultValue = expression;
     return s;
   }
-  if (i != t.size()) syntax();
+  if (i != t.size()) r.syntax();
   return s;
 }
 
 std::optional<std::string> parseDropTable(const std::string& sql) {
   const std::vector<Token> t = tokens(sql, "Error de sintaxis en la instrucción DROP TABLE.");
   if (t.size() < 2 || !is(t[0], "DROP") || !is(t[1], "TABLE")) return std::nullopt;
-  if (t.size() != 3 || t[2].text.empty() ||
-      (!t[2].name && (t[2].text == "(" || t[2].text == ")" || t[2].text == ",")))
-    jet::refuse(jet::kJetCommand, "Error de sintaxis en la instrucción DROP TABLE.");
-  return t[2].text;
+  Reader r{t, "Error de sintaxis en la instrucción DROP TABLE.", 2};
+  std::string table = r.name();
+  if (r.i != t.size()) r.syntax();
+  return table;
 }
 
 std::optional<IndexStatement> parseIndexStatement(const std::string& sql) {
   constexpr const char* kSyntax = "Error de sintaxis en la instrucción CREATE INDEX o DROP INDEX.";
   const std::vector<Token> t = tokens(sql, kSyntax);
-  std::size_t i = 0;
-  const auto syntax = [] { jet::refuse(jet::kJetCommand, kSyntax); };
-  const auto next = [&]() -> const Token& {
-    if (i >= t.size()) syntax();
-    return t[i++];
-  };
-  const auto word = [&](const char* w) {
-    if (!is(next(), w)) syntax();
-  };
-  const auto name = [&] {
-    const Token& n = next();
-    if (n.text.empty() || (!n.name && (n.text == "(" || n.text == ")" || n.text == ","))) syntax();
-    return n.text;
-  };
+  Reader r{t, kSyntax};
+  std::size_t& i = r.i;
   IndexStatement s;
   if (t.size() >= 2 && is(t[0], "DROP") && is(t[1], "INDEX")) {
     i = 2;
     s.create = false;
-    s.spec.name = name();
-    word("ON");
-    s.table = name();
-    if (i != t.size()) syntax();
+    s.spec.name = r.name();
+    r.word("ON");
+    s.table = r.name();
+    if (i != t.size()) r.syntax();
     return s;
   }
   if (t.empty() || !is(t[0], "CREATE")) return std::nullopt;
@@ -250,34 +249,34 @@ std::optional<IndexStatement> parseIndexStatement(const std::string& sql) {
   }
   if (i >= t.size() || !is(t[i], "INDEX")) return std::nullopt;
   ++i;
-  s.spec.name = name();
-  word("ON");
-  s.table = name();
-  if (next().text != "(") syntax();
+  s.spec.name = r.name();
+  r.word("ON");
+  s.table = r.name();
+  if (r.next().text != "(") r.syntax();
   for (;;) {
-    jet::IndexSpec::Key k{name(), false};
+    jet::IndexSpec::Key k{r.name(), false};
     if (i < t.size() && (is(t[i], "ASC") || is(t[i], "DESC"))) k.descending = is(t[i++], "DESC");
     s.spec.columns.push_back(std::move(k));
-    const Token& sep = next();
+    const Token& sep = r.next();
     if (sep.text == ")" && !sep.name) break;
-    if (sep.text != "," || sep.name) syntax();
+    if (sep.text != "," || sep.name) r.syntax();
   }
   if (i < t.size()) {
-    word("WITH");
-    const Token& option = next();
+    r.word("WITH");
+    const Token& option = r.next();
     if (is(option, "PRIMARY")) {
       s.spec.primaryKey = true;
     } else if (is(option, "DISALLOW")) {
-      word("NULL");
+      r.word("NULL");
       s.spec.disallowNull = true;
     } else if (is(option, "IGNORE")) {
-      word("NULL");
+      r.word("NULL");
       s.spec.ignoreNull = true;
     } else {
-      syntax();
+      r.syntax();
     }
   }
-  if (i != t.size()) syntax();
+  if (i != t.size()) r.syntax();
   return s;
 }
 
