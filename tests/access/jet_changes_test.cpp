@@ -9,6 +9,7 @@
 #include <set>
 
 #include "FileCopy.h"
+#include "Refusals.h"
 #include "ReadersAgree.h"
 #include "platform/access/changes/SchemaChanges.h"
 #include "platform/access/file/Database.h"
@@ -291,20 +292,7 @@ TEST(JetChanges, RefusalsLeaveTheFileAsItWas) {
       for (const auto& e : fs::directory_iterator(c.dir.path()))
         if (e.path() != fs::path(c.path)) fs::remove(e.path());
     }
-    const auto before = bytesOf(c.path);
-    {
-      Database db = Database::open(c.path);
-      try {
-        k.refused(db);
-        ADD_FAILURE() << "no se rechazó";
-      } catch (const Failure& f) {
-        EXPECT_NE(f.description().find(k.says), std::string::npos) << f.description();
-      }
-    }
-    EXPECT_EQ(bytesOf(c.path), before);
-    int files = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(c.dir.path())) ++files;
-    EXPECT_EQ(files, 1) << "ni copia de seguridad ni diario";
+    test::expectRefusedUntouched(c.path, k.refused, k.says);
   }
   if (!leftOut.empty())
     GTEST_SKIP() << "no está la carpeta de archivos .accdb: no se ha probado" << leftOut;

@@ -11,6 +11,7 @@
 
 #include "FileCopy.h"
 #include "Fixtures.h"
+#include "Refusals.h"
 #include "platform/access/changes/SchemaChanges.h"
 #include "platform/access/file/Database.h"
 #include "platform/access/read/DataPage.h"
@@ -23,6 +24,7 @@
 namespace brenik::jet {
 namespace {
 
+using test::joined;
 using test::fixture;
 using Bytes8 = std::vector<std::uint8_t>;
 
@@ -31,12 +33,6 @@ Bytes8 bytesOf(const std::string& path) {
   Bytes8 out(static_cast<std::size_t>(in.tellg()));
   in.seekg(0);
   in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
-  return out;
-}
-
-std::string joined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\n";
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include "Fixtures.h"
 #include "MdbTools.h"
 #include "ReadersAgree.h"
+#include "Refusals.h"
 #include "platform/access/changes/IndexChanges.h"
 #include "platform/access/changes/SchemaChanges.h"
 #include "platform/access/file/Database.h"
@@ -18,15 +19,10 @@
 namespace brenik::jet {
 namespace {
 
+using test::joined;
 namespace fs = std::filesystem;
 using test::bytesOf;
 using test::Copy;
-
-std::string joined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\n";
-  return out;
-}
 
 // The indexes of `table` as mdb-schema lists them: "name: col, col DESC" with "unique" or
 // "primary" in front where they are.
@@ -110,17 +106,7 @@ TEST(JetIndexChanges, RefusalsLeaveTheFileAsItWas) {
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.file) + ": " + k.says);
     Copy c(k.file);
-    const auto before = bytesOf(c.path);
-    {
-      Database db = Database::open(c.path);
-      try {
-        k.refused(db);
-        ADD_FAILURE() << "no se rechazó";
-      } catch (const Failure& f) {
-        EXPECT_NE(f.description().find(k.says), std::string::npos) << f.description();
-      }
-    }
-    EXPECT_EQ(bytesOf(c.path), before);
+    test::expectRefusedUntouched(c.path, k.refused, k.says);
   }
 }
 

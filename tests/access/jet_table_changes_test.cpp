@@ -9,6 +9,7 @@
 #include "Fixtures.h"
 #include "MdbTools.h"
 #include "ReadersAgree.h"
+#include "Refusals.h"
 #include "platform/access/changes/IndexChanges.h"
 #include "platform/access/changes/SchemaChanges.h"
 #include "platform/access/changes/TableChanges.h"
@@ -18,14 +19,8 @@
 namespace brenik::jet {
 namespace {
 
-using test::bytesOf;
+using test::joined;
 using test::Copy;
-
-std::string joined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\n";
-  return out;
-}
 
 // One with rows and indexes (Table2 of testV2000.mdb, 89 columns over two definition pages), one
 // with a GUID column; then the file takes further changes as before.
@@ -81,17 +76,7 @@ TEST(JetTableChanges, RefusalsLeaveTheFileAsItWas) {
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.file) + ": " + k.table);
     Copy c(k.file);
-    const auto before = bytesOf(c.path);
-    {
-      Database db = Database::open(c.path);
-      try {
-        dropTable(db, k.table);
-        ADD_FAILURE() << "no se rechazó";
-      } catch (const Failure& f) {
-        EXPECT_NE(f.description().find(k.says), std::string::npos) << f.description();
-      }
-    }
-    EXPECT_EQ(bytesOf(c.path), before);
+    test::expectRefusedUntouched(c.path, [&](Database& db) { dropTable(db, k.table); }, k.says);
   }
 }
 
