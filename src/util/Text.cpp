@@ -104,4 +104,14 @@ std::string leftChars(std::string_view s, std::size_t n) {
   return std::string(s.substr(0, i));
 }
 
+bool validAccessName(std::string_view name) {
+  constexpr std::size_t kMostUnits = 64;
+  std::size_t units = 0;
+  for (const char ch : name) {
+    const auto b = static_cast<unsigned char>(ch);
+    if ((b & 0xC0) != 0x80) units += b >= 0xF0 ? 2 : 1;  // a lead byte; four bytes: a pair
+  }
+  return units > 0 && units <= kMostUnits && name.find_first_of(".!`[]") == std::string_view::npos;
+}
+
 }  // namespace brenik

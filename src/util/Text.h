@@ -34,6 +34,10 @@ std::string bracketName(std::string_view name);
 // A count as Spanish writes it, thousands grouped with dots: 2048 -> "2.048".
 std::string groupedCount(unsigned long long n);
 
+// A name Access takes for a table, a field or an index: 1 to 64 characters (UTF-16 units), none
+// of . ! ` [ ].
+bool validAccessName(std::string_view name);
+
 // First n characters (code points) of UTF-8 text.
 std::string leftChars(std::string_view s, std::size_t n);
 

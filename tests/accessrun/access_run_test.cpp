@@ -17,6 +17,7 @@
 #include "engine/Engine.h"
 #include "platform/access/session/JetSession.h"
 #include "support/ScriptedDialogs.h"
+#include "ui/TempDir.h"
 
 namespace brenik::test {
 namespace {
@@ -63,26 +64,27 @@ TEST_F(AccessRun, EveryFixtureEqualsItselfUnderEveryOption) {
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(AccessRun, RepairsOnAnAccessTargetFailAndLeaveTheFileUntouched) {
-  const fs::path copy = fs::temp_directory_path() / "brenik_destino.mdb";
-  fs::copy_file(fixture("emptyV2000.mdb"), copy, fs::copy_options::overwrite_existing);
-  const std::string before = bytesOf(copy.string());
+// Every repair ticked on an empty target: the new tables are made with their fields and
+// indexes, and the next run finds them there (their relations are the next run's business).
+TEST_F(AccessRun, EveryRepairOnAnEmptyAccessTargetMakesTheTablesOnce) {
+  const TempDir dir;
+  const fs::path copy = dir.path() / "destino.mdb";
+  fs::copy_file(fixture("emptyV2000.mdb"), copy);
+  fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);
   for (const char* name : {"chkRepTableNew", "chkRepTableElim", "chkRepFldNew", "chkRepFldElim",
                            "chkRepFldModif", "chkRepIdxNuevos", "chkRepIdxElim",
                            "chkRepIdxModif", "chkRepRelNuevas", "chkRepRelElim",
                            "chkRepRelModif", "chkRepDef", "chkRepCeroSN"})
     frm.checkBox(name)->Value = 1;
   frm.chkMCeroSN.Value = 0;
-  const std::string report = run(fixture("indexTestV2000.mdb"), copy.string());
-  EXPECT_NE(report.find("TABLA NUEVA: Table1   Crear: ¡¡Error!!\r\n"), std::string::npos) << report;
-  // Fields go into the new table object first; nothing reaches the file.
-  for (const char* done : {"Eliminar: Ok.", "Modificar: Ok.", "NUEVA: Table2   Crear: Ok."})
-    EXPECT_EQ(report.find(done), std::string::npos) << done;
-  EXPECT_NE(frm.txtErr.Text.find("Error creando tabla 'Table1'\r\nNo se puede actualizar. La base "
-                                 "de datos o el objeto es de sólo lectura.\r\n\r\n"),
-            std::string::npos);
-  EXPECT_EQ(bytesOf(copy.string()), before);
-  fs::remove(copy);
+  const std::string first = run(fixture("indexTestV2000.mdb"), copy.string());
+  for (const char* made : {"TABLA NUEVA: Table1   Crear: Ok.\r\n", "TABLA NUEVA: Table2   Crear: Ok.\r\n",
+                           "   Indice: 'Table3Table1'   Crear: Ok.\r\n"})
+    EXPECT_NE(first.find(made), std::string::npos) << made << first;
+  EXPECT_EQ(first.find("Error"), std::string::npos) << first << frm.txtErr.Text;
+  const std::string second = run(fixture("indexTestV2000.mdb"), copy.string());
+  for (const char* gone : {"NUEVA: Table", "Indice", "\n   Campo"})
+    EXPECT_EQ(second.find(gone), std::string::npos) << gone << second;
 }
 
 TEST_F(AccessRun, ADatabaseThatDoesNotOpenIsSaid) {

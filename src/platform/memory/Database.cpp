@@ -142,8 +142,14 @@ Column& Database::requireColumn(StoredTable& t, const std::string& column) {
                                 : "El nombre de columna '" + column + "' no es válido.");
 }
 
+void Database::requireAccessName(const std::string& name, const char* what) const {
+  if (dialect_ == Dialect::Access && !validAccessName(name))
+    throw refused(kInCommand, std::string("El nombre de ") + what + " '" + name + "' no es válido.");
+}
+
 void Database::checkColumn(const Column& column) const {
   if (column.Name.empty()) throw refused(kInCommand, "El nombre del campo no es válido.");
+  requireAccessName(column.Name, "campo");
   if (!known(column.Type))
     throw refused(-2147217876, "Tipo de datos no válido para el campo '" + column.Name + "'.");
   if (column.HasProperty(platform::prop::AutoIncrement) &&
@@ -179,6 +185,9 @@ bool Database::columnInUse(const StoredTable& t, const std::string& column, Uses
 void Database::createTable(const Table& table) {
   beginChange();
   if (table.Name.empty()) throw refused(kInCommand, "El nombre de la tabla no es válido.");
+  requireAccessName(table.Name, "tabla");
+  if (dialect_ == Dialect::Access && table.Columns().Count() == 0)
+    throw refused(kInCommand, "La tabla '" + table.Name + "' no tiene campos.");
   if (find(table.Name))
     throw refused(-2147217857,
                   dialect_ == Dialect::Access
@@ -326,6 +335,7 @@ void Database::createIndex(const std::string& table, const Index& index) {
   StoredTable& t = require(table);
   refuseIndexChangeInRelation(t);
   if (index.Name.empty()) throw refused(kInCommand, "El nombre del índice no es válido.");
+  requireAccessName(index.Name, "índice");
   if (t.def->Indexes().Find(index.Name))
     throw refused(kInCommand, dialect_ == Dialect::Access
                                   ? "Ya existe el índice '" + index.Name + "'."

@@ -85,6 +85,8 @@ class Database {
   void beginChange();
   platform::Column& requireColumn(StoredTable& t, const std::string& column);
   void checkColumn(const platform::Column& column) const;
+  // Access takes no name it would not itself take (see validAccessName).
+  void requireAccessName(const std::string& name, const char* what) const;
   // What counts as using a column: relations only (its table's foreign keys and those that
   // point at it), or its table's indexes and keys as well.
   enum class Uses { Relations, IndexesAndKeys };

@@ -4,6 +4,7 @@
 
 #include "platform/access/format/Bytes.h"
 #include "platform/access/format/Errors.h"
+#include "platform/access/format/Text.h"
 #include "platform/access/write/DataPageWriter.h"
 #include "util/Failure.h"
 
@@ -12,6 +13,7 @@ namespace brenik::jet {
 namespace {
 
 constexpr std::size_t kMaxText = 255;
+constexpr std::size_t kMaxColumns = 255;
 constexpr std::size_t kUsageMapRow = 69;  // inline map: type, start page, 64 bytes of bits
 constexpr std::uint32_t kMagic = 1625;    // every column entry of Jet 4 carries it
 
@@ -72,6 +74,20 @@ Column columnFor(const ColumnSpec& spec, const std::string& name) {
   return c;
 }
 
+Column newColumn(const TableDef& def, const std::string& table, const std::string& name,
+                 const ColumnSpec& spec) {
+  requireValidName(name, "campo");
+  if (def.findColumn(name) >= 0)
+    refuse(kJetCommand, "El campo '" + name + "' ya existe en la tabla '" + table + "'.");
+  if (def.columns.size() >= kMaxColumns || def.maxColumns >= 0xFFFF)
+    refuse(kJetCommand, "La tabla '" + table + "' ya tiene el máximo de campos.");
+  if (spec.autoNumber)
+    for (const Column& other : def.columns)
+      if (other.autoNumber())
+        refuse(kJetCommand, "La tabla '" + table + "' ya tiene el campo autonumérico '" + other.name + "'.");
+  return columnFor(spec, name);
+}
+
 ByteString columnEntry(const Column& c, std::uint16_t sortOrder) {
   const Format& f = formatFor(Version::Jet4);
   ByteString e(f.columnEntry, 0);
@@ -96,6 +112,22 @@ std::uint16_t nextFixedOffset(const TableDef& def) {
   return static_cast<std::uint16_t>(end);
 }
 
+void placeColumn(PageSpace& space, EditedTable& target, Column c, std::uint16_t sortOrder) {
+  const Format& f = formatFor(Version::Jet4);
+  TableDef& def = target.def;
+  c.number = def.maxColumns;
+  if (c.fixed())
+    c.fixedOffset = c.kind() == ColumnType::Boolean ? 0 : nextFixedOffset(def);
+  else
+    c.varIndex = def.varColumns++;
+  put16(target.image.header.data() + f.tdefMaxColumns, ++def.maxColumns);
+  put16(target.image.header.data() + f.tdefVarColumns, def.varColumns);
+  target.image.columns.push_back(columnEntry(c, sortOrder));
+  target.image.columnNames.push_back(encodeUnicode(c.name));
+  if (c.isLongValue()) target.image.columnMaps.push_back(addLongValueMaps(space, target, c.number));
+  def.columns.push_back(std::move(c));
+}
+
 std::vector<std::uint32_t> addUsageMaps(PageSpace& space, const EditedTable& target,
                                         std::size_t count) {
   std::vector<std::uint32_t> known{target.def.usageMap >> 8, target.def.freeMap >> 8};
@@ -106,7 +138,7 @@ std::vector<std::uint32_t> addUsageMaps(PageSpace& space, const EditedTable& tar
   std::sort(known.rbegin(), known.rend());
   std::uint32_t page = 0;
   for (std::uint32_t p : known)
-    if (roomFor(space, p, count * kUsageMapRow + (count - 1) * 2)) {
+    if (p != 0 && roomFor(space, p, count * kUsageMapRow + (count - 1) * 2)) {
       page = p;
       break;
     }

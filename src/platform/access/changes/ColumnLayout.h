@@ -15,11 +15,18 @@ namespace brenik::jet {
 // The column as the definition will hold it; offsets are filled in by the caller. Refuses a
 // type or size Access does not take.
 Column columnFor(const ColumnSpec& spec, const std::string& name);
+// The column `name` as the table named `table` (its definition `def`) can take it: refused when
+// the name is not valid or taken, the table has the most columns, or a second AutoNumber.
+Column newColumn(const TableDef& def, const std::string& table, const std::string& name,
+                 const ColumnSpec& spec);
 // The definition's entry for the column.
 ByteString columnEntry(const Column& c, std::uint16_t sortOrder);
 // The first fixed offset that no live column uses. Old rows may hold a deleted column's bytes
 // past it, but the new column's null bit lies beyond their column count, so they read it null.
 std::uint16_t nextFixedOffset(const TableDef& def);
+// Gives the column its number and its place (the next fixed offset or variable slot) and adds
+// it to the definition, in memory (image and def alike), with a long-value column's usage maps.
+void placeColumn(PageSpace& space, EditedTable& target, Column c, std::uint16_t sortOrder);
 // `count` new empty inline usage maps, side by side on a page that already holds the table's
 // maps when one has room, else on a new one: their row pointers.
 std::vector<std::uint32_t> addUsageMaps(PageSpace& space, const EditedTable& target,

@@ -16,8 +16,6 @@ namespace brenik::jet {
 
 namespace {
 
-constexpr std::size_t kMaxColumns = 255;
-
 // The value of a default expression Access would store in each existing row, when it is a
 // plain literal: a number, a quoted text, Yes/No.
 std::optional<Value> literal(const std::string& expression) {
@@ -52,16 +50,7 @@ void addColumn(Database& db, const std::string& table, const std::string& name,
   db.change(table, [&](Transaction& t) {
     EditedTable target = openTable(db, t, table);
     const TableDef& def = target.def;
-    requireValidName(name, "campo");
-    if (def.findColumn(name) >= 0)
-      refuse(kJetCommand, "El campo '" + name + "' ya existe en la tabla '" + target.object->name + "'.");
-    if (def.columns.size() >= kMaxColumns || def.maxColumns >= 0xFFFF)
-      refuse(kJetCommand, "La tabla '" + target.object->name + "' ya tiene el máximo de campos.");
-    Column c = columnFor(spec, name);
-    if (spec.autoNumber)
-      for (const Column& other : def.columns)
-        if (other.autoNumber())
-          refuse(kJetCommand, "La tabla '" + target.object->name + "' ya tiene el campo autonumérico '" + other.name + "'.");
+    Column c = newColumn(def, target.object->name, name, spec);
     const bool hasRows = !TableRows(t, def).pointers().empty();
     std::optional<Value> fillWith;
     if (properties.required.value_or(false) && hasRows && !spec.autoNumber) {
@@ -71,17 +60,11 @@ void addColumn(Database& db, const std::string& table, const std::string& name,
     }
 
     const Format& f = t.format();
-    c.number = def.maxColumns;
-    if (c.fixed())
-      c.fixedOffset = c.kind() == ColumnType::Boolean ? 0 : nextFixedOffset(def);
-    else
-      c.varIndex = def.varColumns;
-    put16(target.image.header.data() + f.tdefMaxColumns, def.maxColumns + 1u);
-    if (!c.fixed())
-      put16(target.image.header.data() + f.tdefVarColumns, def.varColumns + 1u);
-    target.image.columns.push_back(columnEntry(c, static_cast<std::uint16_t>(db.header().sortOrder)));
-    target.image.columnNames.push_back(encodeUnicode(name));
-    if (c.isLongValue()) target.image.columnMaps.push_back(addLongValueMaps(t, target, c.number));
+    // Rows of a table that had no variable column carry no table of variable offsets: the
+    // first variable column needs every row written again with one.
+    const bool firstVariable = !c.fixed() && def.varColumns == 0;
+    const TableDef before = def;
+    placeColumn(t, target, std::move(c), static_cast<std::uint16_t>(db.header().sortOrder));
     writeTableDefImage(t, target.image);
 
     editProperties(t, target.object->id, [&](PropertyBlob& blob) {
@@ -91,22 +74,19 @@ void addColumn(Database& db, const std::string& table, const std::string& name,
       if (properties.allowZeroLength) blob.set(name, "AllowZeroLength", kJetBoolean, boolProperty(true));
     });
 
-    // Rows of a table that had no variable column carry no table of variable offsets: the
-    // first variable column needs every row written again with one.
-    const bool firstVariable = !c.fixed() && def.varColumns == 0;
     if (!hasRows || (!spec.autoNumber && !fillWith && !firstVariable)) return;
     EditedTable after = target;
-    after.def = readTableDef(t.pager(), target.def.page);
+    after.def = readTableDef(t.pager(), before.page);
     const std::size_t at = static_cast<std::size_t>(after.def.findColumn(name));
     const Column& added = after.def.columns[at];
     Cell value;
     if (fillWith) value = cellFor(t, after, added, convertFor(added, *fillWith));
     std::uint32_t counter = le32(target.image.header.data() + f.tdefAutoNumber);
-    rewriteRows(t, def, after.def, [&](const Cells&, Cells& fresh) {
+    rewriteRows(t, before, after.def, [&](const Cells&, Cells& fresh) {
       fresh[at] = spec.autoNumber ? Cell{true, encodeCell(added, Value(static_cast<long long>(++counter)))}
                                   : value;
     });
-    if (spec.autoNumber) put32(t.change(target.def.page) + f.tdefAutoNumber, counter);
+    if (spec.autoNumber) put32(t.change(before.page) + f.tdefAutoNumber, counter);
   });
 }
 

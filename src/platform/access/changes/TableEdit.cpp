@@ -8,6 +8,7 @@
 #include "platform/access/write/DataPageWriter.h"
 #include "platform/access/write/LongValueWriter.h"
 #include "util/Failure.h"
+#include "util/Text.h"
 
 namespace brenik::jet {
 
@@ -55,8 +56,7 @@ bool inRelation(Database& db, const std::string& table, const std::string& colum
 }
 
 void requireValidName(const std::string& name, const char* what) {
-  constexpr std::size_t kMaxName = 64;
-  if (name.empty() || utf16Length(name) > kMaxName || name.find_first_of(".!`[]") != std::string::npos)
+  if (!validAccessName(name))
     refuse(kJetCommand, std::string("El nombre de ") + what + " '" + name + "' no es válido.");
 }
 

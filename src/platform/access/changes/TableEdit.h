@@ -36,8 +36,8 @@ bool inRelation(Database& db, const std::string& table, const std::string& colum
 std::vector<std::uint32_t> rowsWith(Transaction& t, const TableDef& table, const std::string& column,
                                     std::int32_t id, std::size_t most = SIZE_MAX);
 
-// A name Access takes for a field or an index: 1 to 64 characters, none of . ! ` [ ]. `what`
-// names the kind for the message ("campo", "índice").
+// Refuses a name Access does not take (see validAccessName); `what` names the kind for the
+// message ("tabla", "campo", "índice").
 void requireValidName(const std::string& name, const char* what);
 
 // Types of property values.

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/access/changes/SchemaChanges.h"
+#include "platform/access/changes/TableChanges.h"
 #include "platform/access/file/Database.h"
 #include "platform/access/session/JetDdl.h"
 #include "platform/access/session/QueryColumns.h"
@@ -324,20 +325,14 @@ class JetSession : public Session {
   // Closing lets the file go at once.
   void doClose() override { file_.reset(); }
 
-  void doCreateTable(const Table&) override { throw readOnly(); }
+  void doCreateTable(const Table& table) override {
+    std::vector<jet::NewColumn> columns;
+    for (const auto& c : table.Columns()) columns.push_back(newColumn(*c));
+    jet::createTable(db_, table.Name, columns);
+  }
   void doAddColumn(const std::string& table, const Column& column) override {
-    const auto has = [&](const std::string& n) { return column.HasProperty(n); };
-    jet::ColumnSpec spec = columnSpec(column);
-    spec.autoNumber = has(prop::AutoIncrement) && isTrue(column.Property(prop::AutoIncrement));
-    jet::ColumnProperties props;
-    if (has(prop::Nullable) && column.Type != adType::Boolean)
-      props.required = !isTrue(column.Property(prop::Nullable));
-    if (has(prop::Default)) {
-      const Value& d = column.Property(prop::Default);
-      if (!d.isEmpty() && !d.isNull()) props.defaultValue = d.text();
-    }
-    props.allowZeroLength = has(prop::AllowZeroLength) && isTrue(column.Property(prop::AllowZeroLength));
-    jet::addColumn(db_, table, column.Name, spec, props);
+    const jet::NewColumn c = newColumn(column);
+    jet::addColumn(db_, table, c.name, c.spec, c.properties);
   }
   void doSetColumnProperty(const std::string& table, const std::string& column,
                            const std::string& name, const Value& value) override {
@@ -365,6 +360,22 @@ class JetSession : public Session {
   void doDropKey(const std::string&, const std::string&) override { throw readOnly(); }
 
  private:
+  // A field as the writer takes it: its type, AutoNumber, and the properties it is given.
+  static jet::NewColumn newColumn(const Column& column) {
+    const auto has = [&](const std::string& n) { return column.HasProperty(n); };
+    jet::NewColumn out{column.Name, columnSpec(column), {}};
+    out.spec.autoNumber = has(prop::AutoIncrement) && isTrue(column.Property(prop::AutoIncrement));
+    if (has(prop::Nullable) && column.Type != adType::Boolean)
+      out.properties.required = !isTrue(column.Property(prop::Nullable));
+    if (has(prop::Default)) {
+      const Value& d = column.Property(prop::Default);
+      if (!d.isEmpty() && !d.isNull()) out.properties.defaultValue = d.text();
+    }
+    out.properties.allowZeroLength =
+        has(prop::AllowZeroLength) && isTrue(column.Property(prop::AllowZeroLength));
+    return out;
+  }
+
   // Relations as foreign keys of the referencing table, by that table's upper-case name.
   std::multimap<std::string, std::shared_ptr<Key>> foreignKeys() {
     std::map<std::string, std::vector<jet::Relationship>> byName;

@@ -19,6 +19,11 @@ constexpr std::size_t kLengthField = 8;
 constexpr std::size_t kColumnMapEntry = 10;
 constexpr std::uint16_t kEndOfMaps = 0xFFFF;
 constexpr std::size_t kMaxChain = 64;
+// Fields every Access-made Jet 4 definition carries with these values; their meaning is unknown.
+constexpr std::size_t kTdefConstant = 12;
+constexpr std::uint32_t kTdefConstantValue = 0x0659;
+constexpr std::size_t kTdefOne = 24;
+constexpr std::uint8_t kUserTable = 0x4E;
 
 class Reader {
  public:
@@ -99,6 +104,22 @@ TableDefImage readTableDefImage(Pager& pager, std::uint32_t first) {
   }
   if (r.left() != 0)
     block.fail("sobran " + std::to_string(r.left()) + " bytes al final de la definición");
+  return img;
+}
+
+TableDefImage newTableDefImage(std::uint32_t page, std::uint32_t usageMap, std::uint32_t freeMap) {
+  const Format& f = formatFor(Version::Jet4);
+  TableDefImage img;
+  img.page = page;
+  img.chain = {page};
+  img.header.assign(f.tdefBlockEnd, 0);
+  img.header[0] = kTdefPage;
+  img.header[1] = 0x01;
+  put32(img.header.data() + kTdefConstant, kTdefConstantValue);
+  put32(img.header.data() + kTdefOne, 1);
+  img.header[f.tdefTableType] = kUserTable;
+  put32(img.header.data() + f.tdefUsageMap, usageMap);
+  put32(img.header.data() + f.tdefFreeMap, freeMap);
   return img;
 }
 

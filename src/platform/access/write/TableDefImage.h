@@ -28,6 +28,9 @@ struct TableDefImage {
 };
 
 TableDefImage readTableDefImage(PageSpace& space, std::uint32_t page);
+// The definition of a new user table without columns or indexes, on `page`, with its two usage
+// maps (row pointers), as Access starts one (Jet 4).
+TableDefImage newTableDefImage(std::uint32_t page, std::uint32_t usageMap, std::uint32_t freeMap);
 TableDefImage readTableDefImage(Pager& pager, std::uint32_t page);
 
 // Writes the definition back over its chain: pages are added to the chain or released from it
