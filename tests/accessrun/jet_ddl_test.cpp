@@ -1,5 +1,5 @@
-// Field statements of Jet's data-definition language, parsed and run against a file, as the
-// console and the repairs send them.
+// Statements of Jet's data-definition language (fields, new tables), parsed and run against a
+// file, as the console and the repairs send them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -93,6 +93,64 @@ TEST(JetDdl, PropertyFormsOfADryRunsScript) {
     EXPECT_THROW(parseFieldStatement(bad), Failure) << bad;
 }
 
+TEST(JetDdl, NewTablesAreReadWithTheirFieldsAndKeys) {
+  // As a dry run's script writes it: a default holding a comma, quotes and parentheses.
+  auto s = parseCreateTable(
+      "CREATE TABLE [Campañas; x] ([Id] counter NOT NULL, [Nombre] text(50) NOT NULL DEFAULT "
+      "\"a, (b)\", [Sí] yesno DEFAULT =No, [Notas] memo);");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->table, "Campañas; x");
+  ASSERT_EQ(s->columns.size(), 4u);
+  EXPECT_TRUE(s->columns[0].spec.autoNumber);
+  EXPECT_TRUE(s->columns[0].properties.required.value_or(false));
+  EXPECT_EQ(s->columns[1].spec.size, 50);
+  EXPECT_EQ(s->columns[1].properties.defaultValue.value_or(""), "\"a, (b)\"");
+  EXPECT_EQ(s->columns[2].properties.defaultValue.value_or(""), "=No");
+  EXPECT_EQ(s->columns[3].spec.type, ColumnType::Memo);
+  EXPECT_TRUE(s->indexes.empty());
+
+  // As users write it: keys on a field and on several.
+  s = parseCreateTable(
+      "create table t (a long constraint pk primary key, b text(10) unique, c double null default 0"
+      ", constraint ab unique (a, [b]), primary key (c))");
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->indexes.size(), 4u);
+  EXPECT_EQ(s->indexes[0].name, "pk");
+  EXPECT_TRUE(s->indexes[0].primaryKey);
+  EXPECT_EQ(s->indexes[1].name, "b");
+  EXPECT_TRUE(s->indexes[1].unique);
+  EXPECT_EQ(s->indexes[2].name, "ab");
+  ASSERT_EQ(s->indexes[2].columns.size(), 2u);
+  EXPECT_EQ(s->indexes[2].columns[1].column, "b");
+  EXPECT_EQ(s->indexes[3].name, "PrimaryKey");
+  EXPECT_EQ(s->columns[2].properties.defaultValue.value_or(""), "0");
+
+  EXPECT_FALSE(parseCreateTable("CREATE INDEX i ON t (a)"));
+  EXPECT_FALSE(parseCreateTable("ALTER TABLE t ADD a long"));
+  struct Bad {
+    const char* sql;
+    const char* says;
+  } bad[] = {
+      {"CREATE TABLE t (a long,)", "Cerca de ')', en el carácter 24."},
+      {"CREATE TABLE t (a long", "Falta algo al final de la instrucción."},
+      {"CREATE TABLE t (a long) x", "Cerca de 'x', en el carácter 25."},
+      {"CREATE TABLE t (a text(x))", "Cerca de 'x'"},
+      {"CREATE TABLE t (a long default)", "Cerca de ')'"},
+      {"CREATE TABLE t (a entero)", "'entero' no es válido"},
+      {"CREATE TABLE t (a long REFERENCES u (a))", "FOREIGN KEY o REFERENCES"},
+      {"CREATE TABLE t (a long, FOREIGN KEY (a) REFERENCES u (a))", "todavía no se admite"},
+      {"CREATE TABLE t (a text(5) DEFAULT \"sin cerrar)", "sintaxis en la instrucción CREATE TABLE"},
+  };
+  for (const Bad& b : bad) {
+    try {
+      parseCreateTable(b.sql);
+      ADD_FAILURE() << "aceptada: " << b.sql;
+    } catch (const Failure& f) {
+      EXPECT_NE(f.description().find(b.says), std::string::npos) << b.sql << ": " << f.description();
+    }
+  }
+}
+
 TEST(JetDdl, OtherStatementsAreNotFieldStatementsAndBadOnesFail) {
   for (const char* other :
        {"SELECT * FROM t", "CREATE TABLE t (a long)", "ALTER TABLE t ADD CONSTRAINT pk PRIMARY KEY (a)",
@@ -106,7 +164,7 @@ TEST(JetDdl, OtherStatementsAreNotFieldStatementsAndBadOnesFail) {
       {"ALTER TABLE", "sintaxis"},
       {"ALTER TABLE t DROP COLUMN c; DROP TABLE y", "sintaxis"},
       {"ALTER TABLE [t DROP COLUMN c", "sintaxis"},
-      {"ALTER TABLE t ALTER COLUMN c text(4x)", "sintaxis"},
+      {"ALTER TABLE t ALTER COLUMN c text(4x)", "Cerca de '4x', en el carácter 35."},
       {"ALTER TABLE t ALTER COLUMN c text(40) NULL", "sintaxis"},
       {"ALTER TABLE t ALTER COLUMN c entero", "'entero' no es válido"},
       {"ALTER TABLE t ALTER COLUMN c decimal(10)", "Decimal"},
@@ -135,10 +193,12 @@ TEST(JetDdl, TheConsoleChangesFieldsOfAnAccessFile) {
     cn.Execute("ALTER TABLE Table1 DROP COLUMN E");
     cn.Execute("ALTER TABLE [Table1] ALTER COLUMN [Nueva; x] SET DEFAULT \"sí\"");
     cn.Execute("ALTER TABLE [Table1] ALTER COLUMN [Nueva; x] SET ALLOW ZERO LENGTH");
+    cn.Execute("CREATE TABLE [Países] (Id COUNTER PRIMARY KEY, [Nombre; x] TEXT(50) NOT NULL "
+               "DEFAULT \"sin, nombre\", CONSTRAINT PorNombre UNIQUE ([Nombre; x]))");
     for (const auto& [sql, says] :
-         {std::pair<const char*, const char*>{"CREATE TABLE Otra (a LONG)",
-                                              "Esta instrucción CREATE todavía no se admite"},
-          {"insert into Table1 (A) values ('x')", "Esta instrucción INSERT todavía no se admite"},
+         {std::pair<const char*, const char*>{
+              "insert into Table1 (A) values ('x')", "Esta instrucción INSERT todavía no se admite"},
+          {"CREATE TABLE Otra (a LONG, CONSTRAINT [x.y] UNIQUE (a))", "'x.y' no es válido"},
           {"VACIAR Table1", "Instrucción SQL no válida"}}) {
       try {
         cn.Execute(sql);
@@ -158,6 +218,17 @@ TEST(JetDdl, TheConsoleChangesFieldsOfAnAccessFile) {
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->properties.value("Nueva; x", "DefaultValue").text(), "\"sí\"");
   EXPECT_TRUE(table->properties.value("Nueva; x", "AllowZeroLength").boolean());
+
+  const auto* made = db.findObject("Países");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->properties.value("Nombre; x", "DefaultValue").text(), "\"sin, nombre\"");
+  const jet::TableDef countries = db.tableDef(made->tablePage());
+  ASSERT_EQ(countries.indexes.size(), 2u);
+  EXPECT_EQ(countries.indexes[0].name, "PorNombre");
+  EXPECT_TRUE(countries.indexes[1].primaryKey());
+  // A statement whose index fails leaves no table behind.
+  EXPECT_EQ(db.findObject("Otra"), nullptr);
+  EXPECT_TRUE(jet::checkDatabase(db).findings.empty());
 }
 
 }  // namespace

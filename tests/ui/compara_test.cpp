@@ -357,6 +357,39 @@ TEST_F(ComparaAccessFiles, ARepairSaysTheBackupAndConverges) {
       << out.str() << err.str();
 }
 
+// "Crear Tablas Nuevas" on an empty Access target makes the model's tables with their fields and
+// indexes (queries whose columns cannot be fields are refused and said); the next run finds
+// them there; and the dry run's script, reviewed then applied, makes the same database.
+TEST_F(ComparaAccessFiles, NewTablesAreMadeAndTheirScriptMakesTheSame) {
+  TempDir dir;
+  const std::string model = folder + "northwind.mdb";
+  std::string targets[2];
+  for (const char* name : {"directo.mdb", "guion.mdb"}) {
+    const std::string path = dir.file(name, false);
+    std::filesystem::copy_file(folder + "emptyV2000.mdb", path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    targets[name[0] == 'g'] = path;
+  }
+  const auto runWith = [&](std::vector<std::string> args) {
+    out.str("");
+    err.str("");
+    return run(args);
+  };
+  runWith({"--set", "chkRepTableNew=1", model, targets[0]});
+  EXPECT_NE(out.str().find("TABLA NUEVA: Customers   Crear: Ok.\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("   Indice: 'PrimaryKey'   Crear: Ok.\n"), std::string::npos);
+  EXPECT_NE(err.str().find("Error creando tabla 'Invoices'\nEl nombre de campo 'Customers.CompanyName' no es válido."),
+            std::string::npos) << err.str();
+  runWith({"--set", "chkRepTableNew=1", model, targets[0]});
+  EXPECT_EQ(out.str().find("TABLA NUEVA"), std::string::npos) << out.str();
+
+  const std::string script = dir.file("cambios.sql", false);
+  runWith({"--guion=" + script, "--set", "chkRepTableNew=1", model, targets[1]});
+  EXPECT_EQ(runWith({"--ejecutar=" + script, targets[1]}), 0) << err.str();
+  EXPECT_EQ(runWith({targets[0], targets[1]}), cli::kIdenticas) << out.str();
+}
+
 // A dry run leaves the Access file as it was, byte for byte, with no backup beside it; its
 // script, run through the console's connection, makes the change the repair would make.
 TEST_F(ComparaAccessFiles, ADryRunLeavesTheFileAndItsScriptRepairs) {

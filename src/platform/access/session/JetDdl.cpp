@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "platform/access/format/Errors.h"
@@ -47,13 +48,26 @@ std::vector<Token> tokens(const std::string& sql,
         name += sql[i];
       }
       out.push_back({name, true, at});
+    } else if (ch == '"' || ch == '\'' || ch == '#') {
+      // A literal is one token, kept with its quotes: a comma or a semicolon inside is its own.
+      for (++i;; ++i) {
+        if (i >= sql.size()) syntax();
+        if (sql[i] != ch) continue;
+        if (ch != '#' && i + 1 < sql.size() && sql[i + 1] == ch) {
+          ++i;
+          continue;
+        }
+        ++i;
+        break;
+      }
+      out.push_back({sql.substr(at, i - at), false, at});
     } else if (ch == '(' || ch == ')' || ch == ',') {
       out.push_back({std::string(1, ch), false, at});
       ++i;
     } else {
       std::string word;
       while (i < sql.size() && !std::isspace(static_cast<unsigned char>(sql[i])) &&
-             sql[i] != '(' && sql[i] != ')' && sql[i] != ',' && sql[i] != ';' && sql[i] != '[')
+             std::string_view("(),;[\"'#").find(sql[i]) == std::string_view::npos)
         word += sql[i++];
       out.push_back({word, false, at});
     }
@@ -64,26 +78,132 @@ std::vector<Token> tokens(const std::string& sql,
 bool is(const Token& t, const char* word) { return !t.name && upper(t.text) == word; }
 
 // Walks the tokens of one statement; one cut short, or punctuation where a name goes, is a
-// syntax error named by the statement's kind.
+// syntax error named by the statement's kind, which says where it is.
 struct Reader {
   const std::vector<Token>& t;
   const char* syntaxText;
   std::size_t i = 0;
 
-  [[noreturn]] void syntax() const { jet::refuse(jet::kJetCommand, syntaxText); }
+  // At the token last read, or at the end when the statement was cut short.
+  [[noreturn]] void syntax() const { syntaxAt(i == 0 ? 0 : i - 1); }
+  [[noreturn]] void syntaxAt(std::size_t k) const {
+    if (k >= t.size())
+      jet::refuse(jet::kJetCommand, std::string(syntaxText) + " Falta algo al final de la instrucción.");
+    jet::refuse(jet::kJetCommand, std::string(syntaxText) + " Cerca de '" + t[k].text +
+                                      "', en el carácter " + std::to_string(t[k].at + 1) + ".");
+  }
   const Token& next() {
-    if (i >= t.size()) syntax();
+    if (i >= t.size()) syntaxAt(i++);
     return t[i++];
   }
+  bool at(const char* w) const { return i < t.size() && is(t[i], w); }
+  bool atPunctuation(const char* p) const { return i < t.size() && !t[i].name && t[i].text == p; }
   void word(const char* w) {
     if (!is(next(), w)) syntax();
+  }
+  void punctuation(const char* p) {
+    const Token& n = next();
+    if (n.name || n.text != p) syntax();
   }
   std::string name() {
     const Token& n = next();
     if (n.text.empty() || (!n.name && (n.text == "(" || n.text == ")" || n.text == ","))) syntax();
     return n.text;
   }
+  // The statement must end here.
+  void end() const {
+    if (i < t.size()) syntaxAt(i);
+  }
+  // "(a, b, ...)": names in parentheses.
+  std::vector<std::string> names() {
+    punctuation("(");
+    std::vector<std::string> out;
+    for (;;) {
+      out.push_back(name());
+      const Token& sep = next();
+      if (!sep.name && sep.text == ")") return out;
+      if (sep.name || sep.text != ",") syntax();
+    }
+  }
 };
+
+// A type name and its size: "text(40)", "long".
+ColumnSpec columnType(Reader& r) {
+  const Token& type = r.next();
+  const auto spec = type.name ? std::nullopt : jetType(type.text);
+  if (!spec) {
+    if (!type.name && (upper(type.text) == "DECIMAL" || upper(type.text) == "NUMERIC"))
+      jet::refuse(jet::kJetCommand, "Los campos de tipo Decimal no se pueden cambiar en este archivo.");
+    jet::refuse(jet::kJetCommand, "El tipo de datos '" + type.text + "' no es válido en la definición del campo.");
+  }
+  ColumnSpec out = *spec;
+  if (r.atPunctuation("(")) {
+    ++r.i;
+    const std::string size = r.next().text;
+    if (size.empty() || size.size() > 5 || size.find_first_not_of("0123456789") != std::string::npos)
+      r.syntax();
+    out.size = static_cast<std::uint16_t>(std::stoul(size));
+    r.punctuation(")");
+  }
+  return out;
+}
+
+// The text of an expression from token `from` to the end of the statement, as Jet keeps it.
+std::string restOf(const std::string& sql, const Token& from) {
+  std::string expression = sql.substr(from.at);
+  while (!expression.empty() &&
+         (expression.back() == ';' || std::isspace(static_cast<unsigned char>(expression.back()))))
+    expression.pop_back();
+  return expression;
+}
+
+// A default in a list of fields: up to the comma or parenthesis that ends the field, or the
+// field's constraint.
+std::string listExpression(Reader& r, const std::string& sql) {
+  const std::size_t from = r.i;
+  int depth = 0;
+  for (; r.i < r.t.size(); ++r.i) {
+    const Token& k = r.t[r.i];
+    const bool punctuation = !k.name && (k.text == "(" || k.text == ")" || k.text == ",");
+    if (depth == 0 && ((punctuation && k.text != "(") || r.at("CONSTRAINT") || r.at("PRIMARY") ||
+                       r.at("UNIQUE") || r.at("REFERENCES")))
+      break;
+    if (punctuation && k.text == "(") ++depth;
+    if (punctuation && k.text == ")") --depth;
+  }
+  if (r.i == from || r.i >= r.t.size()) r.syntaxAt(r.i);
+  return std::string(trimmed(sql.substr(r.t[from].at, r.t[r.i].at - r.t[from].at)));
+}
+
+// "[CONSTRAINT i] PRIMARY KEY | UNIQUE", of the field `column`, or of the fields that follow in
+// parentheses when there is none.
+jet::IndexSpec constraint(Reader& r, const std::string* column) {
+  jet::IndexSpec x;
+  if (r.at("CONSTRAINT")) {
+    ++r.i;
+    x.name = r.name();
+  }
+  if (r.at("FOREIGN") || r.at("REFERENCES"))
+    jet::refuse(jet::kJetCommand, "Esta instrucción CREATE TABLE con una relación (FOREIGN KEY o "
+                                  "REFERENCES) todavía no se admite en una base de datos de "
+                                  "Access: no se ha cambiado nada.");
+  if (r.at("PRIMARY")) {
+    ++r.i;
+    r.word("KEY");
+    x.primaryKey = true;
+  } else {
+    r.word("UNIQUE");
+    x.unique = true;
+  }
+  const std::vector<std::string> columns = column ? std::vector<std::string>{*column} : r.names();
+  std::string joined;
+  for (const std::string& c : columns) {
+    x.columns.push_back({c, false});
+    joined += (joined.empty() ? "" : "_") + c;
+  }
+  if (x.name.empty()) x.name = x.primaryKey ? "PrimaryKey" : joined;
+  return x;
+}
 
 }  // namespace
 
@@ -156,12 +276,8 @@ std::optional<FieldStatement> parseFieldStatement(const std::string& sql) {
     if (is(what, "DEFAULT")) {
       s.property = "DefaultValue";
       if (set) {
-        if (i >= t.size()) r.syntax();
-        std::string expression = sql.substr(t[i].at);
-        while (!expression.empty() && (expression.back() == ';' ||
-                                       std::isspace(static_cast<unsigned char>(expression.back()))))
-          expression.pop_back();
-        s.value = Value(expression);
+        if (i >= t.size()) r.syntaxAt(i);
+        s.value = Value(restOf(sql, t[i]));
         return s;
       }
       s.value = Value::null();
@@ -176,29 +292,14 @@ std::optional<FieldStatement> parseFieldStatement(const std::string& sql) {
     } else {
       r.syntax();
     }
-    if (i != t.size()) r.syntax();
+    r.end();
     return s;
   }
   if (s.kind == FieldStatement::Kind::DropColumn) {
-    if (i != t.size()) r.syntax();
+    r.end();
     return s;
   }
-  const Token& type = r.next();
-  const auto spec = type.name ? std::nullopt : jetType(type.text);
-  if (!spec) {
-    if (!type.name && (upper(type.text) == "DECIMAL" || upper(type.text) == "NUMERIC"))
-      jet::refuse(jet::kJetCommand, "Los campos de tipo Decimal no se pueden cambiar en este archivo.");
-    jet::refuse(jet::kJetCommand, "El tipo de datos '" + type.text + "' no es válido en la definición del campo.");
-  }
-  s.spec = *spec;
-  if (i < t.size() && t[i].text == "(" && !t[i].name) {
-    ++i;
-    const std::string size = r.next().text;
-    if (size.empty() || size.size() > 5 || size.find_first_not_of("0123456789") != std::string::npos)
-      r.syntax();
-    s.spec.size = static_cast<std::uint16_t>(std::stoul(size));
-    if (r.next().text != ")") r.syntax();
-  }
+  s.spec = columnType(r);
   if (i < t.size() && is(t[i], "NOT")) {
     ++i;
     if (!is(r.next(), "NULL")) r.syntax();
@@ -206,14 +307,51 @@ std::optional<FieldStatement> parseFieldStatement(const std::string& sql) {
   }
   // A new field's default: the rest of the statement, as Jet keeps the expression.
   if (s.kind == FieldStatement::Kind::AddColumn && i + 1 < t.size() && is(t[i], "DEFAULT")) {
-    std::string expression = sql.substr(t[i + 1].at);
-    while (!expression.empty() &&
-           (expression.back() == ';' || std::isspace(static_cast<unsigned char>(expression.back()))))
-      expression.pop_back();
-    s.defaultValue = expression;
+    s.defaultValue = restOf(sql, t[i + 1]);
     return s;
   }
-  if (i != t.size()) r.syntax();
+  r.end();
+  return s;
+}
+
+std::optional<TableStatement> parseCreateTable(const std::string& sql) {
+  constexpr const char* kSyntax = "Error de sintaxis en la instrucción CREATE TABLE.";
+  const std::vector<Token> t = tokens(sql, kSyntax);
+  if (t.size() < 2 || !is(t[0], "CREATE") || !is(t[1], "TABLE")) return std::nullopt;
+  Reader r{t, kSyntax, 2};
+  TableStatement s;
+  s.table = r.name();
+  r.punctuation("(");
+  for (;;) {
+    if (r.at("CONSTRAINT") || r.at("PRIMARY") || r.at("UNIQUE") || r.at("FOREIGN")) {
+      s.indexes.push_back(constraint(r, nullptr));
+    } else {
+      jet::NewColumn c;
+      c.name = r.name();
+      c.spec = columnType(r);
+      for (;;) {
+        if (r.at("NOT")) {
+          ++r.i;
+          r.word("NULL");
+          c.properties.required = true;
+        } else if (r.at("NULL")) {
+          ++r.i;
+        } else if (r.at("DEFAULT")) {
+          ++r.i;
+          c.properties.defaultValue = listExpression(r, sql);
+        } else if (r.at("CONSTRAINT") || r.at("PRIMARY") || r.at("UNIQUE") || r.at("REFERENCES")) {
+          s.indexes.push_back(constraint(r, &c.name));
+        } else {
+          break;
+        }
+      }
+      s.columns.push_back(std::move(c));
+    }
+    const Token& sep = r.next();
+    if (!sep.name && sep.text == ")") break;
+    if (sep.name || sep.text != ",") r.syntax();
+  }
+  r.end();
   return s;
 }
 
@@ -222,7 +360,7 @@ std::optional<std::string> parseDropTable(const std::string& sql) {
   if (t.size() < 2 || !is(t[0], "DROP") || !is(t[1], "TABLE")) return std::nullopt;
   Reader r{t, "Error de sintaxis en la instrucción DROP TABLE.", 2};
   std::string table = r.name();
-  if (r.i != t.size()) r.syntax();
+  r.end();
   return table;
 }
 
@@ -238,7 +376,7 @@ std::optional<IndexStatement> parseIndexStatement(const std::string& sql) {
     s.spec.name = r.name();
     r.word("ON");
     s.table = r.name();
-    if (i != t.size()) r.syntax();
+    r.end();
     return s;
   }
   if (t.empty() || !is(t[0], "CREATE")) return std::nullopt;
@@ -276,7 +414,7 @@ std::optional<IndexStatement> parseIndexStatement(const std::string& sql) {
       r.syntax();
     }
   }
-  if (i != t.size()) r.syntax();
+  r.end();
   return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/access/changes/IndexChanges.h"
 #include "platform/access/changes/SchemaChanges.h"
@@ -42,6 +43,21 @@ struct IndexStatement {
 // NULL]" and "DROP INDEX i ON t", names bare or in brackets; nothing for any other statement.
 // One that is not well formed fails as Jet's parser does.
 std::optional<IndexStatement> parseIndexStatement(const std::string& sql);
+
+// A new table of Jet's data-definition language: its fields, and the indexes its PRIMARY KEY and
+// UNIQUE constraints make (an unnamed primary key is "PrimaryKey", an unnamed unique index is
+// named by its fields joined with "_").
+struct TableStatement {
+  std::string table;
+  std::vector<jet::NewColumn> columns;
+  std::vector<jet::IndexSpec> indexes;
+};
+
+// "CREATE TABLE t (c type[(n)] [NOT NULL] [DEFAULT expression] [[CONSTRAINT i] PRIMARY KEY |
+// UNIQUE], ..., [CONSTRAINT i] PRIMARY KEY (c, ...) | UNIQUE (c, ...))", as a dry run's script
+// writes it and users write it; nothing for any other statement. One that is not well formed
+// fails as Jet's parser does, saying where; a relation (FOREIGN KEY, REFERENCES) is refused.
+std::optional<TableStatement> parseCreateTable(const std::string& sql);
 
 // "DROP TABLE t" (the name bare or in brackets): the table; nothing for any other statement.
 std::optional<std::string> parseDropTable(const std::string& sql);

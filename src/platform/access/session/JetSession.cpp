@@ -259,6 +259,18 @@ class JetSession : public Session {
   }
 
   SchemaChange doExecute(const std::string& sql) override {
+    if (const auto s = parseCreateTable(sql)) {
+      jet::createTable(db_, s->table, s->columns);
+      // The statement's indexes cannot fail on an empty table but for their names; should one
+      // fail, the table goes too, so that the statement is all or nothing.
+      try {
+        for (const jet::IndexSpec& x : s->indexes) jet::createIndex(db_, s->table, x);
+      } catch (const Failure&) {
+        jet::dropTable(db_, s->table);
+        throw;
+      }
+      return SchemaChange{{s->table}};
+    }
     if (const auto table = parseDropTable(sql)) {
       jet::dropTable(db_, *table);
       return SchemaChange{{*table}};
