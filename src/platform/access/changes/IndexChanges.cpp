@@ -4,6 +4,7 @@
 #include <set>
 
 #include "platform/access/changes/ColumnLayout.h"
+#include "platform/access/changes/IndexLayout.h"
 #include "platform/access/changes/TableEdit.h"
 #include "platform/access/format/Bytes.h"
 #include "platform/access/format/Errors.h"
@@ -22,9 +23,6 @@ namespace brenik::jet {
 namespace {
 
 constexpr std::size_t kMaxIndexes = 32;
-// Leading fields Access writes in every entry of the kind.
-constexpr std::uint32_t kRealIndexMagic = 1923;
-constexpr std::uint32_t kLogicalIndexMagic = 1625;
 // Set on every index Access 2000 and later write.
 constexpr std::uint8_t kIndexFlagAlways = 0x80;
 
@@ -71,55 +69,6 @@ void refuseNulls(Transaction& t, const EditedTable& target, const std::vector<In
       if (!row.present(i))
         refuse(kJetIntegrity, "El índice o la clave principal no puede contener un valor nulo.");
   }
-}
-
-ByteString realIndexEntry(const Format& f, const std::vector<IndexColumn>& key,
-                          std::uint32_t usageMap, std::uint32_t root, std::uint8_t flags) {
-  ByteString e(f.realIndexEntry, 0);
-  put32(e.data(), kRealIndexMagic);
-  for (std::size_t slot = 0; slot < 10; ++slot) {
-    std::uint8_t* p = e.data() + f.realIndexColumns + 3 * slot;
-    put16(p, slot < key.size() ? key[slot].number : 0xFFFF);
-    p[2] = slot < key.size() && key[slot].ascending ? 0x01 : 0x00;
-  }
-  put32(e.data() + f.realIndexFirstPage - 4, usageMap);
-  put32(e.data() + f.realIndexFirstPage, root);
-  e[f.realIndexFlags] = flags;
-  return e;
-}
-
-// Neither a primary key nor a foreign key: no related table, no rules, as Access writes it.
-ByteString logicalIndexEntry(const Format& f, std::uint32_t number, std::uint32_t real,
-                             bool primaryKey) {
-  ByteString e(f.logicalIndexEntry, 0);
-  std::uint8_t* p = e.data() + f.logicalIndexStart;
-  put32(e.data(), kLogicalIndexMagic);
-  put32(p, number);
-  put32(p + 4, real);
-  put32(p + 9, 0xFFFFFFFFu);  // related index: none
-  p[17] = p[18] = 0x04;        // the bytes of the cascade rules, as Access leaves them here
-  p[19] = primaryKey ? 1 : 0;
-  return e;
-}
-
-// The rows and the distinct keys the tree of real index `real` holds, as Access counts them.
-ByteString countEntry(Transaction& t, const TableDef& def, std::size_t real) {
-  const IndexTree tree = readIndexTree(t.pager(), def.realIndexes[real].firstPage, def.page);
-  std::size_t distinct = 0;
-  for (std::size_t i = 0; i < tree.entries.size(); ++i)
-    distinct += i == 0 || tree.entries[i].key != tree.entries[i - 1].key;
-  ByteString e(t.format().realIndexCountEntry, 0);
-  put32(e.data(), static_cast<std::uint32_t>(TableRows(t, def).pointers().size()));
-  put32(e.data() + 4, static_cast<std::uint32_t>(distinct));
-  return e;
-}
-
-// Where a name goes among the index names, which Access keeps in name order.
-std::size_t placeFor(const std::vector<Index>& indexes, const std::string& name) {
-  const std::string key = upper(name);
-  std::size_t at = 0;
-  while (at < indexes.size() && upper(indexes[at].name) < key) ++at;
-  return at;
 }
 
 // Access pairs each physical index with the logical index of the same number, relations' indexes
@@ -176,24 +125,15 @@ void createIndex(Database& db, const std::string& table, const IndexSpec& spec) 
     // Logical indexes are kept in name order; the new physical index goes at the end, and its
     // logical index takes its number.
     const std::size_t at = placeFor(def.indexes, spec.name);
-    const auto real = static_cast<std::uint32_t>(def.realIndexes.size());
-    const std::uint32_t map = addUsageMaps(t, target, 1).front();
-    const std::uint32_t root = newIndexRoot(t, def.page, map);
-    target.image.realIndexes.insert(target.image.realIndexes.begin() + real,
-                                    realIndexEntry(f, key, map, root, flags));
-    target.image.indexCounts.insert(target.image.indexCounts.begin() + real,
-                                    ByteString(f.realIndexCountEntry, 0));
+    const std::uint32_t real = appendRealIndex(t, target, key, flags);
+    LogicalIndex x;
+    x.number = x.real = real;
+    x.kind = spec.primaryKey ? indexkind::kPrimaryKey : indexkind::kPlain;
     target.image.logicalIndexes.insert(target.image.logicalIndexes.begin() + static_cast<long>(at),
-                                       logicalIndexEntry(f, real, real, spec.primaryKey));
+                                       logicalIndexEntry(f, x));
     target.image.indexNames.insert(target.image.indexNames.begin() + static_cast<long>(at),
                                    encodeUnicode(spec.name));
-    writeTableDefImage(t, target.image);
-    // The tree from the rows, in the form a new index takes; refused on a duplicate key.
-    const TableDef after = readTableDef(t.pager(), def.page);
-    rebuildIndex(t, after, real, KeyForm{});
-    target.image = readTableDefImage(t, def.page);
-    target.image.indexCounts[real] = countEntry(t, after, real);
-    writeTableDefImage(t, target.image);
+    fillRealIndex(t, target, real);
   });
 }
 

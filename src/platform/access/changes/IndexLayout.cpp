@@ -1,0 +1,92 @@
+#include "platform/access/changes/IndexLayout.h"
+
+#include "platform/access/changes/ColumnLayout.h"
+#include "platform/access/format/Bytes.h"
+#include "platform/access/read/IndexPages.h"
+#include "platform/access/write/DataPageWriter.h"
+#include "platform/access/write/IndexWriter.h"
+#include "util/Text.h"
+
+namespace brenik::jet {
+
+namespace {
+
+// Leading fields Access writes in every entry of the kind.
+constexpr std::uint32_t kRealIndexMagic = 1923;
+constexpr std::uint32_t kLogicalIndexMagic = 1625;
+
+ByteString realIndexEntry(const Format& f, const std::vector<IndexColumn>& key,
+                          std::uint32_t usageMap, std::uint32_t root, std::uint8_t flags) {
+  ByteString e(f.realIndexEntry, 0);
+  put32(e.data(), kRealIndexMagic);
+  for (std::size_t slot = 0; slot < 10; ++slot) {
+    std::uint8_t* p = e.data() + f.realIndexColumns + 3 * slot;
+    put16(p, slot < key.size() ? key[slot].number : 0xFFFF);
+    p[2] = slot < key.size() && key[slot].ascending ? 0x01 : 0x00;
+  }
+  put32(e.data() + f.realIndexFirstPage - 4, usageMap);
+  put32(e.data() + f.realIndexFirstPage, root);
+  e[f.realIndexFlags] = flags;
+  return e;
+}
+
+// The rows and the distinct keys the tree of real index `real` holds, as Access counts them.
+ByteString countEntry(Transaction& t, const TableDef& def, std::size_t real) {
+  const IndexTree tree = readIndexTree(t.pager(), def.realIndexes[real].firstPage, def.page);
+  std::size_t distinct = 0;
+  for (std::size_t i = 0; i < tree.entries.size(); ++i)
+    distinct += i == 0 || tree.entries[i].key != tree.entries[i - 1].key;
+  ByteString e(t.format().realIndexCountEntry, 0);
+  put32(e.data(), static_cast<std::uint32_t>(TableRows(t, def).pointers().size()));
+  put32(e.data() + 4, static_cast<std::uint32_t>(distinct));
+  return e;
+}
+
+}  // namespace
+
+ByteString logicalIndexEntry(const Format& f, const LogicalIndex& x) {
+  ByteString e(f.logicalIndexEntry, 0);
+  std::uint8_t* p = e.data() + f.logicalIndexStart;
+  put32(e.data(), kLogicalIndexMagic);
+  put32(p, x.number);
+  put32(p + 4, x.real);
+  p[8] = x.side;
+  put32(p + 9, static_cast<std::uint32_t>(x.relatedIndex));
+  put32(p + 13, x.relatedTable);
+  if (x.kind == indexkind::kForeignKey) {
+    p[17] = x.cascadeUpdates ? 1 : 0;
+    p[18] = x.cascadeDeletes ? 1 : 0;
+  } else {
+    p[17] = p[18] = 0x04;  // the bytes of the rules, as Access leaves them on other indexes
+  }
+  p[19] = x.kind;
+  return e;
+}
+
+std::size_t placeFor(const std::vector<Index>& indexes, const std::string& name) {
+  const std::string key = upper(name);
+  std::size_t at = 0;
+  while (at < indexes.size() && upper(indexes[at].name) < key) ++at;
+  return at;
+}
+
+std::uint32_t appendRealIndex(Transaction& t, EditedTable& target,
+                              const std::vector<IndexColumn>& key, std::uint8_t flags) {
+  const auto real = static_cast<std::uint32_t>(target.image.realIndexes.size());
+  const std::uint32_t map = addUsageMaps(t, target, 1).front();
+  const std::uint32_t root = newIndexRoot(t, target.def.page, map);
+  target.image.realIndexes.push_back(realIndexEntry(t.format(), key, map, root, flags));
+  target.image.indexCounts.push_back(ByteString(t.format().realIndexCountEntry, 0));
+  return real;
+}
+
+void fillRealIndex(Transaction& t, EditedTable& target, std::uint32_t real) {
+  writeTableDefImage(t, target.image);
+  target.def = readTableDef(t.pager(), target.def.page);
+  rebuildIndex(t, target.def, real, KeyForm{});
+  target.image = readTableDefImage(t, target.def.page);
+  target.image.indexCounts[real] = countEntry(t, target.def, real);
+  writeTableDefImage(t, target.image);
+}
+
+}  // namespace brenik::jet
