@@ -150,24 +150,7 @@ void dropIndex(Database& db, const std::string& table, const std::string& name) 
       refuse(kJetIntegrity, "No se puede eliminar el índice '" + it->name +
                                 "': forma parte de una o más relaciones.");
     requireOnePerIndex(target);
-    const std::size_t at = static_cast<std::size_t>(it - def.indexes.begin());
-    const std::uint32_t real = it->realIndex;
-    target.image.logicalIndexes.erase(target.image.logicalIndexes.begin() + static_cast<long>(at));
-    target.image.indexNames.erase(target.image.indexNames.begin() + static_cast<long>(at));
-    // Its tree's pages go back to the file, out of its map first; the indexes after it move
-    // down one, physical and logical alike.
-    const RealIndex& r = def.realIndexes[real];
-    for (const std::uint32_t p : readIndexTree(t.pager(), r.firstPage, def.page).pages) {
-      removeFromUsageMap(t, r.usageMap, p);
-      t.release(p);
-    }
-    target.image.realIndexes.erase(target.image.realIndexes.begin() + static_cast<long>(real));
-    target.image.indexCounts.erase(target.image.indexCounts.begin() + static_cast<long>(real));
-    const Format& f = t.format();
-    for (ByteString& e : target.image.logicalIndexes)
-      for (std::uint8_t* p : {e.data() + f.logicalIndexStart, e.data() + f.logicalIndexStart + 4})
-        if (le32(p) > real) put32(p, le32(p) - 1);
-    writeTableDefImage(t, target.image);
+    removeLogicalIndex(t, def.page, it->name);
   });
 }
 

@@ -2,9 +2,12 @@
 
 #include "platform/access/changes/ColumnLayout.h"
 #include "platform/access/format/Bytes.h"
+#include "platform/access/format/Errors.h"
+#include "platform/access/format/Text.h"
 #include "platform/access/read/IndexPages.h"
 #include "platform/access/write/DataPageWriter.h"
 #include "platform/access/write/IndexWriter.h"
+#include "platform/access/write/UsageMapWriter.h"
 #include "util/Text.h"
 
 namespace brenik::jet {
@@ -87,6 +90,55 @@ void fillRealIndex(Transaction& t, EditedTable& target, std::uint32_t real) {
   target.image = readTableDefImage(t, target.def.page);
   target.image.indexCounts[real] = countEntry(t, target.def, real);
   writeTableDefImage(t, target.image);
+}
+
+void removeLogicalIndex(Transaction& t, std::uint32_t page, const std::string& name) {
+  const Format& f = t.format();
+  TableDefImage image = readTableDefImage(t, page);
+  const TableDef def = readTableDef(t.pager(), page);
+  std::size_t at = 0;
+  while (at < def.indexes.size() && !sameName(def.indexes[at].name, name)) ++at;
+  if (at == def.indexes.size()) damaged(page, "definición de tabla", "falta el índice " + name);
+  const std::uint32_t number = def.indexes[at].number, real = def.indexes[at].realIndex;
+  std::size_t users = 0;
+  for (const Index& x : def.indexes) users += x.realIndex == real;
+  image.logicalIndexes.erase(image.logicalIndexes.begin() + static_cast<long>(at));
+  image.indexNames.erase(image.indexNames.begin() + static_cast<long>(at));
+  const bool dropReal = users == 1;
+  if (dropReal) {
+    const RealIndex& r = def.realIndexes[real];
+    for (const std::uint32_t p : readIndexTree(t.pager(), r.firstPage, def.page).pages) {
+      removeFromUsageMap(t, r.usageMap, p);
+      t.release(p);
+    }
+    image.realIndexes.erase(image.realIndexes.begin() + static_cast<long>(real));
+    image.indexCounts.erase(image.indexCounts.begin() + static_cast<long>(real));
+  }
+  // A relation's index whose number moves: its partner (table, number) names it anew.
+  struct Moved {
+    std::uint32_t table;
+    std::uint32_t partner;
+    std::uint32_t number;
+  };
+  std::vector<Moved> moved;
+  for (ByteString& e : image.logicalIndexes) {
+    std::uint8_t* p = e.data() + f.logicalIndexStart;
+    if (dropReal && le32(p + 4) > real) put32(p + 4, le32(p + 4) - 1);
+    if (le32(p) <= number) continue;
+    put32(p, le32(p) - 1);
+    if (p[19] == indexkind::kForeignKey) moved.push_back({le32(p + 13), le32(p + 9), le32(p)});
+  }
+  writeTableDefImage(t, image);
+  for (const Moved& m : moved) {
+    // The partner, when it lies in this table after the one taken out, has moved down too.
+    const std::uint32_t partner = m.table == page && m.partner > number ? m.partner - 1 : m.partner;
+    TableDefImage other = readTableDefImage(t, m.table);
+    for (ByteString& e : other.logicalIndexes) {
+      std::uint8_t* p = e.data() + f.logicalIndexStart;
+      if (le32(p) == partner && le32(p + 13) == page) put32(p + 9, m.number);
+    }
+    writeTableDefImage(t, other);
+  }
 }
 
 }  // namespace brenik::jet

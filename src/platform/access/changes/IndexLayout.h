@@ -46,4 +46,10 @@ std::uint32_t appendRealIndex(Transaction& t, EditedTable& target,
 // a new index takes, and records its counts; refused on a key twice in a unique index.
 void fillRealIndex(Transaction& t, EditedTable& target, std::uint32_t real);
 
+// Takes the logical index named `name` out of the definition at `page`, with its physical index
+// when no other logical index shares it (its tree's pages go back to the file). The numbers after
+// each move down one, as Access numbers them without gaps, and a relation's index elsewhere that
+// names a moved one by its number follows it.
+void removeLogicalIndex(Transaction& t, std::uint32_t page, const std::string& name);
+
 }  // namespace brenik::jet
