@@ -65,8 +65,8 @@ TEST_F(AccessRun, EveryFixtureEqualsItselfUnderEveryOption) {
 }
 
 // Every repair ticked on an empty target: the new tables are made with their fields and
-// indexes, and the next run finds them there (their relations are the next run's business).
-TEST_F(AccessRun, EveryRepairOnAnEmptyAccessTargetMakesTheTablesOnce) {
+// indexes; the next run finds them there and makes their relations; the third finds nothing.
+TEST_F(AccessRun, EveryRepairOnAnEmptyAccessTargetConvergesInTwoRuns) {
   const TempDir dir;
   const fs::path copy = dir.path() / "destino.mdb";
   fs::copy_file(fixture("emptyV2000.mdb"), copy);
@@ -85,6 +85,10 @@ TEST_F(AccessRun, EveryRepairOnAnEmptyAccessTargetMakesTheTablesOnce) {
   const std::string second = run(fixture("indexTestV2000.mdb"), copy.string());
   for (const char* gone : {"NUEVA: Table", "Indice", "\n   Campo"})
     EXPECT_EQ(second.find(gone), std::string::npos) << gone << second;
+  for (const char* made : {"   Relación. Nueva: 'Table2Table1'   Crear: Ok.\r\n",
+                           "   Relación. Nueva: 'Table3Table1'   Crear: Ok.\r\n"})
+    EXPECT_NE(second.find(made), std::string::npos) << made << second << frm.txtErr.Text;
+  EXPECT_EQ(run(fixture("indexTestV2000.mdb"), copy.string()), "Las bases de datos son idénticas.");
 }
 
 TEST_F(AccessRun, ADatabaseThatDoesNotOpenIsSaid) {

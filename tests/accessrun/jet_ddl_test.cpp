@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "FileCopy.h"
 #include "platform/Connection.h"
@@ -125,6 +126,41 @@ TEST(JetDdl, NewTablesAreReadWithTheirFieldsAndKeys) {
   EXPECT_EQ(s->indexes[3].name, "PrimaryKey");
   EXPECT_EQ(s->columns[2].properties.defaultValue.value_or(""), "0");
 
+  s = parseCreateTable(
+      "CREATE TABLE [Líneas] (Pedido LONG REFERENCES Pedidos ON DELETE CASCADE, Producto LONG, "
+      "CONSTRAINT [De producto] FOREIGN KEY (Producto) REFERENCES Productos (Id) ON UPDATE "
+      "CASCADE ON DELETE NO ACTION)");
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->relations.size(), 2u);
+  EXPECT_EQ(s->relations[0].name, "PedidosLíneas");
+  EXPECT_EQ(s->relations[0].table, "Líneas");
+  EXPECT_EQ(s->relations[0].columns[0].referencedColumn, "");  // the primary key's
+  EXPECT_TRUE(s->relations[0].cascadeDeletes);
+  EXPECT_FALSE(s->relations[0].cascadeUpdates);
+  EXPECT_EQ(s->relations[1].name, "De producto");
+  EXPECT_EQ(s->relations[1].columns[0].referencedColumn, "Id");
+  EXPECT_TRUE(s->relations[1].cascadeUpdates);
+  EXPECT_FALSE(s->relations[1].cascadeDeletes);
+
+  // The constraint forms of ALTER TABLE, as a dry run's script writes them.
+  auto k = parseConstraintStatement(
+      "ALTER TABLE [Orders] ADD CONSTRAINT [Customers; Orders] FOREIGN KEY ([CustomerID]) "
+      "REFERENCES [Customers] ([CustomerID]) ON UPDATE CASCADE;");
+  ASSERT_TRUE(k);
+  ASSERT_TRUE(k->constraint.relation);
+  EXPECT_EQ(k->name, "Customers; Orders");
+  EXPECT_TRUE(k->constraint.relation->cascadeUpdates);
+  k = parseConstraintStatement("alter table t add constraint pk primary key (a, b)");
+  ASSERT_TRUE(k);
+  EXPECT_TRUE(k->constraint.index.primaryKey);
+  EXPECT_EQ(k->constraint.index.columns.size(), 2u);
+  k = parseConstraintStatement("ALTER TABLE t DROP CONSTRAINT [x]");
+  ASSERT_TRUE(k);
+  EXPECT_FALSE(k->add);
+  EXPECT_EQ(k->name, "x");
+  EXPECT_FALSE(parseConstraintStatement("ALTER TABLE t ADD COLUMN a long"));
+  EXPECT_FALSE(parseConstraintStatement("ALTER TABLE t DROP COLUMN a"));
+
   EXPECT_FALSE(parseCreateTable("CREATE INDEX i ON t (a)"));
   EXPECT_FALSE(parseCreateTable("ALTER TABLE t ADD a long"));
   struct Bad {
@@ -137,8 +173,9 @@ TEST(JetDdl, NewTablesAreReadWithTheirFieldsAndKeys) {
       {"CREATE TABLE t (a text(x))", "Cerca de 'x'"},
       {"CREATE TABLE t (a long default)", "Cerca de ')'"},
       {"CREATE TABLE t (a entero)", "'entero' no es válido"},
-      {"CREATE TABLE t (a long REFERENCES u (a))", "FOREIGN KEY o REFERENCES"},
-      {"CREATE TABLE t (a long, FOREIGN KEY (a) REFERENCES u (a))", "todavía no se admite"},
+      {"CREATE TABLE t (a long REFERENCES u (a) ON DELETE SET NULL)", "pongan a nulo"},
+      {"CREATE TABLE t (a long, FOREIGN KEY (a) REFERENCES u (a, b))", "Cerca de ')'"},
+      {"CREATE TABLE t (a long, FOREIGN KEY (a) REFERENCES u (a) ON INSERT CASCADE)", "Cerca de 'INSERT'"},
       {"CREATE TABLE t (a text(5) DEFAULT \"sin cerrar)", "sintaxis en la instrucción CREATE TABLE"},
   };
   for (const Bad& b : bad) {
@@ -177,6 +214,47 @@ TEST(JetDdl, OtherStatementsAreNotFieldStatementsAndBadOnesFail) {
       EXPECT_NE(f.description().find(b.says), std::string::npos) << b.sql << ": " << f.description();
     }
   }
+}
+
+// Relations through the console: taken out and made again as ALTER TABLE constraints, made with a
+// new table, and refused as a whole (the new table goes too) when one cannot be made.
+TEST(JetDdl, TheConsoleMakesAndDropsRelationsOfAnAccessFile) {
+  SKIP_WITHOUT_FIXTURES();
+  jet::test::Copy c("northwind.mdb");
+  platform::Providers providers;
+  registerJetProvider(providers);
+  {
+    platform::Connection cn(providers);
+    cn.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + c.path);
+    cn.Execute("ALTER TABLE Orders DROP CONSTRAINT CustomersOrders");
+    cn.Execute("ALTER TABLE [Orders] ADD CONSTRAINT [CustomersOrders] FOREIGN KEY ([CustomerID]) "
+               "REFERENCES [Customers] ([CustomerID]) ON UPDATE CASCADE");
+    cn.Execute("CREATE TABLE Notas (Id COUNTER PRIMARY KEY, Cliente TEXT(5) REFERENCES Customers "
+               "(CustomerID) ON DELETE CASCADE, Pedido LONG, CONSTRAINT PorPedido FOREIGN KEY "
+               "(Pedido) REFERENCES Orders)");
+    for (const auto& [sql, says] :
+         {std::pair<const char*, const char*>{
+              "CREATE TABLE Malas (a LONG, b LONG REFERENCES Nada (x))", "No se encontró la tabla 'Nada'"},
+          {"ALTER TABLE Orders ADD CONSTRAINT Mal FOREIGN KEY (EmployeeID) REFERENCES Shippers "
+           "(ShipperID)", "tiene un registro con EmployeeID"}}) {
+      try {
+        cn.Execute(sql);
+        ADD_FAILURE() << "se ejecutó: " << sql;
+      } catch (const Failure& f) {
+        EXPECT_NE(f.description().find(says), std::string::npos) << f.description();
+      }
+    }
+    cn.Close();
+  }
+  jet::Database db = jet::Database::open(c.path);
+  std::set<std::string> relations;
+  for (const jet::Relationship& r : db.relationships())
+    relations.insert(r.name + (r.cascadeUpdates() ? " cu" : "") + (r.cascadeDeletes() ? " cd" : ""));
+  for (const char* made : {"CustomersOrders cu", "CustomersNotas cd", "PorPedido"})
+    EXPECT_EQ(relations.count(made), 1u) << made;
+  EXPECT_EQ(relations.count("Mal"), 0u);
+  EXPECT_EQ(db.findObject("Malas"), nullptr);
+  EXPECT_TRUE(jet::checkDatabase(db).findings.empty());
 }
 
 // The console's statements change the file; the rest fail, saying so, and change nothing.

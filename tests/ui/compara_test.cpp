@@ -359,8 +359,9 @@ TEST_F(ComparaAccessFiles, ARepairSaysTheBackupAndConverges) {
 
 // "Crear Tablas Nuevas" on an empty Access target makes the model's tables with their fields and
 // indexes (queries whose columns cannot be fields are refused and said); the next run finds
-// them there; and the dry run's script, reviewed then applied, makes the same database.
-TEST_F(ComparaAccessFiles, NewTablesAreMadeAndTheirScriptMakesTheSame) {
+// them there, and "Crear Relaciones Nuevas" makes their relations; and the dry runs' scripts,
+// reviewed then applied, make the same database.
+TEST_F(ComparaAccessFiles, NewTablesAndRelationsAreMadeAndTheirScriptsMakeTheSame) {
   TempDir dir;
   const std::string model = folder + "northwind.mdb";
   std::string targets[2];
@@ -384,9 +385,17 @@ TEST_F(ComparaAccessFiles, NewTablesAreMadeAndTheirScriptMakesTheSame) {
   runWith({"--set", "chkRepTableNew=1", model, targets[0]});
   EXPECT_EQ(out.str().find("TABLA NUEVA"), std::string::npos) << out.str();
 
-  const std::string script = dir.file("cambios.sql", false);
-  runWith({"--guion=" + script, "--set", "chkRepTableNew=1", model, targets[1]});
-  EXPECT_EQ(runWith({"--ejecutar=" + script, targets[1]}), 0) << err.str();
+  runWith({"--set", "chkRepRelNuevas=1", model, targets[0]});
+  EXPECT_NE(out.str().find("   Relación. Nueva: 'CustomersOrders'   Crear: Ok.\n"), std::string::npos)
+      << out.str() << err.str();
+  runWith({"--set", "chkRepRelNuevas=1", model, targets[0]});
+  EXPECT_EQ(out.str().find("Relación"), std::string::npos) << out.str();
+
+  for (const char* box : {"chkRepTableNew=1", "chkRepRelNuevas=1"}) {
+    const std::string script = dir.file(std::string(box, 9) + ".sql", false);
+    runWith({"--guion=" + script, "--set", box, model, targets[1]});
+    EXPECT_EQ(runWith({"--ejecutar=" + script, targets[1]}), 0) << err.str();
+  }
   EXPECT_EQ(runWith({targets[0], targets[1]}), cli::kIdenticas) << out.str();
 }
 

@@ -175,18 +175,64 @@ std::string listExpression(Reader& r, const std::string& sql) {
   return std::string(trimmed(sql.substr(r.t[from].at, r.t[r.i].at - r.t[from].at)));
 }
 
-// "[CONSTRAINT i] PRIMARY KEY | UNIQUE", of the field `column`, or of the fields that follow in
-// parentheses when there is none.
-jet::IndexSpec constraint(Reader& r, const std::string* column) {
-  jet::IndexSpec x;
+// "ON UPDATE|DELETE CASCADE | NO ACTION" after a relation; the rules that set nulls or defaults
+// are refused (the writer does not make them yet).
+void rules(Reader& r, jet::RelationSpec& spec) {
+  while (r.at("ON")) {
+    ++r.i;
+    const bool update = is(r.next(), "UPDATE");
+    if (!update && !is(r.t[r.i - 1], "DELETE")) r.syntax();
+    bool cascade = false;
+    if (r.at("CASCADE")) {
+      ++r.i;
+      cascade = true;
+    } else if (r.at("NO")) {
+      ++r.i;
+      r.word("ACTION");
+    } else if (r.at("SET")) {
+      jet::refuse(jet::kJetCommand, "Este programa todavía no crea relaciones que pongan a nulo o "
+                                    "al valor predeterminado los campos relacionados.");
+    } else {
+      r.syntaxAt(r.i);
+    }
+    (update ? spec.cascadeUpdates : spec.cascadeDeletes) = cascade;
+  }
+}
+
+// "[CONSTRAINT n] PRIMARY KEY | UNIQUE | REFERENCES t [(c, ...)]" of the field `column`, or, when
+// there is none, "... PRIMARY KEY (c, ...) | UNIQUE (c, ...) | FOREIGN KEY (c, ...) REFERENCES t
+// [(c, ...)]" of `table`. An unnamed relation is named as Access names one: the referenced table
+// and the table.
+Constraint constraint(Reader& r, const std::string& table, const std::string* column) {
+  Constraint out;
+  std::string name;
   if (r.at("CONSTRAINT")) {
     ++r.i;
-    x.name = r.name();
+    name = r.name();
   }
-  if (r.at("FOREIGN") || r.at("REFERENCES"))
-    jet::refuse(jet::kJetCommand, "Esta instrucción CREATE TABLE con una relación (FOREIGN KEY o "
-                                  "REFERENCES) todavía no se admite en una base de datos de "
-                                  "Access: no se ha cambiado nada.");
+  if (r.at("FOREIGN") || r.at("REFERENCES")) {
+    std::vector<std::string> columns{column ? *column : std::string()};
+    if (!column) {
+      r.word("FOREIGN");
+      r.word("KEY");
+      columns = r.names();
+    }
+    r.word("REFERENCES");
+    jet::RelationSpec spec;
+    spec.table = table;
+    spec.referencedTable = r.name();
+    // Without its columns, a relation refers to the referenced table's primary key (left empty
+    // here: the writer finds them).
+    const std::vector<std::string> referenced =
+        r.atPunctuation("(") ? r.names() : std::vector<std::string>(columns.size());
+    if (referenced.size() != columns.size()) r.syntax();
+    for (std::size_t i = 0; i < columns.size(); ++i) spec.columns.push_back({columns[i], referenced[i]});
+    spec.name = name.empty() ? spec.referencedTable + table : name;
+    rules(r, spec);
+    out.relation = std::move(spec);
+    return out;
+  }
+  jet::IndexSpec& x = out.index;
   if (r.at("PRIMARY")) {
     ++r.i;
     r.word("KEY");
@@ -201,8 +247,8 @@ jet::IndexSpec constraint(Reader& r, const std::string* column) {
     x.columns.push_back({c, false});
     joined += (joined.empty() ? "" : "_") + c;
   }
-  if (x.name.empty()) x.name = x.primaryKey ? "PrimaryKey" : joined;
-  return x;
+  x.name = !name.empty() ? name : x.primaryKey ? "PrimaryKey" : joined;
+  return out;
 }
 
 }  // namespace
@@ -324,7 +370,7 @@ std::optional<TableStatement> parseCreateTable(const std::string& sql) {
   r.punctuation("(");
   for (;;) {
     if (r.at("CONSTRAINT") || r.at("PRIMARY") || r.at("UNIQUE") || r.at("FOREIGN")) {
-      s.indexes.push_back(constraint(r, nullptr));
+      s.add(constraint(r, s.table, nullptr));
     } else {
       jet::NewColumn c;
       c.name = r.name();
@@ -340,7 +386,7 @@ std::optional<TableStatement> parseCreateTable(const std::string& sql) {
           ++r.i;
           c.properties.defaultValue = listExpression(r, sql);
         } else if (r.at("CONSTRAINT") || r.at("PRIMARY") || r.at("UNIQUE") || r.at("REFERENCES")) {
-          s.indexes.push_back(constraint(r, &c.name));
+          s.add(constraint(r, s.table, &c.name));
         } else {
           break;
         }
@@ -351,6 +397,28 @@ std::optional<TableStatement> parseCreateTable(const std::string& sql) {
     if (!sep.name && sep.text == ")") break;
     if (sep.name || sep.text != ",") r.syntax();
   }
+  r.end();
+  return s;
+}
+
+std::optional<ConstraintStatement> parseConstraintStatement(const std::string& sql) {
+  const std::vector<Token> t = tokens(sql);
+  if (t.size() < 5 || !is(t[0], "ALTER") || !is(t[1], "TABLE")) return std::nullopt;
+  Reader r{t, "Error de sintaxis en la instrucción ALTER TABLE.", 2};
+  ConstraintStatement s;
+  s.table = r.name();
+  const Token& verb = r.next();
+  if (is(verb, "DROP") && r.at("CONSTRAINT")) {
+    ++r.i;
+    s.add = false;
+    s.name = r.name();
+    r.end();
+    return s;
+  }
+  if (!is(verb, "ADD") || !(r.at("CONSTRAINT") || r.at("PRIMARY") || r.at("UNIQUE") || r.at("FOREIGN")))
+    return std::nullopt;
+  s.constraint = constraint(r, s.table, nullptr);
+  s.name = s.constraint.relation ? s.constraint.relation->name : s.constraint.index.name;
   r.end();
   return s;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/access/changes/IndexChanges.h"
+#include "platform/access/changes/RelationChanges.h"
 #include "platform/access/changes/SchemaChanges.h"
 #include "platform/access/changes/TableChanges.h"
 #include "util/Value.h"
@@ -44,20 +45,47 @@ struct IndexStatement {
 // One that is not well formed fails as Jet's parser does.
 std::optional<IndexStatement> parseIndexStatement(const std::string& sql);
 
-// A new table of Jet's data-definition language: its fields, and the indexes its PRIMARY KEY and
-// UNIQUE constraints make (an unnamed primary key is "PrimaryKey", an unnamed unique index is
-// named by its fields joined with "_").
+// A constraint: an index (PRIMARY KEY, UNIQUE) or a relation (FOREIGN KEY, REFERENCES). An
+// unnamed primary key is "PrimaryKey", an unnamed unique index is named by its fields joined with
+// "_", an unnamed relation by the referenced table and the table, as Access names one.
+struct Constraint {
+  jet::IndexSpec index;
+  std::optional<jet::RelationSpec> relation;
+};
+
+// A new table of Jet's data-definition language: its fields, the indexes and the relations its
+// constraints make.
 struct TableStatement {
   std::string table;
   std::vector<jet::NewColumn> columns;
   std::vector<jet::IndexSpec> indexes;
+  std::vector<jet::RelationSpec> relations;
+  void add(Constraint c) {
+    if (c.relation)
+      relations.push_back(std::move(*c.relation));
+    else
+      indexes.push_back(std::move(c.index));
+  }
 };
 
-// "CREATE TABLE t (c type[(n)] [NOT NULL] [DEFAULT expression] [[CONSTRAINT i] PRIMARY KEY |
-// UNIQUE], ..., [CONSTRAINT i] PRIMARY KEY (c, ...) | UNIQUE (c, ...))", as a dry run's script
-// writes it and users write it; nothing for any other statement. One that is not well formed
-// fails as Jet's parser does, saying where; a relation (FOREIGN KEY, REFERENCES) is refused.
+// "CREATE TABLE t (c type[(n)] [NOT NULL] [DEFAULT expression] [constraint], ..., [CONSTRAINT n]
+// PRIMARY KEY (c, ...) | UNIQUE (c, ...) | FOREIGN KEY (c, ...) REFERENCES u [(c, ...)] [ON
+// UPDATE|DELETE CASCADE | NO ACTION])", where a field's constraint is "[CONSTRAINT n] PRIMARY KEY
+// | UNIQUE | REFERENCES u [(c)] [ON ...]", as a dry run's script writes it and users write it;
+// nothing for any other statement. One that is not well formed fails as Jet's parser does, saying
+// where.
 std::optional<TableStatement> parseCreateTable(const std::string& sql);
+
+// "ALTER TABLE t ADD [CONSTRAINT n] PRIMARY KEY (c, ...) | UNIQUE (c, ...) | FOREIGN KEY (c, ...)
+// REFERENCES u [(c, ...)] [ON ...]" and "ALTER TABLE t DROP CONSTRAINT n"; nothing for any other
+// statement.
+struct ConstraintStatement {
+  bool add = true;
+  std::string table;
+  std::string name;
+  Constraint constraint;  // ADD only
+};
+std::optional<ConstraintStatement> parseConstraintStatement(const std::string& sql);
 
 // "DROP TABLE t" (the name bare or in brackets): the table; nothing for any other statement.
 std::optional<std::string> parseDropTable(const std::string& sql);

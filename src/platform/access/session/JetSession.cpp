@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/access/changes/SchemaChanges.h"
+#include "platform/access/changes/RelationChanges.h"
 #include "platform/access/changes/TableChanges.h"
 #include "platform/access/file/Database.h"
 #include "platform/access/session/JetDdl.h"
@@ -17,10 +18,6 @@ namespace brenik::access {
 namespace {
 
 using namespace platform;
-
-Failure readOnly() {
-  return Failure(3027, "No se puede actualizar. La base de datos o el objeto es de sólo lectura.");
-}
 
 // A statement the console cannot run on an Access file yet: Jet's own words for one it does not
 // know at all, else which one it is.
@@ -261,15 +258,37 @@ class JetSession : public Session {
   SchemaChange doExecute(const std::string& sql) override {
     if (const auto s = parseCreateTable(sql)) {
       jet::createTable(db_, s->table, s->columns);
-      // The statement's indexes cannot fail on an empty table but for their names; should one
-      // fail, the table goes too, so that the statement is all or nothing.
+      // The statement's indexes and relations cannot fail on an empty table but for their names
+      // and what they refer to; should one fail, what the statement made goes, so that it is all
+      // or nothing.
+      std::size_t related = 0;
       try {
         for (const jet::IndexSpec& x : s->indexes) jet::createIndex(db_, s->table, x);
+        for (const jet::RelationSpec& r : s->relations) {
+          jet::createRelation(db_, r);
+          ++related;
+        }
       } catch (const Failure&) {
+        for (std::size_t i = 0; i < related; ++i)
+          jet::deleteRelation(db_, s->table, s->relations[i].name);
         jet::dropTable(db_, s->table);
         throw;
       }
-      return SchemaChange{{s->table}};
+      SchemaChange changed{{s->table}};
+      for (const jet::RelationSpec& r : s->relations) changed.tables.push_back(r.referencedTable);
+      return changed;
+    }
+    if (const auto s = parseConstraintStatement(sql)) {
+      SchemaChange changed{{s->table}};
+      if (!s->add) {
+        doDropKey(s->table, s->name);
+      } else if (const auto& r = s->constraint.relation) {
+        jet::createRelation(db_, *r);
+        changed.tables.push_back(r->referencedTable);
+      } else {
+        jet::createIndex(db_, s->table, s->constraint.index);
+      }
+      return changed;
     }
     if (const auto table = parseDropTable(sql)) {
       jet::dropTable(db_, *table);
@@ -368,10 +387,40 @@ class JetSession : public Session {
     spec.ignoreNull = index.IndexNulls == adIndexNullsIgnore;
     jet::createIndex(db_, table, spec);
   }
-  void doCreateKey(const std::string&, const Key&) override { throw readOnly(); }
-  void doDropKey(const std::string&, const std::string&) override { throw readOnly(); }
+  void doCreateKey(const std::string& table, const Key& key) override {
+    if (key.Type == adKeyPrimary || key.Type == adKeyUnique) {
+      jet::IndexSpec spec;
+      spec.name = key.Name;
+      for (const auto& c : key.Columns()) spec.columns.push_back({c->Name, false});
+      spec.primaryKey = key.Type == adKeyPrimary;
+      spec.unique = true;
+      jet::createIndex(db_, table, spec);
+      return;
+    }
+    jet::RelationSpec spec{key.Name, table, key.RelatedTable, {}, cascades(key.UpdateRule),
+                           cascades(key.DeleteRule)};
+    for (const auto& c : key.Columns()) spec.columns.push_back({c->Name, c->RelatedColumn});
+    jet::createRelation(db_, spec);
+  }
+  void doDropKey(const std::string& table, const std::string& name) override {
+    for (const auto& r : db_.relationships())
+      if (equalsIgnoreCase(r.name, name) && equalsIgnoreCase(r.table, table)) {
+        jet::deleteRelation(db_, table, name);
+        return;
+      }
+    jet::dropIndex(db_, table, name);
+  }
 
  private:
+  // Whether a relation's rule cascades; the rules that set nulls or defaults are not written yet
+  // (no file made by Access shows how it keeps them).
+  static bool cascades(int rule) {
+    if (rule == adRICascade) return true;
+    if (rule == adRINone) return false;
+    throw Failure(jet::kJetCommand, "Este programa todavía no crea relaciones que pongan a nulo o al "
+                                    "valor predeterminado los campos relacionados.");
+  }
+
   // A field as the writer takes it: its type, AutoNumber, and the properties it is given.
   static jet::NewColumn newColumn(const Column& column) {
     const auto has = [&](const std::string& n) { return column.HasProperty(n); };
