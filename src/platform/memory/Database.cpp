@@ -386,6 +386,12 @@ void Database::createKey(const std::string& table, const Key& key) {
   beginChange();
   StoredTable& t = require(table);
   if (key.Name.empty()) throw refused(kInCommand, "El nombre de la relación no es válido.");
+  requireAccessName(key.Name, "relación");
+  if (writerLimits_ && key.Type == platform::adKeyForeign)
+    for (const int rule : {key.UpdateRule, key.DeleteRule})
+      if (rule != platform::adRINone && rule != platform::adRICascade)
+        throw refused(kInCommand, "Este programa todavía no crea relaciones que pongan a nulo o al "
+                                  "valor predeterminado los campos relacionados.");
   if (keyNames_.count(upper(key.Name)))
     throw refused(kInCommand, "Ya existe una relación con el nombre '" + key.Name + "'.");
   if (key.Columns().empty())
@@ -395,10 +401,17 @@ void Database::createKey(const std::string& table, const Key& key) {
     StoredTable* related = find(key.RelatedTable);
     if (!related)
       throw refused(kNoTable, "No se encontró la tabla relacionada '" + key.RelatedTable + "'.");
-    for (const auto& c : key.Columns())
-      if (!related->def->Columns().Find(c->RelatedColumn))
+    for (const auto& c : key.Columns()) {
+      const Column* referenced = related->def->Columns().Find(c->RelatedColumn);
+      if (!referenced)
         throw refused(kInCommand, "No se encontró el campo '" + c->RelatedColumn +
                                       "' en la tabla relacionada '" + key.RelatedTable + "'.");
+      if (dialect_ == Dialect::Access && referenced->Type != requireColumn(t, c->Name).Type)
+        throw refused(kIntegrity, "Los campos '" + t.def->Name + "." + c->Name + "' y '" +
+                                      related->def->Name + "." + referenced->Name +
+                                      "' de la relación '" + key.Name +
+                                      "' no tienen el mismo tipo de datos.");
+    }
     // The referenced fields must carry a unique index, as Jet and SQL Server require.
     bool unique = false;
     for (const auto& i : related->def->Indexes()) {
