@@ -15,8 +15,10 @@
 #include "FileCopy.h"
 #include "PowerCutDisk.h"
 #include "ReadersAgree.h"
+#include "platform/access/changes/CatalogRows.h"
 #include "platform/access/changes/IndexChanges.h"
 #include "platform/access/changes/SchemaChanges.h"
+#include "platform/access/changes/RelationChanges.h"
 #include "platform/access/changes/TableChanges.h"
 #include "platform/access/check/Checker.h"
 #include "platform/access/file/Database.h"
@@ -208,6 +210,30 @@ TEST(JetTransaction, AKilledIndexCreationLeavesTheOldFileOrTheNewOne) {
 TEST(JetTransaction, AKilledTableDropLeavesTheOldFileOrTheNewOne) {
   SKIP_WITHOUT_FIXTURES();
   expectOldOrNewAfterEveryKill("testV2000.mdb", [](Database& db) { dropTable(db, "Table3"); });
+}
+
+// And for a table made: its definition and map pages, its catalog and access-control rows.
+TEST(JetTransaction, AKilledTableCreationLeavesTheOldFileOrTheNewOne) {
+  SKIP_WITHOUT_FIXTURES();
+  setCatalogClock([] { return 46000.5; });  // the new rows are stamped alike every time
+  expectOldOrNewAfterEveryKill("testV2000.mdb", [](Database& db) {
+    createTable(db, "Campañas", {{"Id", {ColumnType::Long, 0, false, true}, {}},
+                                 {"Nombre", {ColumnType::Text, 50}, {true, "\"x\"", false}},
+                                 {"Notas", {ColumnType::Memo}, {}}});
+  });
+  setCatalogClock({});
+}
+
+// And for relations made and taken out: both tables' indexes, the relation rows, the catalog.
+TEST(JetTransaction, AKilledRelationChangeLeavesTheOldFileOrTheNewOne) {
+  SKIP_WITHOUT_FIXTURES();
+  setCatalogClock([] { return 46000.5; });
+  expectOldOrNewAfterEveryKill("indexTestV2000.mdb", [](Database& db) {
+    createRelation(db, {"Otra", "Table1", "Table2", {{"otherfk3", "id"}}, false, true});
+  });
+  expectOldOrNewAfterEveryKill("indexTestV2000.mdb",
+                               [](Database& db) { deleteRelation(db, "Table1", "Table2Table1"); });
+  setCatalogClock({});
 }
 
 // Two changes of one run, the way a run with several repairs makes them.

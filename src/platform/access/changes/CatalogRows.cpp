@@ -45,8 +45,14 @@ Cells cellsWith(Transaction& t, const TableDef& table, const char* column, std::
   return cellsOf(t.format(), table, TableRows(t, table).data(found.front()).bytes);
 }
 
+std::function<double()>& catalogClock() {
+  static std::function<double()> clock;
+  return clock;
+}
+
 // Now, as Access stamps objects: local time as days since 30 December 1899.
 Value now() {
+  if (catalogClock()) return Value::date(catalogClock()());
   const std::time_t seconds = std::time(nullptr);
   std::tm local{};
   localtime_r(&seconds, &local);
@@ -90,6 +96,8 @@ void addAccessRows(Transaction& t, std::uint32_t acesPage, std::int32_t containe
 }
 
 }  // namespace
+
+void setCatalogClock(std::function<double()> clock) { catalogClock() = std::move(clock); }
 
 CatalogPlaces catalogPlaces(Database& db, const char* container) {
   const CatalogObject* c = db.findObject(container, kContainer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ void addCatalogObject(Transaction& t, const CatalogPlaces& places, const NewObje
 // Removes the object's catalog row and the rows of the system tables at `others` (definition
 // pages: MSysACEs, MSysQueries) whose ObjectId names it, each out of its table's indexes.
 void removeCatalogObject(Transaction& t, std::int32_t id, const std::vector<std::uint32_t>& others);
+
+// What "now" is when an object is stamped (days since 30 December 1899, local time); nothing:
+// the computer's clock. Tests that compare a change made twice fix it.
+void setCatalogClock(std::function<double()> clock);
 
 // A system table, to add rows to.
 EditedTable systemTable(Transaction& t, std::uint32_t page);
