@@ -9,7 +9,9 @@
 
 #include "Fixtures.h"
 #include "platform/access/changes/IndexChanges.h"
+#include "platform/access/changes/RelationChanges.h"
 #include "platform/access/changes/SchemaChanges.h"
+#include "platform/access/changes/TableChanges.h"
 
 namespace brenik::jet::test {
 
@@ -85,14 +87,68 @@ std::vector<std::string> userTables(Database& db) {
   return out;
 }
 
+// A new table of one to three fields of any type, its name with a Spanish letter.
+RandomChange newTable(Database& db, std::mt19937& rng, int step) {
+  const std::string name = "Tabla Año" + std::to_string(step);
+  std::vector<NewColumn> columns;
+  const int count = 1 + static_cast<int>(rng() % 3);
+  for (int i = 0; i < count; ++i) columns.push_back({"Campo" + std::to_string(i), anySpec(rng), {}});
+  createTable(db, name, columns);
+  return {name, "tabla " + name};
+}
+
+// A relation from a column of one table the file came with to a one-column unique index of
+// another (or the same) whose column has its type; or, now and then, one of the file's taken out.
+RandomChange relationAtRandom(Database& db, std::mt19937& rng, int step) {
+  std::vector<std::string> tables;
+  for (const std::string& t : userTables(db))
+    if (t.rfind("Tabla Año", 0) != 0) tables.push_back(t);
+  const std::vector<Relationship> relations = db.relationships();
+  if (!relations.empty() && rng() % 3 == 0) {
+    const Relationship& r = pick(rng, relations);
+    if (r.table.rfind("MSys", 0) != 0) {
+      deleteRelation(db, r.table, r.name);
+      return {r.table, "quitar la relación " + r.name};
+    }
+  }
+  if (tables.empty()) refuse(kJetCommand, "sin tablas");
+  const std::string to = pick(rng, tables), from = pick(rng, tables);
+  const TableDef toDef = db.tableDef(to), fromDef = db.tableDef(from);
+  std::vector<const Index*> keys;
+  for (const Index& x : toDef.indexes)
+    if (x.unique() && !x.foreignKey() && x.columns.size() == 1) keys.push_back(&x);
+  if (keys.empty()) refuse(kJetCommand, "sin índice único");
+  const Index& key = *pick(rng, keys);
+  const Column& referenced = toDef.columns[static_cast<std::size_t>(toDef.findColumn(key.columns[0].name))];
+  std::vector<std::string> candidates;
+  for (const Column& c : fromDef.columns)
+    if (c.type == referenced.type) candidates.push_back(c.name);
+  if (candidates.empty()) refuse(kJetCommand, "sin campo del mismo tipo");
+  RelationSpec spec{"Relación" + std::to_string(step), from, to, {{pick(rng, candidates), referenced.name}},
+                    rng() % 2 == 0, rng() % 2 == 0};
+  createRelation(db, spec);
+  return {from, "relación " + spec.name + " de " + from + "." + spec.columns[0].column + " a " + to};
+}
+
 }  // namespace
 
 RandomChange changeAtRandom(Database& db, std::mt19937& rng, int step) {
-  const std::string table = pick(rng, userTables(db));
+  const std::vector<std::string> tables = userTables(db);
+  if (tables.empty()) return newTable(db, rng, step);
+  const std::string table = pick(rng, tables);
   std::vector<std::string> columns;
   for (const Column& c : db.tableDef(table).columns) columns.push_back(c.name);
   const std::string column = pick(rng, columns);
-  switch (std::uniform_int_distribution<int>(0, 8)(rng)) {
+  switch (std::uniform_int_distribution<int>(0, 12)(rng)) {
+    case 9:
+      return newTable(db, rng, step);
+    case 10: {
+      dropTable(db, table);
+      return {table, "quitar la tabla " + table};
+    }
+    case 11:
+    case 12:
+      return relationAtRandom(db, rng, step);
     case 0:
     case 1: {
       const std::string name = "Azar" + std::to_string(step);

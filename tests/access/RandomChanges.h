@@ -25,10 +25,11 @@ bool isRefusal(const Failure& f);
 // Whether a failure is damage met while reading: "página N: ... dañada (...)".
 bool isDamageRead(const Failure& f);
 
-// One random change to one column of one of the file's user tables: add, drop or alter a column
-// (16 types and sizes, required with a default or not), set a property, make an index on it (and
-// maybe another column; unique, primary, without nulls or ignoring them) or drop an index of
-// the table. A refused change throws the writer's Failure.
+// One random change to one of the file's user tables: add, drop or alter a column (16 types and
+// sizes, required with a default or not), set a property, make an index on it (and maybe another
+// column; unique, primary, without nulls or ignoring them) or drop an index of the table; or
+// make a new table, drop the table, make a relation between the file's tables or take one out.
+// A refused change throws the writer's Failure.
 struct RandomChange {
   std::string table;  // the table it changes, chosen before it is made
   std::string what;   // what it was

@@ -194,21 +194,22 @@ TEST_F(AccessRepair, AnIndexRepairChangesTheReportOnlyByItsOutcome) {
   }
 }
 
-// Random field and index changes made to one copy of a file (the model) are repaired on another
-// copy (the target) by one run with the five field repairs and the three index repairs ticked:
+// Random changes of fields, indexes, tables and relations made to one copy of a file (the model)
+// are repaired on another copy (the target) by one run with every repair of those ticked:
 // the target is sound, every reader reads it alike, and the next run reports only what the first
 // could not repair. (The model may reach in steps what the database refuses in one: a column made
 // required after rows were written without it cannot be added as required to a table with rows.
 // The nulls rule of indexes is not compared: an index made through the catalog allows nulls,
 // whatever the model's says, which the README lists among what a second run reports.)
 // BRENIK_CAMBIOS_AZAR, BRENIK_SEMILLA and BRENIK_FICHEROS as for the writer's random changes.
-TEST_F(AccessRepair, RandomFieldAndIndexChangesAreRepairedInOneRun) {
+TEST_F(AccessRepair, RandomChangesAreRepairedInOneRun) {
   frm.chkDef.Value = 1;
   frm.chkIdxCeroSN.Value = 0;
   frm.chkMCeroSN.Value = 0;
   for (const char* name :
        {"chkRepFldNew", "chkRepFldElim", "chkRepFldModif", "chkRepDef", "chkRepCeroSN",
-        "chkRepIdxNuevos", "chkRepIdxElim", "chkRepIdxModif"})
+        "chkRepIdxNuevos", "chkRepIdxElim", "chkRepIdxModif", "chkRepTableNew", "chkRepTableElim",
+        "chkRepRelNuevas", "chkRepRelElim", "chkRepRelModif"})
     frm.checkBox(name)->Value = 1;
   const int changes = jet::test::fromEnvironment("BRENIK_CAMBIOS_AZAR", 8);
   const auto seeds = static_cast<unsigned>(jet::test::fromEnvironment("BRENIK_SEMILLA", 1000));
