@@ -16,6 +16,7 @@
 #include "RandomChanges.h"
 #include "ReadersAgree.h"
 #include "platform/access/changes/SchemaChanges.h"
+#include "platform/access/changes/TableChanges.h"
 #include "platform/access/file/Database.h"
 #include "support/ReportItems.h"
 #include "ui/TempDir.h"
@@ -52,6 +53,27 @@ class AccessRepair : public AccessRun {
   TempDir dir;
   std::vector<std::string> notices;
 };
+
+// The walk-through of the product's description, on files Access made: both have Clientes, the
+// model's with an Email of 50 characters the target's lacks, and "Crear Campos Nuevos" ticked.
+TEST_F(AccessRepair, TheClientesEmailTraceOnAnAccessFile) {
+  const std::string model = copy("northwind.mdb", "modelo.mdb");
+  const std::string target = copy("northwind.mdb", "destino.mdb");
+  for (const std::string& path : {model, target}) {
+    jet::Database d = jet::Database::open(path);
+    jet::createTable(d, "Clientes", {{"Id", {ColumnType::Long, 0, false, true}, {}},
+                                     {"Nombre", {ColumnType::Text, 40}, {}}});
+  }
+  {
+    jet::Database m = jet::Database::open(model);
+    jet::addColumn(m, "Clientes", "Email", {ColumnType::Text, 50}, {});
+  }
+  frm.chkRepFldNew.Value = 1;
+  expectRepairedOnce(model, target,
+                     "Tabla: Clientes\r\n"
+                     "   Campo Nuevo: 'Email' Texto(50)  0   Crear: Ok.\r\n"
+                     "\r\n");
+}
 
 // The target differs from the model in every way the five field repairs mend: a field the
 // model has not, a field it lacks, a field of another size and one of another type, another
