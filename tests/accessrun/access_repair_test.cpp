@@ -216,6 +216,48 @@ TEST_F(AccessRepair, AnIndexRepairChangesTheReportOnlyByItsOutcome) {
   }
 }
 
+// Every repair ticked, between pairs of files Access made: no run repairs what an earlier run
+// repaired (neither again nor back), and within four runs one repairs nothing. A run may leave
+// work to the next: the relations of the tables it made, and a field a drop could not take out
+// before the index or relation on it went later in the same run (fields come before indexes and
+// relations in a table's comparison). The nulls rule of indexes is not compared (see the random
+// changes below).
+TEST_F(AccessRepair, EveryRepairConvergesOnPairsOfRealFiles) {
+  frm.chkIdxCeroSN.Value = 0;
+  frm.chkMCeroSN.Value = 0;
+  for (const char* name : {"chkRepTableNew", "chkRepTableElim", "chkRepFldNew", "chkRepFldElim",
+                           "chkRepFldModif", "chkRepIdxNuevos", "chkRepIdxElim", "chkRepIdxModif",
+                           "chkRepRelNuevas", "chkRepRelElim", "chkRepRelModif", "chkRepDef",
+                           "chkRepCeroSN"})
+    frm.checkBox(name)->Value = 1;
+  const std::pair<const char*, const char*> pairs[] = {
+      {"northwind.mdb", "emptyV2000.mdb"},        {"northwind.mdb", "testV2000.mdb"},
+      {"indexTestV2000.mdb", "testV2000.mdb"},    {"testV2000.mdb", "indexTestV2000.mdb"},
+      {"compIndexTestV2000.mdb", "indexTestV2003.mdb"},
+      {"testIndexPropertiesV2000.mdb", "testV2003.mdb"}, {"delColTestV2000.mdb", "northwind.mdb"}};
+  for (const auto& [modelName, targetName] : pairs) {
+    SCOPED_TRACE(std::string(modelName) + " -> " + targetName);
+    const std::string model = (kFolder / modelName).string();
+    const std::string target =
+        copy(targetName, std::string(modelName) + "_" + targetName);
+    std::set<Said> done;
+    std::string reports;
+    bool settled = false;
+    for (int pass = 1; pass <= 4 && !settled; ++pass) {
+      const std::string report = run(model, target);
+      reports += "vuelta " + std::to_string(pass) + ":\n" + report + frm.txtErr.Text;
+      settled = true;
+      for (const Said& s : objects(report)) {
+        if (!repaired(s)) continue;
+        settled = false;
+        EXPECT_TRUE(done.insert(s).second) << s.line << "\n" << reports;
+      }
+    }
+    EXPECT_TRUE(settled) << reports;
+    jet::test::expectReadersAgree(target);
+  }
+}
+
 // Random changes of fields, indexes, tables and relations made to one copy of a file (the model)
 // are repaired on another copy (the target) by one run with every repair of those ticked:
 // the target is sound, every reader reads it alike, and the next run reports only what the first
