@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "FileCopy.h"
@@ -17,6 +18,23 @@ namespace {
 
 using jet::ColumnType;
 using Kind = FieldStatement::Kind;
+
+// A statement the parser must refuse, and what its description says.
+struct Bad {
+  const char* sql;
+  const char* says;
+};
+void expectEachRefused(const std::function<void(const std::string&)>& parse,
+                       std::initializer_list<Bad> bad) {
+  for (const Bad& b : bad) {
+    try {
+      parse(b.sql);
+      ADD_FAILURE() << "aceptada: " << b.sql;
+    } catch (const Failure& f) {
+      EXPECT_NE(f.description().find(b.says), std::string::npos) << b.sql << ": " << f.description();
+    }
+  }
+}
 
 TEST(JetDdl, FieldStatementsAreReadWithTheirNamesWhole) {
   struct Case {
@@ -163,10 +181,7 @@ TEST(JetDdl, NewTablesAreReadWithTheirFieldsAndKeys) {
 
   EXPECT_FALSE(parseCreateTable("CREATE INDEX i ON t (a)"));
   EXPECT_FALSE(parseCreateTable("ALTER TABLE t ADD a long"));
-  struct Bad {
-    const char* sql;
-    const char* says;
-  } bad[] = {
+  expectEachRefused([](const std::string& sql) { parseCreateTable(sql); }, {
       {"CREATE TABLE t (a long,)", "Cerca de ')', en el carácter 24."},
       {"CREATE TABLE t (a long", "Falta algo al final de la instrucción."},
       {"CREATE TABLE t (a long) x", "Cerca de 'x', en el carácter 25."},
@@ -177,15 +192,7 @@ TEST(JetDdl, NewTablesAreReadWithTheirFieldsAndKeys) {
       {"CREATE TABLE t (a long, FOREIGN KEY (a) REFERENCES u (a, b))", "Cerca de ')'"},
       {"CREATE TABLE t (a long, FOREIGN KEY (a) REFERENCES u (a) ON INSERT CASCADE)", "Cerca de 'INSERT'"},
       {"CREATE TABLE t (a text(5) DEFAULT \"sin cerrar)", "sintaxis en la instrucción CREATE TABLE"},
-  };
-  for (const Bad& b : bad) {
-    try {
-      parseCreateTable(b.sql);
-      ADD_FAILURE() << "aceptada: " << b.sql;
-    } catch (const Failure& f) {
-      EXPECT_NE(f.description().find(b.says), std::string::npos) << b.sql << ": " << f.description();
-    }
-  }
+  });
 }
 
 TEST(JetDdl, OtherStatementsAreNotFieldStatementsAndBadOnesFail) {
@@ -194,10 +201,7 @@ TEST(JetDdl, OtherStatementsAreNotFieldStatementsAndBadOnesFail) {
         "ALTER TABLE t ADD PRIMARY KEY (a)", "ALTER TABLE t DROP CONSTRAINT pk",
         "ALTER TABLE t ADD UNIQUE (a)"})
     EXPECT_FALSE(parseFieldStatement(other)) << other;
-  struct Bad {
-    const char* sql;
-    const char* says;
-  } bad[] = {
+  expectEachRefused([](const std::string& sql) { parseFieldStatement(sql); }, {
       {"ALTER TABLE", "sintaxis"},
       {"ALTER TABLE t DROP COLUMN c; DROP TABLE y", "sintaxis"},
       {"ALTER TABLE [t DROP COLUMN c", "sintaxis"},
@@ -205,15 +209,7 @@ TEST(JetDdl, OtherStatementsAreNotFieldStatementsAndBadOnesFail) {
       {"ALTER TABLE t ALTER COLUMN c text(40) NULL", "sintaxis"},
       {"ALTER TABLE t ALTER COLUMN c entero", "'entero' no es válido"},
       {"ALTER TABLE t ALTER COLUMN c decimal(10)", "Decimal"},
-  };
-  for (const Bad& b : bad) {
-    try {
-      parseFieldStatement(b.sql);
-      ADD_FAILURE() << "aceptada: " << b.sql;
-    } catch (const Failure& f) {
-      EXPECT_NE(f.description().find(b.says), std::string::npos) << b.sql << ": " << f.description();
-    }
-  }
+  });
 }
 
 // Relations through the console: taken out and made again as ALTER TABLE constraints, made with a
