@@ -96,12 +96,12 @@ TEST(JetIndexChanges, RefusalsLeaveTheFileAsItWas) {
       {"northwind.mdb",
        [](Database& db) { createIndex(db, "Categories", {"Nota", {{"Description"}}}); },
        "su tipo no admite índices"},
-      // Its relations name its indexes by number.
-      {"northwind.mdb",
-       [](Database& db) { createIndex(db, "Orders", {"Pedido", {{"Freight"}}}); },
-       "tiene relaciones"},
-      {"northwind.mdb", [](Database& db) { dropIndex(db, "Orders", "OrderDate"); },
-       "tiene relaciones"},
+      // Access left its index numbers apart from its physical indexes' (an index dropped).
+      {"delColTestV2000.mdb",
+       [](Database& db) { createIndex(db, "Table1", {"Nuevo", {{"id"}}}); },
+       "tiene índices numerados de un modo que este programa todavía no cambia"},
+      {"delColTestV2000.mdb", [](Database& db) { dropIndex(db, "Table1", "id2"); },
+       "tiene índices numerados de un modo que este programa todavía no cambia"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.file) + ": " + k.says);

@@ -3,6 +3,7 @@
 // kept for the same relations, every reader reads the file, and a refusal changes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "Fixtures.h"
 #include "ReadersAgree.h"
 #include "Refusals.h"
+#include "platform/access/changes/IndexChanges.h"
 #include "platform/access/changes/RelationChanges.h"
 #include "platform/access/file/Database.h"
 
@@ -96,6 +98,49 @@ TEST(JetRelationChanges, RelationsMadeAgainAreThoseAccessMade) {
     }
     test::expectReadersAgree(c.path);
   }
+}
+
+// Each relation index names the other table's index of the relation, which names it back.
+void expectRelationIndexesPairUp(Database& db) {
+  for (const CatalogObject& o : db.objects()) {
+    if (!o.isTable()) continue;
+    for (const Index& x : db.tableDef(o.tablePage()).indexes) {
+      if (!x.foreignKey()) continue;
+      const TableDef other = db.tableDef(x.relatedTablePage);
+      const auto partner = std::find_if(other.indexes.begin(), other.indexes.end(), [&](const Index& y) {
+        return y.number == static_cast<std::uint32_t>(x.relatedIndex);
+      });
+      ASSERT_NE(partner, other.indexes.end()) << o.name << "." << x.name;
+      EXPECT_TRUE(partner->foreignKey()) << o.name << "." << x.name;
+      EXPECT_EQ(partner->relatedTablePage, o.tablePage()) << o.name << "." << x.name;
+      EXPECT_EQ(partner->relatedIndex, static_cast<std::int32_t>(x.number)) << o.name << "." << x.name;
+    }
+  }
+}
+
+// Indexes made and dropped on tables in relations (on either side): the relations' indexes move
+// up and down with their numbers, each still naming its partner, and the plain indexes keep the
+// numbers of their physical ones.
+TEST(JetRelationChanges, IndexesOfTablesInRelationsMoveTheRelationsWithThem) {
+  SKIP_WITHOUT_FIXTURES();
+  Copy c("northwind.mdb");
+  {
+    Database db = Database::open(c.path);
+    createIndex(db, "Orders", {"PorFlete", {{"Freight", true}}});
+    createIndex(db, "Customers", {"PorPaís", {{"Country"}, {"City"}}});
+    dropIndex(db, "Orders", "OrderDate");
+    dropIndex(db, "Employees", "LastName");
+    createRelation(db, {"PaísDeEnvío", "Orders", "Customers", {{"CustomerID", "CustomerID"}}});
+    createIndex(db, "Orders", {"PorEnvío", {{"ShipCountry"}}});
+    expectRelationIndexesPairUp(db);
+    for (const char* table : {"Orders", "Customers", "Employees"}) {
+      const TableDef def = db.tableDef(table);
+      for (const Index& x : def.indexes)
+        if (!x.foreignKey()) EXPECT_EQ(x.number, x.realIndex) << table << "." << x.name;
+    }
+    EXPECT_EQ(joined(checkDatabase(db).findings), "");
+  }
+  test::expectReadersAgree(c.path);
 }
 
 TEST(JetRelationChanges, RefusalsLeaveTheFileAsItWas) {

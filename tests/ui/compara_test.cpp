@@ -518,9 +518,9 @@ TEST_F(ComparaAccessFiles, ADryRunRefusesWhatTheRealRunRefusesAndNothingElse) {
   EXPECT_EQ(out.str(), expected);
 }
 
-// Index changes on a table in a relation, which the Access writer refuses for now: the dry run
-// refuses them alike.
-TEST_F(ComparaAccessFiles, ADryRunRefusesIndexChangesTheRealRunRefuses) {
+// Index drops on a table in relations: the dry run says it would make the ones the real run
+// makes (the relations' indexes renumbered with them), with the same report.
+TEST_F(ComparaAccessFiles, ADryRunMakesTheIndexChangesTheRealRunMakes) {
   TempDir dir;
   const std::string target = dir.file("destino.mdb", false);
   std::filesystem::copy_file(folder + "indexTestV2000.mdb", target);
@@ -530,12 +530,13 @@ TEST_F(ComparaAccessFiles, ADryRunRefusesIndexChangesTheRealRunRefuses) {
                                          folder + "compIndexTestV2000.mdb", target};
   auto dryArgs = args;
   dryArgs.insert(dryArgs.begin(), "--guion=" + dir.file("cambios.sql", false));
-  EXPECT_EQ(run(dryArgs), cli::kReparacionFallida) << err.str();
-  const std::string dry = out.str();
-  EXPECT_NE(dry.find("Idx. Elim: 'id'.   Eliminar: ¡¡Error!!"), std::string::npos) << dry;
-  EXPECT_NE(err.str().find("tiene relaciones"), std::string::npos) << err.str();
+  EXPECT_EQ(run(dryArgs), cli::kDiferencias) << err.str();
+  std::string dry = out.str();
+  EXPECT_NE(dry.find("Idx. Elim: 'id'.   Eliminar: Guion"), std::string::npos) << dry;
+  for (auto at = dry.find("Guion"); at != std::string::npos; at = dry.find("Guion", at))
+    dry.replace(at, 5, "Ok.");
   out.str("");
-  EXPECT_EQ(run(args), cli::kReparacionFallida) << err.str();
+  EXPECT_EQ(run(args), cli::kDiferencias) << err.str();
   EXPECT_EQ(out.str(), dry);
 }
 

@@ -318,22 +318,9 @@ void Database::setColumnProperty(const std::string& table, const std::string& co
     c.Attributes = attributesFor(c.Type, value.boolean());
 }
 
-// The Access writer does not yet change the indexes of a table in a relation: other tables name
-// them by number.
-void Database::refuseIndexChangeInRelation(const StoredTable& t) const {
-  if (!writerLimits_) return;
-  bool related = referencing_.count(upper(t.def->Name)) > 0;
-  for (const auto& k : t.def->Keys()) related = related || !k->RelatedTable.empty();
-  if (related)
-    throw refused(kInCommand, "La tabla '" + t.def->Name +
-                                  "' tiene relaciones o índices que comparten su índice físico: "
-                                  "este programa todavía no crea ni elimina índices en ella.");
-}
-
 void Database::createIndex(const std::string& table, const Index& index) {
   beginChange();
   StoredTable& t = require(table);
-  refuseIndexChangeInRelation(t);
   if (index.Name.empty()) throw refused(kInCommand, "El nombre del índice no es válido.");
   requireAccessName(index.Name, "índice");
   if (t.def->Indexes().Find(index.Name))
@@ -369,7 +356,6 @@ void Database::createIndex(const std::string& table, const Index& index) {
 void Database::dropIndex(const std::string& table, const std::string& index) {
   beginChange();
   StoredTable& t = require(table);
-  refuseIndexChangeInRelation(t);
   const Index* i = t.def->Indexes().Find(index);
   if (!i)
     throw refused(kInCommand, dialect_ == Dialect::Access

@@ -81,7 +81,6 @@ class Database {
   const std::vector<std::pair<std::string, Value>>& columnProperties() const;
 
  private:
-  void refuseIndexChangeInRelation(const StoredTable& t) const;
   void beginChange();
   platform::Column& requireColumn(StoredTable& t, const std::string& column);
   void checkColumn(const platform::Column& column) const;

@@ -71,20 +71,22 @@ void refuseNulls(Transaction& t, const EditedTable& target, const std::vector<In
   }
 }
 
-// Access pairs each physical index with the logical index of the same number, relations' indexes
-// numbered after them, and other readers (mdbtools) read them so. A relation's index is also
-// named by its number from the other table, so numbers cannot move while there is one: only
-// tables without relations and with one logical index per physical one are changed.
-void requireOnePerIndex(const EditedTable& target) {
+// Access numbers the plain indexes (and the primary key) 0.. as their physical indexes, and the
+// relations' indexes after them, each with a physical index of its own after the plain ones or
+// sharing one; other readers (mdbtools) rely on it. A table numbered otherwise is not changed.
+// Returns the count of plain indexes.
+std::uint32_t requirePlainFirst(const EditedTable& target) {
   const TableDef& def = target.def;
-  const bool plain = def.indexes.size() == def.realIndexes.size() &&
-                     std::all_of(def.indexes.begin(), def.indexes.end(), [](const Index& x) {
-                       return !x.foreignKey() && x.number == x.realIndex;
-                     });
-  if (!plain)
+  std::uint32_t plain = 0;
+  for (const Index& x : def.indexes) plain += !x.foreignKey();
+  const bool ordered = std::all_of(def.indexes.begin(), def.indexes.end(), [&](const Index& x) {
+    return x.foreignKey() ? x.number >= plain : x.number == x.realIndex && x.number < plain;
+  });
+  if (!ordered)
     refuse(kJetCommand, "La tabla '" + target.object->name +
-                            "' tiene relaciones o índices que comparten su índice físico: este "
-                            "programa todavía no crea ni elimina índices en ella.");
+                            "' tiene índices numerados de un modo que este programa todavía no "
+                            "cambia: no se crean ni eliminan índices en ella.");
+  return plain;
 }
 
 // A relation stands on the index: a foreign key, one that shares its tree, or a unique index on
@@ -121,18 +123,17 @@ void createIndex(Database& db, const std::string& table, const IndexSpec& spec) 
     const std::uint8_t flags = flagsOf(spec);
     if (flags & idxflag::kRequired) refuseNulls(t, target, key);
 
-    requireOnePerIndex(target);
-    // Logical indexes are kept in name order; the new physical index goes at the end, and its
-    // logical index takes its number.
-    const std::size_t at = placeFor(def.indexes, spec.name);
-    const std::uint32_t real = appendRealIndex(t, target, key, flags);
+    // The new index takes the number and the physical index after the plain ones; the
+    // relations' indexes move up one (see requirePlainFirst).
+    const std::uint32_t real = requirePlainFirst(target);
+    openIndexNumber(t, target, real);
+    insertRealIndex(t, target, real, key, flags);
     LogicalIndex x;
     x.number = x.real = real;
     x.kind = spec.primaryKey ? indexkind::kPrimaryKey : indexkind::kPlain;
-    target.image.logicalIndexes.insert(target.image.logicalIndexes.begin() + static_cast<long>(at),
-                                       logicalIndexEntry(f, x));
-    target.image.indexNames.insert(target.image.indexNames.begin() + static_cast<long>(at),
-                                   encodeUnicode(spec.name));
+    const auto at = static_cast<long>(placeFor(def.indexes, spec.name));
+    target.image.logicalIndexes.insert(target.image.logicalIndexes.begin() + at, logicalIndexEntry(f, x));
+    target.image.indexNames.insert(target.image.indexNames.begin() + at, encodeUnicode(spec.name));
     fillRealIndex(t, target, real);
   });
 }
@@ -149,7 +150,7 @@ void dropIndex(Database& db, const std::string& table, const std::string& name) 
     if (usedByRelation(db, target, *it))
       refuse(kJetIntegrity, "No se puede eliminar el índice '" + it->name +
                                 "': forma parte de una o más relaciones.");
-    requireOnePerIndex(target);
+    requirePlainFirst(target);
     removeLogicalIndex(t, def.page, it->name);
   });
 }

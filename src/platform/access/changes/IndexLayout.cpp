@@ -76,11 +76,57 @@ std::size_t placeFor(const std::vector<Index>& indexes, const std::string& name)
 std::uint32_t appendRealIndex(Transaction& t, EditedTable& target,
                               const std::vector<IndexColumn>& key, std::uint8_t flags) {
   const auto real = static_cast<std::uint32_t>(target.image.realIndexes.size());
+  insertRealIndex(t, target, real, key, flags);
+  return real;
+}
+
+void insertRealIndex(Transaction& t, EditedTable& target, std::uint32_t at,
+                     const std::vector<IndexColumn>& key, std::uint8_t flags) {
+  const Format& f = t.format();
   const std::uint32_t map = addUsageMaps(t, target, 1).front();
   const std::uint32_t root = newIndexRoot(t, target.def.page, map);
-  target.image.realIndexes.push_back(realIndexEntry(t.format(), key, map, root, flags));
-  target.image.indexCounts.push_back(ByteString(t.format().realIndexCountEntry, 0));
-  return real;
+  target.image.realIndexes.insert(target.image.realIndexes.begin() + at,
+                                  realIndexEntry(f, key, map, root, flags));
+  target.image.indexCounts.insert(target.image.indexCounts.begin() + at,
+                                  ByteString(f.realIndexCountEntry, 0));
+  for (ByteString& e : target.image.logicalIndexes) {
+    std::uint8_t* p = e.data() + f.logicalIndexStart;
+    if (le32(p + 4) >= at) put32(p + 4, le32(p + 4) + 1);
+  }
+}
+
+void openIndexNumber(Transaction& t, EditedTable& target, std::uint32_t number) {
+  const Format& f = t.format();
+  const std::uint32_t page = target.def.page;
+  struct Moved {
+    std::uint32_t table;
+    std::uint32_t partner;
+    std::uint32_t number;
+  };
+  std::vector<Moved> moved;
+  for (ByteString& e : target.image.logicalIndexes) {
+    std::uint8_t* p = e.data() + f.logicalIndexStart;
+    if (le32(p) < number) continue;
+    put32(p, le32(p) + 1);
+    if (p[19] == indexkind::kForeignKey) moved.push_back({le32(p + 13), le32(p + 9), le32(p)});
+  }
+  for (const Moved& m : moved) {
+    if (m.table == page) {
+      // A relation of the table with itself: its partner is in this image, perhaps moved too.
+      const std::uint32_t partner = m.partner >= number ? m.partner + 1 : m.partner;
+      for (ByteString& e : target.image.logicalIndexes) {
+        std::uint8_t* p = e.data() + f.logicalIndexStart;
+        if (le32(p) == partner && le32(p + 13) == page) put32(p + 9, m.number);
+      }
+      continue;
+    }
+    TableDefImage other = readTableDefImage(t, m.table);
+    for (ByteString& e : other.logicalIndexes) {
+      std::uint8_t* p = e.data() + f.logicalIndexStart;
+      if (le32(p) == m.partner && le32(p + 13) == page) put32(p + 9, m.number);
+    }
+    writeTableDefImage(t, other);
+  }
 }
 
 void fillRealIndex(Transaction& t, EditedTable& target, std::uint32_t real) {

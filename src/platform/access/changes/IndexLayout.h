@@ -41,6 +41,14 @@ std::size_t placeFor(const std::vector<Index>& indexes, const std::string& name)
 // empty root: its number.
 std::uint32_t appendRealIndex(Transaction& t, EditedTable& target,
                               const std::vector<IndexColumn>& key, std::uint8_t flags);
+// The same at position `at`: the logical indexes of the physical ones from there on follow them.
+void insertRealIndex(Transaction& t, EditedTable& target, std::uint32_t at,
+                     const std::vector<IndexColumn>& key, std::uint8_t flags);
+
+// Makes room for a logical index numbered `number` in the image: the indexes numbered from there
+// on move up one, and the relation indexes of other tables that name them follow (their
+// definitions are written now; the target's image is written by the caller).
+void openIndexNumber(Transaction& t, EditedTable& target, std::uint32_t number);
 
 // Writes the definition, then fills the tree of physical index `real` from the rows, in the form
 // a new index takes, and records its counts; refused on a key twice in a unique index.
