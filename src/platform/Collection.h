@@ -63,11 +63,11 @@ class Collection {
     items_.push_back(std::move(item));
     if (items_.size() > kLinear || !slots_.empty()) index(items_.size() - 1);
   }
-  // Adds the `count` objects of one block, each shared with the block: a table's columns
-  // cost one allocation, not one each.
-  void adopt(const std::shared_ptr<T[]>& block, std::size_t count) {
+  // Adds `count` objects of one block from position `first`, each shared with the block: a
+  // table's columns cost one allocation, not one each.
+  void adopt(const std::shared_ptr<T[]>& block, std::size_t first, std::size_t count) {
     reserve(items_.size() + count);
-    for (std::size_t i = 0; i < count; ++i) add(Ptr(block, &block[i]));
+    for (std::size_t i = first; i < first + count; ++i) add(Ptr(block, &block[i]));
   }
   void replace(std::string_view name, Ptr item) {
     const std::size_t at = position(name);
