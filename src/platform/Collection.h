@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +20,14 @@ namespace brenik::platform {
 // tens of thousands of these collections, most of a handful of items, so a small one is
 // searched in order and a larger one keeps an open-addressing table of positions (one
 // allocation, no per-item node). The table reads the items' own names: an item keeps its name
-// while it is in a collection.
+// while it is in a collection. A loaded catalog keeps its lists in the memory it loads into.
 template <class T>
 class Collection {
  public:
   using Ptr = std::shared_ptr<T>;
+
+  Collection() = default;
+  explicit Collection(std::pmr::memory_resource* memory) : items_(memory), slots_(memory) {}
 
   int Count() const { return static_cast<int>(items_.size()); }
   bool empty() const { return items_.empty(); }
@@ -54,9 +58,9 @@ class Collection {
   }
 
   // A copy of the items: safe to walk while the database (and so this collection) changes.
-  std::vector<Ptr> list() const { return items_; }
-  typename std::vector<Ptr>::const_iterator begin() const { return items_.begin(); }
-  typename std::vector<Ptr>::const_iterator end() const { return items_.end(); }
+  std::vector<Ptr> list() const { return {items_.begin(), items_.end()}; }
+  typename std::pmr::vector<Ptr>::const_iterator begin() const { return items_.begin(); }
+  typename std::pmr::vector<Ptr>::const_iterator end() const { return items_.end(); }
 
   // Adds at the end; a second item of the same name is kept but lookups find the first.
   void add(Ptr item) {
@@ -147,8 +151,8 @@ class Collection {
     if (items_.size() > kLinear) reserve(items_.size());
   }
 
-  std::vector<Ptr> items_;
-  std::vector<std::uint32_t> slots_;  // item position + 1; 0 is an empty slot
+  std::pmr::vector<Ptr> items_;
+  std::pmr::vector<std::uint32_t> slots_;  // item position + 1; 0 is an empty slot
   unsigned shift_ = 60;               // 64 less the bits of a slot number
 };
 

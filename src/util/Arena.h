@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 namespace brenik {
@@ -9,18 +10,27 @@ namespace brenik {
 // Memory for many objects that go together (a loaded catalog): handed out in order from a few
 // large blocks and given back all at once when the arena goes. A large block is fresh memory
 // on huge pages, so filling it costs a handful of page faults rather than one per 4 KiB. Not
-// for use by two threads at once.
-class Arena {
+// for use by two threads at once. As a memory resource it keeps containers' storage too; what
+// they give back is not reused.
+class Arena : public std::pmr::memory_resource {
  public:
   // `expected`: about how many bytes will be asked for; the first block is that size.
   explicit Arena(std::size_t expected);
-  ~Arena();
+  ~Arena() override;
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
 
   void* allocate(std::size_t bytes, std::size_t align);
 
  private:
+  void* do_allocate(std::size_t bytes, std::size_t align) override {
+    return allocate(bytes, align);
+  }
+  void do_deallocate(void*, std::size_t, std::size_t) override {}
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+    return this == &other;
+  }
+
   struct Block {
     void* start;
     std::size_t size;

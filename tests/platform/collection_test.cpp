@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/Catalog.h"
+#include "util/Arena.h"
 
 namespace brenik::platform {
 namespace {
@@ -83,6 +85,21 @@ TEST(Collection, AdoptedBlockItemsLiveWhileShared) {
     kept = c.ItemPtr("b19");
   }
   EXPECT_EQ(kept->Name, "b19");  // the block outlives the collections through the item
+}
+
+// A loaded catalog's lists live in its arena; a copy (a clone, a refresh) lives on its own.
+TEST(Collection, ACopyOfOneInAnArenaOutlivesTheArena) {
+  std::optional<Collection<Column>> copy;
+  {
+    Arena arena(std::size_t{2} << 20);  // mapped: unmapped when the arena goes
+    Collection<Column> c(&arena);
+    for (int i = 0; i < 40; ++i) c.add(named("Campo" + std::to_string(i)));
+    copy.emplace(c);
+  }
+  ASSERT_EQ(copy->Count(), 40);
+  EXPECT_EQ(copy->Item("CAMPO39").Name, "Campo39");
+  copy->add(named("otro"));
+  EXPECT_EQ(&copy->Item("otro"), &copy->Item(40));
 }
 
 }  // namespace

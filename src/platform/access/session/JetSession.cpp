@@ -76,9 +76,10 @@ void fillColumn(Column& col, const jet::Column& c, const jet::PropertySet* props
 class Maker {
  public:
   explicit Maker(std::size_t expectedBytes) : arena_(std::make_shared<Arena>(expectedBytes)) {}
+  // A table, index or key, whose lists of items go in the arena too.
   template <class T>
   std::shared_ptr<T> object() {
-    return std::allocate_shared<T>(ArenaAllocator<T>(arena_));
+    return std::allocate_shared<T>(ArenaAllocator<T>(arena_), arena_.get());
   }
   std::shared_ptr<Column[]> columns(std::size_t n) {
     return std::allocate_shared<Column[]>(ArenaAllocator<Column>(arena_), n);
