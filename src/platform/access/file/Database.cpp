@@ -56,13 +56,14 @@ struct Database::Impl {
 
   void loadObjects() {
     const TableDef t = readTableDef(*pager, kCatalogPage);
-    const int id = t.findColumn("Id"), nm = t.findColumn("Name"), type = t.findColumn("Type"),
-              flags = t.findColumn("Flags"), props = t.findColumn("LvProp");
+    const int id = t.findColumn("Id"), parent = t.findColumn("ParentId"), nm = t.findColumn("Name"),
+              type = t.findColumn("Type"), flags = t.findColumn("Flags"),
+              props = t.findColumn("LvProp");
     if (id < 0 || nm < 0 || type < 0)
       damaged(kCatalogPage, "definición de tabla",
               "MSysObjects no tiene las columnas Id, Name y Type");
     std::vector<bool> wanted(t.columns.size(), false);
-    for (int c : {id, nm, type, flags})
+    for (int c : {id, parent, nm, type, flags})
       if (c >= 0) wanted[static_cast<std::size_t>(c)] = true;
     std::vector<bool> onlyProps(t.columns.size(), false);
     if (props >= 0) onlyProps[static_cast<std::size_t>(props)] = true;
@@ -73,6 +74,7 @@ struct Database::Impl {
       const Row r = decodeRow(*pager, t, stored, wanted);
       CatalogObject o;
       o.id = static_cast<std::int32_t>(intOf(field(r, id)));
+      o.parentId = static_cast<std::int32_t>(intOf(field(r, parent)));
       o.name = textOf(field(r, nm));
       o.type = static_cast<int>(intOf(field(r, type)));
       o.flags = static_cast<std::uint32_t>(intOf(field(r, flags)));

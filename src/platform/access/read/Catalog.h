@@ -34,6 +34,7 @@ constexpr std::uint32_t kCatalogPage = 2;
 
 struct CatalogObject {
   std::int32_t id = 0;
+  std::int32_t parentId = 0;
   std::string name;
   int type = 0;  // as stored, a signed 16-bit number
   std::uint32_t flags = 0;
