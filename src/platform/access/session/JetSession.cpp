@@ -89,8 +89,9 @@ class Maker {
   std::shared_ptr<Arena> arena_;
 };
 
-// About what a table takes in the arena: the table, some twenty columns, its indexes and keys.
-constexpr std::size_t kTableBytes = 4 * 1024;
+// About what a table takes in the arena: the table, some twenty columns, its indexes and keys
+// with their columns, and the lists of them all.
+constexpr std::size_t kTableBytes = 5 * 1024;
 
 // Jet's own index on the referenced side of a relation (".rB") is not shown.
 bool shown(const jet::Index& i) { return !(i.foreignKey() && startsWith(i.name, ".")); }
@@ -247,9 +248,9 @@ class JetSession : public Session {
 
  protected:
   bool changedByOwnAccessWriter() const override { return true; }
-  // What the arena does not hold: about 1 KiB an object (the collections' lists of items, long
-  // names); the objects are read once, and loadTables() starts from them.
-  std::size_t catalogBytes() override { return db_.objects().size() * 1024; }
+  // What the arena does not hold (long names, the reading's own lists): a few hundred bytes an
+  // object; the objects are read once, and loadTables() starts from them.
+  std::size_t catalogBytes() override { return db_.objects().size() * 256; }
 
   std::vector<std::shared_ptr<Table>> loadTables() override {
     std::vector<std::pair<std::string, const jet::CatalogObject*>> shown;  // by upper-case name
