@@ -18,8 +18,8 @@ std::size_t roundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * 
 // `size` bytes aligned to a huge page, asked to be backed by huge pages; null on failure.
 void* mapHuge(std::size_t size) {
   // Mapped a huge page longer, then trimmed to the aligned part.
-  void* raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                   -1, 0);
+  void* raw =
+      mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
   const auto start = reinterpret_cast<std::uintptr_t>(raw);
   const auto aligned = roundUp(start, kHugePage);
@@ -45,7 +45,7 @@ Arena::~Arena() {
 
 void* Arena::allocate(std::size_t bytes, std::size_t align) {
   auto at = reinterpret_cast<char*>(roundUp(reinterpret_cast<std::uintptr_t>(next_), align));
-  if (!next_ || at + bytes > end_) {
+  if (!next_ || at > end_ || bytes > static_cast<std::size_t>(end_ - at)) {
     grow(bytes + align);
     at = reinterpret_cast<char*>(roundUp(reinterpret_cast<std::uintptr_t>(next_), align));
   }

@@ -58,7 +58,9 @@ struct ArenaAllocator {
   T* allocate(std::size_t n) { return static_cast<T*>(arena->allocate(n * sizeof(T), alignof(T))); }
   void deallocate(T*, std::size_t) noexcept {}
   template <class U>
-  bool operator==(const ArenaAllocator<U>& other) const { return arena == other.arena; }
+  bool operator==(const ArenaAllocator<U>& other) const {
+    return arena == other.arena;
+  }
 };
 
 }  // namespace brenik

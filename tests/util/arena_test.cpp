@@ -16,8 +16,8 @@ TEST(Arena, PiecesAreAlignedAndApartAcrossBlocks) {
   struct Ask {
     std::size_t bytes, align;
   };
-  const std::vector<Ask> asks = {{1, 1},     {3, 2},       {120, 8},     {7, 16},
-                                 {4096, 64}, {70000, 8},   {3u << 20, 16}, {5, 4}};
+  const std::vector<Ask> asks = {{1, 1},     {3, 2},     {120, 8},       {7, 16},
+                                 {4096, 64}, {70000, 8}, {3u << 20, 16}, {5, 4}};
   Arena arena(1024);
   std::vector<std::pair<unsigned char*, std::size_t>> pieces;
   for (int round = 0; round < 2; ++round) {  // the second after a huge block
