@@ -116,6 +116,10 @@ class Column {
 
 class Index {
  public:
+  Index() = default;
+  // Its lists in `memory` (a loaded catalog's).
+  explicit Index(std::pmr::memory_resource* memory) : columns_(memory) {}
+
   std::string Name;
   bool PrimaryKey = false;
   bool Unique = false;
@@ -135,6 +139,9 @@ class Index {
 
 class Key {
  public:
+  Key() = default;
+  explicit Key(std::pmr::memory_resource* memory) : columns_(memory) {}
+
   std::string Name;
   int Type = adKeyPrimary;
   std::string RelatedTable;
@@ -153,6 +160,10 @@ class Key {
 
 class Table {
  public:
+  Table() = default;
+  explicit Table(std::pmr::memory_resource* memory)
+      : columns_(memory), indexes_(memory), keys_(memory) {}
+
   std::string Name;
   std::string Type = "TABLE";
 

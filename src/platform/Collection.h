@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +20,14 @@ namespace brenik::platform {
 // tens of thousands of these collections, most of a handful of items, so a small one is
 // searched in order and a larger one keeps an open-addressing table of positions (one
 // allocation, no per-item node). The table reads the items' own names: an item keeps its name
-// while it is in a collection.
+// while it is in a collection. A loaded catalog keeps its lists in the memory it loads into.
 template <class T>
 class Collection {
  public:
   using Ptr = std::shared_ptr<T>;
+
+  Collection() = default;
+  explicit Collection(std::pmr::memory_resource* memory) : items_(memory), slots_(memory) {}
 
   int Count() const { return static_cast<int>(items_.size()); }
   bool empty() const { return items_.empty(); }
@@ -54,20 +58,20 @@ class Collection {
   }
 
   // A copy of the items: safe to walk while the database (and so this collection) changes.
-  std::vector<Ptr> list() const { return items_; }
-  typename std::vector<Ptr>::const_iterator begin() const { return items_.begin(); }
-  typename std::vector<Ptr>::const_iterator end() const { return items_.end(); }
+  std::vector<Ptr> list() const { return {items_.begin(), items_.end()}; }
+  typename std::pmr::vector<Ptr>::const_iterator begin() const { return items_.begin(); }
+  typename std::pmr::vector<Ptr>::const_iterator end() const { return items_.end(); }
 
   // Adds at the end; a second item of the same name is kept but lookups find the first.
   void add(Ptr item) {
     items_.push_back(std::move(item));
     if (items_.size() > kLinear || !slots_.empty()) index(items_.size() - 1);
   }
-  // Adds the `count` objects of one block, each shared with the block: a table's columns
-  // cost one allocation, not one each.
-  void adopt(const std::shared_ptr<T[]>& block, std::size_t count) {
+  // Adds `count` objects of one block from position `first`, each shared with the block: a
+  // table's columns cost one allocation, not one each.
+  void adopt(const std::shared_ptr<T[]>& block, std::size_t first, std::size_t count) {
     reserve(items_.size() + count);
-    for (std::size_t i = 0; i < count; ++i) add(Ptr(block, &block[i]));
+    for (std::size_t i = first; i < first + count; ++i) add(Ptr(block, &block[i]));
   }
   void replace(std::string_view name, Ptr item) {
     const std::size_t at = position(name);
@@ -147,8 +151,8 @@ class Collection {
     if (items_.size() > kLinear) reserve(items_.size());
   }
 
-  std::vector<Ptr> items_;
-  std::vector<std::uint32_t> slots_;  // item position + 1; 0 is an empty slot
+  std::pmr::vector<Ptr> items_;
+  std::pmr::vector<std::uint32_t> slots_;  // item position + 1; 0 is an empty slot
   unsigned shift_ = 60;               // 64 less the bits of a slot number
 };
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/Catalog.h"
+#include "util/Arena.h"
 
 namespace brenik::platform {
 namespace {
@@ -63,20 +65,41 @@ TEST(Collection, RemoveAndReplaceKeepLookupsRight) {
   }
 }
 
+// Two collections take parts of one block, as an index and its key share its columns.
 TEST(Collection, AdoptedBlockItemsLiveWhileShared) {
   std::shared_ptr<Column> kept;
   {
-    Collection<Column> c;
+    Collection<Column> c, d;
     c.add(named("primero"));
     const auto block = std::make_shared<Column[]>(20);
     for (int i = 0; i < 20; ++i) block[i].Name = "b" + std::to_string(i);
-    c.adopt(block, 20);
-    ASSERT_EQ(c.Count(), 21);
+    c.adopt(block, 5, 15);
+    d.adopt(block, 0, 5);
+    ASSERT_EQ(c.Count(), 16);
     EXPECT_EQ(&c.Item("B7"), &block[7]);
     EXPECT_EQ(c.Item(0).Name, "primero");
+    EXPECT_EQ(c.Item(1).Name, "b5");
+    EXPECT_EQ(c.Find("b4"), nullptr);
+    ASSERT_EQ(d.Count(), 5);
+    EXPECT_EQ(&d.Item("b4"), &block[4]);
     kept = c.ItemPtr("b19");
   }
-  EXPECT_EQ(kept->Name, "b19");  // the block outlives the collection through the item
+  EXPECT_EQ(kept->Name, "b19");  // the block outlives the collections through the item
+}
+
+// A loaded catalog's lists live in its arena; a copy (a clone, a refresh) lives on its own.
+TEST(Collection, ACopyOfOneInAnArenaOutlivesTheArena) {
+  std::optional<Collection<Column>> copy;
+  {
+    Arena arena(std::size_t{2} << 20);  // mapped: unmapped when the arena goes
+    Collection<Column> c(&arena);
+    for (int i = 0; i < 40; ++i) c.add(named("Campo" + std::to_string(i)));
+    copy.emplace(c);
+  }
+  ASSERT_EQ(copy->Count(), 40);
+  EXPECT_EQ(copy->Item("CAMPO39").Name, "Campo39");
+  copy->add(named("otro"));
+  EXPECT_EQ(&copy->Item("otro"), &copy->Item(40));
 }
 
 }  // namespace

@@ -58,17 +58,18 @@ struct Database::Impl {
     const TableDef t = readTableDef(*pager, kCatalogPage);
     const int id = t.findColumn("Id"), parent = t.findColumn("ParentId"), nm = t.findColumn("Name"),
               type = t.findColumn("Type"), flags = t.findColumn("Flags"),
-              props = t.findColumn("LvProp"), db = t.findColumn("Database"),
-              foreign = t.findColumn("ForeignName"), connect = t.findColumn("Connect");
+              props = t.findColumn("LvProp");
     if (id < 0 || nm < 0 || type < 0)
       damaged(kCatalogPage, "definición de tabla",
               "MSysObjects no tiene las columnas Id, Name y Type");
     std::vector<bool> wanted(t.columns.size(), false);
-    for (int c : {id, parent, nm, type, flags, db, foreign, connect})
+    for (int c : {id, parent, nm, type, flags})
       if (c >= 0) wanted[static_cast<std::size_t>(c)] = true;
     std::vector<bool> onlyProps(t.columns.size(), false);
     if (props >= 0) onlyProps[static_cast<std::size_t>(props)] = true;
     std::vector<CatalogObject> out;
+    // As many as the definition counts, within reason: a damaged count must not allocate.
+    out.reserve(std::min<std::size_t>(t.rowCount, 1u << 16));
     scanStoredRows(*pager, t, [&](const Bytes& stored) {
       const Row r = decodeRow(*pager, t, stored, wanted);
       CatalogObject o;
@@ -77,9 +78,6 @@ struct Database::Impl {
       o.name = textOf(field(r, nm));
       o.type = static_cast<int>(intOf(field(r, type)));
       o.flags = static_cast<std::uint32_t>(intOf(field(r, flags)));
-      o.database = textOf(field(r, db));
-      o.foreignName = textOf(field(r, foreign));
-      o.connect = textOf(field(r, connect));
       // Only tables and queries need their properties; forms, modules and the like keep
       // blobs this reader has no use for, and are not read.
       if (props >= 0 && (o.isTable() || o.isLinked() || o.isQuery())) {

@@ -38,10 +38,7 @@ struct CatalogObject {
   std::string name;
   int type = 0;  // as stored, a signed 16-bit number
   std::uint32_t flags = 0;
-  std::string database;     // linked tables: the file
-  std::string foreignName;  // linked tables: the name there
-  std::string connect;      // linked tables: the connection text
-  Properties properties;    // LvProp, read for tables, linked tables and queries
+  Properties properties;  // LvProp, read for tables, linked tables and queries
 
   // For tables, the first page of the definition.
   std::uint32_t tablePage() const { return static_cast<std::uint32_t>(id) & 0x00FFFFFFu; }

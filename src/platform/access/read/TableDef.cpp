@@ -1,7 +1,6 @@
 #include "platform/access/read/TableDef.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "platform/access/format/Errors.h"
 #include "platform/access/format/Text.h"
@@ -21,10 +20,10 @@ constexpr std::size_t kMaxTdefPages = 64;
 std::vector<std::uint8_t> readChain(Pager& pager, std::uint32_t first,
                                     std::vector<std::uint32_t>& pages) {
   std::vector<std::uint8_t> out;
-  std::unordered_set<std::uint32_t> seen;
   std::uint32_t number = first;
   while (number != 0) {
-    if (!seen.insert(number).second)
+    // A chain is a few pages long: the ones read so far are searched in order.
+    if (std::find(pages.begin(), pages.end(), number) != pages.end())
       damaged(first, kWhat, "la cadena de páginas vuelve a la página " + std::to_string(number));
     if (pages.size() == kMaxTdefPages)
       damaged(first, kWhat, "más de " + std::to_string(kMaxTdefPages) + " páginas");

@@ -11,6 +11,7 @@
 #include "platform/access/file/Database.h"
 #include "platform/access/session/JetDdl.h"
 #include "platform/access/session/QueryColumns.h"
+#include "util/Arena.h"
 #include "util/Text.h"
 
 namespace brenik::access {
@@ -68,23 +69,38 @@ void fillColumn(Column& col, const jet::Column& c, const jet::PropertySet* props
                               isSet(zero) && zero->boolean());
 }
 
-// The columns of an index or key, by name, in one block.
-void fillIndexColumns(Collection<Column>& columns, const std::vector<jet::IndexColumn>& from) {
-  const auto block = std::make_shared<Column[]>(from.size());
-  for (std::size_t i = 0; i < from.size(); ++i) block[i].Name = from[i].name;
-  columns.adopt(block, from.size());
-}
+// Where the objects of one load are made: in one arena, so that a catalog of thousands of
+// tables costs a few large blocks of memory, given back at once.
+class Maker {
+ public:
+  explicit Maker(std::size_t expectedBytes) : arena_(std::make_shared<Arena>(expectedBytes)) {}
+  // A table, index or key, whose lists of items go in the arena too.
+  template <class T>
+  std::shared_ptr<T> object() {
+    return std::allocate_shared<T>(ArenaAllocator<T>(arena_), arena_.get());
+  }
+  std::shared_ptr<Column[]> columns(std::size_t n) {
+    return std::allocate_shared<Column[]>(ArenaAllocator<Column>(arena_), n);
+  }
 
-std::shared_ptr<Index> toIndex(const jet::Index& i) {
-  auto index = std::make_shared<Index>();
-  index->Name = i.name;
-  index->PrimaryKey = i.primaryKey();
-  index->Unique = i.unique() || i.primaryKey();
-  index->IndexNulls = i.ignoreNulls() ? adIndexNullsIgnore
-                      : i.required() || i.primaryKey() ? adIndexNullsDisallow
-                                                       : adIndexNullsAllow;
-  fillIndexColumns(index->columns(), i.columns);
-  return index;
+ private:
+  std::shared_ptr<Arena> arena_;
+};
+
+// About what a table takes in the arena: the table, some twenty columns, its indexes and keys
+// with their columns, and the lists of them all.
+constexpr std::size_t kTableBytes = 5 * 1024;
+
+// Jet's own index on the referenced side of a relation (".rB") is not shown.
+bool shown(const jet::Index& i) { return !(i.foreignKey() && startsWith(i.name, ".")); }
+
+void fillIndex(Index& index, const jet::Index& i) {
+  index.Name = i.name;
+  index.PrimaryKey = i.primaryKey();
+  index.Unique = i.unique() || i.primaryKey();
+  index.IndexNulls = i.ignoreNulls() ? adIndexNullsIgnore
+                     : i.required() || i.primaryKey() ? adIndexNullsDisallow
+                                                      : adIndexNullsAllow;
 }
 
 // Rows read lazily: the first row alone (enough to know whether there is one), then the rest.
@@ -229,10 +245,10 @@ class JetSession : public Session {
   }
 
  protected:
-  // About 6 KiB an object (2,000 tables of 20 fields and 3 indexes: 11 MB); the objects are
-  // read once, and loadTables() starts from them.
   bool changedByOwnAccessWriter() const override { return true; }
-  std::size_t catalogBytes() override { return db_.objects().size() * 6 * 1024; }
+  // What the arena does not hold (long names, the reading's own lists): a few hundred bytes an
+  // object; the objects are read once, and loadTables() starts from them.
+  std::size_t catalogBytes() override { return db_.objects().size() * 256; }
 
   std::vector<std::shared_ptr<Table>> loadTables() override {
     std::vector<std::pair<std::string, const jet::CatalogObject*>> shown;  // by upper-case name
@@ -242,16 +258,19 @@ class JetSession : public Session {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     const auto relations = foreignKeys();
     const auto views = jet::queryColumns(db_);
+    Maker make(shown.size() * kTableBytes);
     std::vector<std::shared_ptr<Table>> out;
     out.reserve(shown.size());
-    for (const auto& [key, o] : shown) out.push_back(build(*o, relations, views));
+    for (const auto& [key, o] : shown) out.push_back(build(*o, relations, views, make));
     return out;
   }
 
   std::shared_ptr<Table> loadTable(const std::string& name) override {
     for (const auto& o : db_.objects())
-      if ((o.isTable() || o.isLinked() || o.isSelectQuery()) && equalsIgnoreCase(o.name, name))
-        return build(o, foreignKeys(), jet::queryColumns(db_));
+      if ((o.isTable() || o.isLinked() || o.isSelectQuery()) && equalsIgnoreCase(o.name, name)) {
+        Maker make(kTableBytes);
+        return build(o, foreignKeys(), jet::queryColumns(db_), make);
+      }
     return nullptr;
   }
 
@@ -458,10 +477,13 @@ class JetSession : public Session {
     return out;
   }
 
+  // One table, its columns, the columns of its indexes and keys in one block (a primary or
+  // unique key shares its index's).
   std::shared_ptr<Table> build(const jet::CatalogObject& o,
                                const std::multimap<std::string, std::shared_ptr<Key>>& relations,
-                               const std::map<std::int32_t, std::vector<jet::QueryColumn>>& views) {
-    auto t = std::make_shared<Table>();
+                               const std::map<std::int32_t, std::vector<jet::QueryColumn>>& views,
+                               Maker& make) {
+    auto t = make.object<Table>();
     t->Name = o.name;
     t->Type = typeText(o);
     const bool jet4 = db_.format().version == jet::Version::Jet4;
@@ -469,7 +491,7 @@ class JetSession : public Session {
       // A view's columns are those of the tables it shows, under the names it gives them.
       const auto it = views.find(o.id);
       if (it == views.end()) return t;
-      const auto block = std::make_shared<Column[]>(it->second.size());
+      const auto block = make.columns(it->second.size());
       std::size_t filled = 0;
       for (const auto& qc : it->second) {
         const jet::CatalogObject* source = db_.findObject(qc.table);
@@ -482,29 +504,53 @@ class JetSession : public Session {
                    source->properties.forTarget(qc.column), jet4);
         col.Name = qc.name;
       }
-      t->columns().adopt(block, filled);
+      t->columns().adopt(block, 0, filled);
       return t;
     }
     if (!o.isTable()) return t;
     const jet::TableDef def = db_.tableDef(o.tablePage());
-    const auto block = std::make_shared<Column[]>(def.columns.size());
-    for (std::size_t i = 0; i < def.columns.size(); ++i)
-      fillColumn(block[i], def.columns[i], o.properties.forTarget(def.columns[i].name), jet4);
-    t->columns().adopt(block, def.columns.size());
+    const auto [from, to] = relations.equal_range(upper(o.name));
+    std::size_t count = def.columns.size();
+    for (const auto& i : def.indexes)
+      if (shown(i)) count += i.columns.size();
+    for (auto it = from; it != to; ++it) count += static_cast<std::size_t>(it->second->Columns().Count());
+    const auto block = make.columns(count);
+    std::size_t used = 0;
+    for (const auto& c : def.columns)
+      fillColumn(block[used++], c, o.properties.forTarget(c.name), jet4);
+    t->columns().adopt(block, 0, used);
     for (const auto& i : def.indexes) {
-      // Jet's own index on the referenced side of a relation (".rB") is not shown.
-      if (i.foreignKey() && startsWith(i.name, ".")) continue;
-      t->indexes().add(toIndex(i));
+      if (!shown(i)) continue;
+      const std::size_t first = used;
+      for (const auto& c : i.columns) block[used++].Name = c.name;
+      auto index = make.object<Index>();
+      fillIndex(*index, i);
+      index->columns().adopt(block, first, i.columns.size());
+      t->indexes().add(index);
       if (i.primaryKey() || (i.unique() && !i.foreignKey())) {
-        auto key = std::make_shared<Key>();
+        auto key = make.object<Key>();
         key->Name = i.name;
         key->Type = i.primaryKey() ? adKeyPrimary : adKeyUnique;
-        fillIndexColumns(key->columns(), i.columns);
+        key->columns().adopt(block, first, i.columns.size());
         t->keys().add(key);
       }
     }
-    const auto [from, to] = relations.equal_range(upper(o.name));
-    for (auto it = from; it != to; ++it) t->keys().add(it->second->clone());
+    for (auto it = from; it != to; ++it) {
+      const Key& relation = *it->second;
+      auto key = make.object<Key>();
+      key->Name = relation.Name;
+      key->Type = relation.Type;
+      key->RelatedTable = relation.RelatedTable;
+      key->UpdateRule = relation.UpdateRule;
+      key->DeleteRule = relation.DeleteRule;
+      const std::size_t first = used;
+      for (const auto& c : relation.Columns()) {
+        block[used].Name = c->Name;
+        block[used++].RelatedColumn = c->RelatedColumn;
+      }
+      key->columns().adopt(block, first, used - first);
+      t->keys().add(key);
+    }
     return t;
   }
 
