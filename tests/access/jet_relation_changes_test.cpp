@@ -135,8 +135,11 @@ TEST(JetRelationChanges, IndexesOfTablesInRelationsMoveTheRelationsWithThem) {
     expectRelationIndexesPairUp(db);
     for (const char* table : {"Orders", "Customers", "Employees"}) {
       const TableDef def = db.tableDef(table);
-      for (const Index& x : def.indexes)
-        if (!x.foreignKey()) EXPECT_EQ(x.number, x.realIndex) << table << "." << x.name;
+      for (const Index& x : def.indexes) {
+        if (!x.foreignKey()) {
+          EXPECT_EQ(x.number, x.realIndex) << table << "." << x.name;
+        }
+      }
     }
     EXPECT_EQ(joined(checkDatabase(db).findings), "");
   }
