@@ -228,18 +228,11 @@ TEST(JetDdl, TheConsoleMakesAndDropsRelationsOfAnAccessFile) {
     cn.Execute("CREATE TABLE Notas (Id COUNTER PRIMARY KEY, Cliente TEXT(5) REFERENCES Customers "
                "(CustomerID) ON DELETE CASCADE, Pedido LONG, CONSTRAINT PorPedido FOREIGN KEY "
                "(Pedido) REFERENCES Orders)");
-    for (const auto& [sql, says] :
-         {std::pair<const char*, const char*>{
-              "CREATE TABLE Malas (a LONG, b LONG REFERENCES Nada (x))", "No se encontró la tabla 'Nada'"},
-          {"ALTER TABLE Orders ADD CONSTRAINT Mal FOREIGN KEY (EmployeeID) REFERENCES Shippers "
-           "(ShipperID)", "tiene un registro con EmployeeID"}}) {
-      try {
-        cn.Execute(sql);
-        ADD_FAILURE() << "se ejecutó: " << sql;
-      } catch (const Failure& f) {
-        EXPECT_NE(f.description().find(says), std::string::npos) << f.description();
-      }
-    }
+    expectEachRefused([&](const std::string& sql) { cn.Execute(sql); }, {
+        {"CREATE TABLE Malas (a LONG, b LONG REFERENCES Nada (x))", "No se encontró la tabla 'Nada'"},
+        {"ALTER TABLE Orders ADD CONSTRAINT Mal FOREIGN KEY (EmployeeID) REFERENCES Shippers "
+         "(ShipperID)", "tiene un registro con EmployeeID"},
+    });
     cn.Close();
   }
   jet::Database db = jet::Database::open(c.path);
@@ -269,18 +262,11 @@ TEST(JetDdl, TheConsoleChangesFieldsOfAnAccessFile) {
     cn.Execute("ALTER TABLE [Table1] ALTER COLUMN [Nueva; x] SET ALLOW ZERO LENGTH");
     cn.Execute("CREATE TABLE [Países] (Id COUNTER PRIMARY KEY, [Nombre; x] TEXT(50) NOT NULL "
                "DEFAULT \"sin, nombre\", CONSTRAINT PorNombre UNIQUE ([Nombre; x]))");
-    for (const auto& [sql, says] :
-         {std::pair<const char*, const char*>{
-              "insert into Table1 (A) values ('x')", "Esta instrucción INSERT todavía no se admite"},
-          {"CREATE TABLE Otra (a LONG, CONSTRAINT [x.y] UNIQUE (a))", "'x.y' no es válido"},
-          {"VACIAR Table1", "Instrucción SQL no válida"}}) {
-      try {
-        cn.Execute(sql);
-        ADD_FAILURE() << "se ejecutó: " << sql;
-      } catch (const Failure& f) {
-        EXPECT_NE(f.description().find(says), std::string::npos) << f.description();
-      }
-    }
+    expectEachRefused([&](const std::string& sql) { cn.Execute(sql); }, {
+        {"insert into Table1 (A) values ('x')", "Esta instrucción INSERT todavía no se admite"},
+        {"CREATE TABLE Otra (a LONG, CONSTRAINT [x.y] UNIQUE (a))", "'x.y' no es válido"},
+        {"VACIAR Table1", "Instrucción SQL no válida"},
+    });
     cn.Close();
   }
   jet::Database db = jet::Database::open(c.path);
