@@ -1,14 +1,23 @@
-// Times the field changes on a copy of a large Access file: adding and dropping a column
-// (the table definition only), altering one (every row), altering an indexed one (every row and
-// its indexes made again), and the first change, which checks the whole file and copies it.
-//   access_write FICHERO.mdb TABLA CAMPO_A_CAMBIAR CARPETA [CAMPO_INDEXADO]
+// Times the changes on a copy of a large Access file: the first change, which checks the whole
+// file and copies it; a table made and dropped; adding and dropping a column (the table
+// definition only); an index made on a text and on a Long column, each beside the time to sort
+// the same keys in memory; altering a column (every row), altering an indexed one (every row and
+// its indexes made again).
+//   access_write FICHERO.mdb TABLA CAMPO_A_CAMBIAR CARPETA [CAMPO_INDEXADO [CAMPO_TEXTO]]
+// With TABLA "-", only the first change and the table made and dropped (a file without tables).
 // Prints one line per step: name and seconds.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "platform/access/changes/IndexChanges.h"
 #include "platform/access/changes/SchemaChanges.h"
+#include "platform/access/changes/TableChanges.h"
 #include "platform/access/file/Database.h"
+#include "platform/access/write/IndexKeys.h"
 
 using namespace brenik;
 using Clock = std::chrono::steady_clock;
@@ -16,17 +25,50 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 template <typename F>
-void timed(const char* name, F&& f) {
+void timed(const std::string& name, F&& f) {
   const auto start = Clock::now();
   f();
-  std::printf("%s %.4f\n", name, std::chrono::duration<double>(Clock::now() - start).count());
+  std::printf("%s %.4f\n", name.c_str(), std::chrono::duration<double>(Clock::now() - start).count());
+}
+
+// The keys an index on `column` holds, in row order: General text keys or Long keys.
+std::vector<std::string> keysOf(jet::Database& db, const std::string& table,
+                                const std::string& column) {
+  const jet::TableDef def = db.tableDef(table);
+  const auto at = static_cast<std::size_t>(def.findColumn(column));
+  std::vector<std::string> keys;
+  db.scan(def, [&](const jet::Row& r) {
+    const Value& v = r[at];
+    if (v.isNull()) {
+      keys.emplace_back();
+    } else if (v.kind() == Value::Kind::Text) {
+      const jet::ByteString key = jet::generalTextKey(v.text(), jet::KeyForm::SharpS::One);
+      keys.emplace_back(key.begin(), key.end());
+    } else {
+      const auto n = static_cast<std::uint32_t>(static_cast<std::int32_t>(v.number())) ^ 0x80000000u;
+      keys.push_back({static_cast<char>(n >> 24), static_cast<char>(n >> 16),
+                      static_cast<char>(n >> 8), static_cast<char>(n)});
+    }
+    return true;
+  });
+  return keys;
+}
+
+// An index made on the column, after the time to sort its keys in memory.
+void indexAndSort(jet::Database& db, const std::string& table, const std::string& column,
+                  const std::string& kind) {
+  std::vector<std::string> keys = keysOf(db, table, column);
+  timed("ordenar_claves_" + kind, [&] { std::sort(keys.begin(), keys.end()); });
+  timed("crear_indice_" + kind,
+        [&] { jet::createIndex(db, table, {"Banco" + kind, {{column}}}); });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5 && argc != 6) {
-    std::fprintf(stderr, "uso: access_write FICHERO.mdb TABLA CAMPO CARPETA [CAMPO_INDEXADO]\n");
+  if (argc < 5 || argc > 7) {
+    std::fprintf(stderr,
+                 "uso: access_write FICHERO.mdb TABLA CAMPO CARPETA [CAMPO_INDEXADO [CAMPO_TEXTO]]\n");
     return 2;
   }
   namespace fs = std::filesystem;
@@ -38,19 +80,28 @@ int main(int argc, char** argv) {
     fs::permissions(copy, fs::perms::owner_write, fs::perm_options::add);
     jet::Database db = jet::Database::open(copy.string());
     timed("primer_cambio_con_comprobacion_y_copia", [&] {
-      jet::setColumnProperty(db, table, column, "AllowZeroLength", Value(false));
+      jet::createTable(db, "BancoPrimera", {{"Id", {jet::ColumnType::Long}, {}}});
     });
-    timed("anadir_campo", [&] {
-      jet::addColumn(db, table, "BancoNuevo", {jet::ColumnType::Text, 20}, {});
+    timed("crear_tabla", [&] {
+      jet::createTable(db, "BancoTabla", {{"Id", {jet::ColumnType::Long, 0, false, true}, {}},
+                                          {"Nombre", {jet::ColumnType::Text, 50}, {}}});
     });
-    timed("quitar_campo", [&] { jet::dropColumn(db, table, "BancoNuevo"); });
-    timed("cambiar_tipo", [&] {
-      jet::alterColumn(db, table, column, {jet::ColumnType::Double}, false);
-    });
-    if (argc == 6)
-      timed("cambiar_tipo_indexado", [&] {
-        jet::alterColumn(db, table, argv[5], {jet::ColumnType::Double}, false);
+    timed("quitar_tabla", [&] { jet::dropTable(db, "BancoTabla"); });
+    if (table != "-") {
+      timed("anadir_campo", [&] {
+        jet::addColumn(db, table, "BancoNuevo", {jet::ColumnType::Text, 20}, {});
       });
+      timed("quitar_campo", [&] { jet::dropColumn(db, table, "BancoNuevo"); });
+      if (argc == 7) indexAndSort(db, table, argv[6], "texto");
+      indexAndSort(db, table, column, "long");
+      timed("cambiar_tipo", [&] {
+        jet::alterColumn(db, table, column, {jet::ColumnType::Double}, false);
+      });
+      if (argc >= 6)
+        timed("cambiar_tipo_indexado", [&] {
+          jet::alterColumn(db, table, argv[5], {jet::ColumnType::Double}, false);
+        });
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
