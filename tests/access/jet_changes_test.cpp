@@ -245,6 +245,10 @@ TEST(JetChanges, RefusalsLeaveTheFileAsItWas) {
       {"testV2000.mdb", nullptr,
        [](Database& db) { alterColumn(db, "Table1", "E", {ColumnType::Integer}, false); },
        "333333333"},
+      // Even on a table without rows: a memo takes no index, as a new index on one is refused.
+      {"testV2000.mdb", nullptr,
+       [](Database& db) { alterColumn(db, "Table2", "column1", {ColumnType::Memo}, false); },
+       "a un tipo que no admite índices"},
       {"testV2000.mdb", nullptr,
        [](Database& db) { alterColumn(db, "Table1", "E", {ColumnType::DateTime}, false); },
        "fuera del intervalo de fechas"},

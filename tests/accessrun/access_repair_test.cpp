@@ -258,6 +258,25 @@ TEST_F(AccessRepair, EveryRepairConvergesOnPairsOfRealFiles) {
   }
 }
 
+// The indexes of new tables whose creation failed, as the next run names them.
+std::vector<Said> failedIndexesOfNewTables(const std::string& report) {
+  std::vector<Said> out;
+  std::istringstream in(report);
+  std::string table;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("TABLA NUEVA: ", 0) == 0) {
+      table = line.substr(13, line.find("   ", 13) - 13);
+    } else if (line.rfind("   Indice: '", 0) == 0 && line.ends_with("¡¡Error!!") && !table.empty()) {
+      const auto end = line.find('\'', 12);
+      out.push_back({table, "Idx.", line.substr(12, end - 12), line});
+    } else if (line.rfind("   ", 0) != 0) {
+      table.clear();
+    }
+  }
+  return out;
+}
+
 // Random changes of fields, indexes, tables and relations made to one copy of a file (the model)
 // are repaired on another copy (the target) by one run with every repair of those ticked:
 // the target is sound, every reader reads it alike, and the next run reports only what the first
@@ -304,8 +323,10 @@ TEST_F(AccessRepair, RandomChangesAreRepairedInOneRun) {
     std::set<Said> failed;
     for (const Said& s : objects(first)) {
       mended += repaired(s);
-      if (s.line.ends_with("¡¡Error!!")) failed.insert(s);
+      if (s.line.find("¡¡Error!!") != std::string::npos) failed.insert(s);  // a default may follow
     }
+    // An index a new table could not take comes back on the next run as a new index of it.
+    for (const Said& s : failedIndexesOfNewTables(first)) failed.insert(s);
     repairs += mended;
     std::printf("%s: %d cambios en el modelo, %d reparaciones hechas, %zu rechazadas\n",
                 files[f].c_str(), changed, mended, failed.size());

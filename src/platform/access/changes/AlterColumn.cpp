@@ -123,6 +123,10 @@ void alterColumn(Database& db, const std::string& table, const std::string& colu
     if (!sameStorage && inRelation(db, target.object->name, old.name))
       refuse(kJetIntegrity, "No se puede cambiar el campo '" + old.name +
                                 "'; forma parte de una o más relaciones.");
+    // Memo and OLE object fields take no index here, as a new index on them is refused.
+    if (std::string index; c.isLongValue() && inIndex(target.def, old, index))
+      refuse(kJetIntegrity, "No se puede cambiar el campo '" + old.name + "' a un tipo que no admite "
+                                "índices: forma parte del índice '" + index + "'.");
     checkRows(t, target, old, c, notNull, rowsStay);
     if (!sameStorage) {
       relayColumn(db, t, target, old, c);
