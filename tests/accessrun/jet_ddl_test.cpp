@@ -179,6 +179,25 @@ TEST(JetDdl, NewTablesAreReadWithTheirFieldsAndKeys) {
   EXPECT_FALSE(parseConstraintStatement("ALTER TABLE t ADD COLUMN a long"));
   EXPECT_FALSE(parseConstraintStatement("ALTER TABLE t DROP COLUMN a"));
 
+  // INSERT with literal values.
+  const auto insert = parseInsert("INSERT INTO [Mis datos] (a, [b c], d, e) VALUES (-5, 'it''s', NULL, True);");
+  ASSERT_TRUE(insert);
+  EXPECT_EQ(insert->table, "Mis datos");
+  ASSERT_EQ(insert->values.size(), 4u);
+  EXPECT_EQ(insert->columns[1], "b c");
+  EXPECT_EQ(insert->values[0].number(), -5);
+  EXPECT_EQ(insert->values[1].text(), "it's");
+  EXPECT_TRUE(insert->values[2].isNull());
+  EXPECT_TRUE(insert->values[3].boolean());
+  EXPECT_TRUE(parseInsert("insert into t values (1, 2)")->columns.empty());
+  EXPECT_FALSE(parseInsert("SELECT * FROM t"));
+  expectEachRefused([](const std::string& sql) { parseInsert(sql); }, {
+      {"INSERT INTO t (a, b) VALUES (1)", "no coinciden"},
+      {"INSERT INTO t (a) VALUES (Date())", "no es un valor literal"},
+      {"INSERT INTO t (a) VALUES (1", "Falta algo al final"},
+      {"INSERT INTO t (a) SELECT a FROM u", "Cerca de 'SELECT'"},
+  });
+
   EXPECT_FALSE(parseCreateTable("CREATE INDEX i ON t (a)"));
   EXPECT_FALSE(parseCreateTable("ALTER TABLE t ADD a long"));
   expectEachRefused([](const std::string& sql) { parseCreateTable(sql); }, {
@@ -225,6 +244,7 @@ TEST(JetDdl, TheConsoleMakesAndDropsRelationsOfAnAccessFile) {
     cn.Execute("ALTER TABLE Orders DROP CONSTRAINT CustomersOrders");
     cn.Execute("ALTER TABLE [Orders] ADD CONSTRAINT [CustomersOrders] FOREIGN KEY ([CustomerID]) "
                "REFERENCES [Customers] ([CustomerID]) ON UPDATE CASCADE");
+    cn.Execute("INSERT INTO [Shippers] (CompanyName, Phone) VALUES ('Envíos; \"Rápidos\"', NULL)");
     cn.Execute("CREATE TABLE Notas (Id COUNTER PRIMARY KEY, Cliente TEXT(5) REFERENCES Customers "
                "(CustomerID) ON DELETE CASCADE, Pedido LONG, CONSTRAINT PorPedido FOREIGN KEY "
                "(Pedido) REFERENCES Orders)");
@@ -242,6 +262,7 @@ TEST(JetDdl, TheConsoleMakesAndDropsRelationsOfAnAccessFile) {
   for (const char* made : {"CustomersOrders cu", "CustomersNotas cd", "PorPedido"})
     EXPECT_EQ(relations.count(made), 1u) << made;
   EXPECT_EQ(relations.count("Mal"), 0u);
+  EXPECT_EQ(db.rows(db.tableDef("Shippers")).size(), 4u);
   EXPECT_EQ(db.findObject("Malas"), nullptr);
   EXPECT_TRUE(jet::checkDatabase(db).findings.empty());
 }
@@ -263,7 +284,7 @@ TEST(JetDdl, TheConsoleChangesFieldsOfAnAccessFile) {
     cn.Execute("CREATE TABLE [Países] (Id COUNTER PRIMARY KEY, [Nombre; x] TEXT(50) NOT NULL "
                "DEFAULT \"sin, nombre\", CONSTRAINT PorNombre UNIQUE ([Nombre; x]))");
     expectEachRefused([&](const std::string& sql) { cn.Execute(sql); }, {
-        {"insert into Table1 (A) values ('x')", "Esta instrucción INSERT todavía no se admite"},
+        {"update Table1 set A = 'x'", "Esta instrucción UPDATE todavía no se admite"},
         {"CREATE TABLE Otra (a LONG, CONSTRAINT [x.y] UNIQUE (a))", "'x.y' no es válido"},
         {"VACIAR Table1", "Instrucción SQL no válida"},
     });

@@ -14,37 +14,6 @@
 
 namespace brenik::jet {
 
-namespace {
-
-// The value of a default expression Access would store in each existing row, when it is a
-// plain literal: a number, a quoted text, Yes/No.
-std::optional<Value> literal(const std::string& expression) {
-  std::string s = expression;
-  if (!s.empty() && s.front() == '=') s.erase(0, 1);
-  while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) {
-    std::string out;
-    for (std::size_t i = 1; i + 1 < s.size(); ++i) {
-      out += s[i];
-      if (s[i] == s.front() && i + 2 < s.size() && s[i + 1] == s.front()) ++i;
-    }
-    return Value(out);
-  }
-  for (const char* yes : {"True", "Yes", "Sí", "Si", "Verdadero"})
-    if (sameName(s, yes)) return Value(true);
-  for (const char* no : {"False", "No", "Falso"})
-    if (sameName(s, no)) return Value(false);
-  try {
-    if (!s.empty() && s.find_first_not_of("0123456789+-.,Ee") == std::string::npos)
-      return Value(Value(s).number());
-  } catch (const Failure&) {
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
 void addColumn(Database& db, const std::string& table, const std::string& name,
                const ColumnSpec& spec, const ColumnProperties& properties) {
   db.change(table, [&](Transaction& t) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ std::vector<std::uint32_t> rowsWith(Transaction& t, const TableDef& table, const
 // Refuses a name Access does not take (see validAccessName); `what` names the kind for the
 // message ("tabla", "campo", "índice").
 void requireValidName(const std::string& name, const char* what);
+
+// The value of an expression when it is a plain literal, as a default Access stores in a row or
+// a value of INSERT: a number, a quoted text, Yes/No; nothing for anything else.
+std::optional<Value> literal(const std::string& expression);
 
 // Types of property values.
 constexpr std::uint8_t kJetBoolean = 0x01;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/access/changes/TableEdit.h"
 #include "platform/access/format/Errors.h"
 #include "util/Text.h"
 
@@ -420,6 +421,38 @@ std::optional<ConstraintStatement> parseConstraintStatement(const std::string& s
   s.constraint = constraint(r, s.table, nullptr);
   s.name = s.constraint.relation ? s.constraint.relation->name : s.constraint.index.name;
   r.end();
+  return s;
+}
+
+std::optional<InsertStatement> parseInsert(const std::string& sql) {
+  constexpr const char* kSyntax = "Error de sintaxis en la instrucción INSERT INTO.";
+  const std::vector<Token> t = tokens(sql, kSyntax);
+  if (t.size() < 2 || !is(t[0], "INSERT") || !is(t[1], "INTO")) return std::nullopt;
+  Reader r{t, kSyntax, 2};
+  InsertStatement s;
+  s.table = r.name();
+  if (r.atPunctuation("(")) s.columns = r.names();
+  r.word("VALUES");
+  r.punctuation("(");
+  for (;;) {
+    const Token& v = r.next();
+    if (v.name || v.text == "(" || v.text == ")" || v.text == ",") r.syntax();
+    if (is(v, "NULL")) {
+      s.values.push_back(Value::null());
+    } else if (const auto value = jet::literal(v.text)) {
+      s.values.push_back(*value);
+    } else {
+      jet::refuse(jet::kJetCommand, "El valor " + v.text + " no es un valor literal: este "
+                                    "programa todavía no calcula expresiones en INSERT.");
+    }
+    const Token& sep = r.next();
+    if (!sep.name && sep.text == ")") break;
+    if (sep.name || sep.text != ",") r.syntax();
+  }
+  r.end();
+  if (!s.columns.empty() && s.columns.size() != s.values.size())
+    jet::refuse(jet::kJetCommand, "El número de valores de la consulta y el de campos de destino "
+                                  "no coinciden.");
   return s;
 }
 

@@ -87,6 +87,16 @@ struct ConstraintStatement {
 };
 std::optional<ConstraintStatement> parseConstraintStatement(const std::string& sql);
 
+// "INSERT INTO t [(c, ...)] VALUES (v, ...)" with literal values (numbers, quoted texts,
+// True/False, Null); without field names, `columns` is empty and the values go to the table's
+// fields in order. Nothing for any other statement; a value that is not a literal is refused.
+struct InsertStatement {
+  std::string table;
+  std::vector<std::string> columns;
+  std::vector<Value> values;
+};
+std::optional<InsertStatement> parseInsert(const std::string& sql);
+
 // "DROP TABLE t" (the name bare or in brackets): the table; nothing for any other statement.
 std::optional<std::string> parseDropTable(const std::string& sql);
 

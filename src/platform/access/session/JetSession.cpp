@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/access/changes/SchemaChanges.h"
+#include "platform/access/changes/DataChanges.h"
 #include "platform/access/changes/RelationChanges.h"
 #include "platform/access/changes/TableChanges.h"
 #include "platform/access/file/Database.h"
@@ -308,6 +309,17 @@ class JetSession : public Session {
         jet::createIndex(db_, s->table, s->constraint.index);
       }
       return changed;
+    }
+    if (auto s = parseInsert(sql)) {
+      if (s->columns.empty())
+        for (const jet::Column& c : db_.tableDef(s->table).columns) s->columns.push_back(c.name);
+      if (s->columns.size() != s->values.size())
+        throw Failure(jet::kJetCommand, "El número de valores de la consulta y el de campos de "
+                                        "destino no coinciden.");
+      std::vector<std::pair<std::string, Value>> values;
+      for (std::size_t i = 0; i < s->columns.size(); ++i) values.emplace_back(s->columns[i], s->values[i]);
+      jet::insertValues(db_, s->table, values);
+      return SchemaChange{};
     }
     if (const auto table = parseDropTable(sql)) {
       jet::dropTable(db_, *table);
