@@ -16,6 +16,7 @@
 #include "PowerCutDisk.h"
 #include "ReadersAgree.h"
 #include "platform/access/changes/CatalogRows.h"
+#include "platform/access/changes/DataChanges.h"
 #include "platform/access/changes/IndexChanges.h"
 #include "platform/access/changes/SchemaChanges.h"
 #include "platform/access/changes/RelationChanges.h"
@@ -234,6 +235,15 @@ TEST(JetTransaction, AKilledRelationChangeLeavesTheOldFileOrTheNewOne) {
   expectOldOrNewAfterEveryKill("indexTestV2000.mdb",
                                [](Database& db) { deleteRelation(db, "Table1", "Table2Table1"); });
   setCatalogClock({});
+}
+
+// And for a row added: its page, its entries in the table's indexes, the row count.
+TEST(JetTransaction, AKilledRowInsertionLeavesTheOldFileOrTheNewOne) {
+  SKIP_WITHOUT_FIXTURES();
+  expectOldOrNewAfterEveryKill("indexTestV2000.mdb", [](Database& db) {
+    insertValues(db, "Table1", {{"id", Value(9)}, {"otherfk1", Value(2)}, {"otherfk2", Value(12)},
+                                {"data", Value("nueva")}, {"otherfk3", Value(0)}});
+  });
 }
 
 // Two changes of one run, the way a run with several repairs makes them.
