@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <tuple>
 
 #include "FileCopy.h"
 #include "Fixtures.h"
@@ -14,6 +16,9 @@
 #include "platform/access/changes/IndexChanges.h"
 #include "platform/access/changes/SchemaChanges.h"
 #include "platform/access/file/Database.h"
+#include "platform/access/format/Bytes.h"
+#include "platform/access/write/TableDefImage.h"
+#include "util/Text.h"
 #include "util/Failure.h"
 
 namespace brenik::jet {
@@ -75,6 +80,37 @@ TEST(JetIndexChanges, MadeAndDroppedIndexesReadBackEverywhere) {
                                       "unique Único: A DESC B"}))
       << "mdbtools";
   test::expectReadersAgree(c.path);
+}
+
+// The counts a new index keeps in the definition, as Access keeps them: every row of the table
+// (those an index that ignores nulls leaves out included) and the distinct keys it holds.
+TEST(JetIndexChanges, ANewIndexCountsTheRowsAndItsDistinctKeys) {
+  SKIP_WITHOUT_FIXTURES();
+  Copy c("northwind.mdb");
+  Database db = Database::open(c.path);
+  createIndex(db, "Customers", {"PorPaís", {{"Country"}}});
+  createIndex(db, "Customers", {"PorRegión", {{"Region"}}, false, false, false, true});
+  const TableDef def = db.tableDef("Customers");
+  const TableDefImage image = readTableDefImage(db.pager(), def.page);
+  for (const auto& [index, column, ignoresNulls] :
+       {std::tuple<const char*, const char*, bool>{"PorPaís", "Country", false},
+        {"PorRegión", "Region", true}}) {
+    SCOPED_TRACE(index);
+    const auto x = std::find_if(def.indexes.begin(), def.indexes.end(),
+                                [&](const Index& i) { return i.name == index; });
+    ASSERT_NE(x, def.indexes.end());
+    std::set<std::string> keys;
+    bool nulls = false;
+    const auto at = static_cast<std::size_t>(def.findColumn(column));
+    const std::vector<Row> rows = db.rows(def);
+    for (const Row& r : rows) {
+      if (r[at].isNull()) nulls = true;
+      else keys.insert(upper(r[at].text()));
+    }
+    const ByteString& counts = image.indexCounts[x->realIndex];
+    EXPECT_EQ(le32(counts.data()), rows.size());
+    EXPECT_EQ(le32(counts.data() + 4), keys.size() + (nulls && !ignoresNulls ? 1 : 0));
+  }
 }
 
 TEST(JetIndexChanges, RefusalsLeaveTheFileAsItWas) {

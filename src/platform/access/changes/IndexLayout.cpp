@@ -33,15 +33,13 @@ ByteString realIndexEntry(const Format& f, const std::vector<IndexColumn>& key,
   return e;
 }
 
-// The rows and the distinct keys the tree of real index `real` holds, as Access counts them.
-ByteString countEntry(Transaction& t, const TableDef& def, std::size_t real) {
-  const IndexTree tree = readIndexTree(t.pager(), def.realIndexes[real].firstPage, def.page);
-  std::size_t distinct = 0;
-  for (std::size_t i = 0; i < tree.entries.size(); ++i)
-    distinct += i == 0 || tree.entries[i].key != tree.entries[i - 1].key;
+// The rows and the distinct keys of a real index, as Access counts them: every row of the table,
+// those an index that ignores nulls leaves out included.
+ByteString countEntry(Transaction& t, const TableDef& def, std::size_t real, const IndexCounts& counts) {
+  const bool all = !(def.realIndexes[real].flags & idxflag::kIgnoreNulls);
   ByteString e(t.format().realIndexCountEntry, 0);
-  put32(e.data(), static_cast<std::uint32_t>(TableRows(t, def).pointers().size()));
-  put32(e.data() + 4, static_cast<std::uint32_t>(distinct));
+  put32(e.data(), static_cast<std::uint32_t>(all ? counts.entries : TableRows(t, def).pointers().size()));
+  put32(e.data() + 4, static_cast<std::uint32_t>(counts.distinct));
   return e;
 }
 
@@ -132,9 +130,9 @@ void openIndexNumber(Transaction& t, EditedTable& target, std::uint32_t number) 
 void fillRealIndex(Transaction& t, EditedTable& target, std::uint32_t real) {
   writeTableDefImage(t, target.image);
   target.def = readTableDef(t.pager(), target.def.page);
-  rebuildIndex(t, target.def, real, KeyForm{});
+  const IndexCounts counts = rebuildIndex(t, target.def, real, KeyForm{});
   target.image = readTableDefImage(t, target.def.page);
-  target.image.indexCounts[real] = countEntry(t, target.def, real);
+  target.image.indexCounts[real] = countEntry(t, target.def, real, counts);
   writeTableDefImage(t, target.image);
 }
 

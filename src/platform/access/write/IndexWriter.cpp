@@ -210,11 +210,16 @@ void writeIndexTree(PageSpace& space, std::uint32_t owner, const RealIndex& inde
             readIndexTree(space.pager(), index.firstPage, owner).pages);
 }
 
-void rebuildIndex(PageSpace& space, const TableDef& table, std::size_t index, const KeyForm& form) {
+IndexCounts rebuildIndex(PageSpace& space, const TableDef& table, std::size_t index,
+                         const KeyForm& form) {
   const RealIndex& real = realIndex(table, index);
   const std::vector<IndexEntry> entries = indexEntries(space, table, real, form);
   requireUnique(space.format(), table, real, entries);
   writeIndexTree(space, table.page, real, entries);
+  IndexCounts counts{entries.size(), 0};
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    counts.distinct += i == 0 || entries[i].key != entries[i - 1].key;
+  return counts;
 }
 
 namespace {

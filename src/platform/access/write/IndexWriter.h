@@ -18,7 +18,13 @@ namespace brenik::jet {
 // the form the index had (see keyFormOf). Refused (kJetIntegrity, with Access's description)
 // when a unique index would hold a key twice, or when a key cannot be computed (see
 // IndexKeys.h); then nothing is written.
-void rebuildIndex(PageSpace& space, const TableDef& table, std::size_t index, const KeyForm& form);
+// Returns what the tree holds: its entries and its distinct keys.
+struct IndexCounts {
+  std::size_t entries = 0;
+  std::size_t distinct = 0;
+};
+IndexCounts rebuildIndex(PageSpace& space, const TableDef& table, std::size_t index,
+                         const KeyForm& form);
 
 // The form of each real index of the table, read from its entries where it holds the column
 // (Column::number), the defaults elsewhere: what rebuildIndexesOf keeps, read before the rows
