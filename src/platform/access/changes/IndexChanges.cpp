@@ -126,7 +126,7 @@ void createIndex(Database& db, const std::string& table, const IndexSpec& spec) 
     // The new index takes the number and the physical index after the plain ones; the
     // relations' indexes move up one (see requirePlainFirst).
     const std::uint32_t real = requirePlainFirst(target);
-    openIndexNumber(t, target, real);
+    shiftIndexNumbers(t, def.page, target.image, real, 1);
     insertRealIndex(t, target, real, key, flags);
     LogicalIndex x;
     x.number = x.real = real;

@@ -43,6 +43,14 @@ ByteString countEntry(Transaction& t, const TableDef& def, std::size_t real, con
   return e;
 }
 
+// The logical indexes of the physical ones numbered `from` and up follow them as they move by `by`.
+void shiftRealIndexes(const Format& f, TableDefImage& image, std::uint32_t from, int by) {
+  for (ByteString& e : image.logicalIndexes) {
+    std::uint8_t* p = e.data() + f.logicalIndexStart + 4;
+    if (le32(p) >= from) put32(p, static_cast<std::uint32_t>(static_cast<int>(le32(p)) + by));
+  }
+}
+
 }  // namespace
 
 ByteString logicalIndexEntry(const Format& f, const LogicalIndex& x) {
@@ -87,42 +95,40 @@ void insertRealIndex(Transaction& t, EditedTable& target, std::uint32_t at,
                                   realIndexEntry(f, key, map, root, flags));
   target.image.indexCounts.insert(target.image.indexCounts.begin() + at,
                                   ByteString(f.realIndexCountEntry, 0));
-  for (ByteString& e : target.image.logicalIndexes) {
-    std::uint8_t* p = e.data() + f.logicalIndexStart;
-    if (le32(p + 4) >= at) put32(p + 4, le32(p + 4) + 1);
-  }
+  shiftRealIndexes(f, target.image, at, 1);
 }
 
-void openIndexNumber(Transaction& t, EditedTable& target, std::uint32_t number) {
+void shiftIndexNumbers(Transaction& t, std::uint32_t page, TableDefImage& image,
+                       std::uint32_t from, int by) {
   const Format& f = t.format();
-  const std::uint32_t page = target.def.page;
+  const auto shifted = [&](std::uint32_t n) { return static_cast<std::uint32_t>(static_cast<int>(n) + by); };
+  // A relation's index whose number moves: its partner (table, number) names it anew.
   struct Moved {
     std::uint32_t table;
     std::uint32_t partner;
     std::uint32_t number;
   };
   std::vector<Moved> moved;
-  for (ByteString& e : target.image.logicalIndexes) {
+  for (ByteString& e : image.logicalIndexes) {
     std::uint8_t* p = e.data() + f.logicalIndexStart;
-    if (le32(p) < number) continue;
-    put32(p, le32(p) + 1);
+    if (le32(p) < from) continue;
+    put32(p, shifted(le32(p)));
     if (p[19] == indexkind::kForeignKey) moved.push_back({le32(p + 13), le32(p + 9), le32(p)});
   }
+  const auto rename = [&](TableDefImage& in, std::uint32_t partner, std::uint32_t number) {
+    for (ByteString& e : in.logicalIndexes) {
+      std::uint8_t* p = e.data() + f.logicalIndexStart;
+      if (le32(p) == partner && le32(p + 13) == page) put32(p + 9, number);
+    }
+  };
   for (const Moved& m : moved) {
     if (m.table == page) {
       // A relation of the table with itself: its partner is in this image, perhaps moved too.
-      const std::uint32_t partner = m.partner >= number ? m.partner + 1 : m.partner;
-      for (ByteString& e : target.image.logicalIndexes) {
-        std::uint8_t* p = e.data() + f.logicalIndexStart;
-        if (le32(p) == partner && le32(p + 13) == page) put32(p + 9, m.number);
-      }
+      rename(image, m.partner >= from ? shifted(m.partner) : m.partner, m.number);
       continue;
     }
     TableDefImage other = readTableDefImage(t, m.table);
-    for (ByteString& e : other.logicalIndexes) {
-      std::uint8_t* p = e.data() + f.logicalIndexStart;
-      if (le32(p) == m.partner && le32(p + 13) == page) put32(p + 9, m.number);
-    }
+    rename(other, m.partner, m.number);
     writeTableDefImage(t, other);
   }
 }
@@ -137,7 +143,6 @@ void fillRealIndex(Transaction& t, EditedTable& target, std::uint32_t real) {
 }
 
 void removeLogicalIndex(Transaction& t, std::uint32_t page, const std::string& name) {
-  const Format& f = t.format();
   TableDefImage image = readTableDefImage(t, page);
   const TableDef def = readTableDef(t.pager(), page);
   std::size_t at = 0;
@@ -157,32 +162,10 @@ void removeLogicalIndex(Transaction& t, std::uint32_t page, const std::string& n
     }
     image.realIndexes.erase(image.realIndexes.begin() + static_cast<long>(real));
     image.indexCounts.erase(image.indexCounts.begin() + static_cast<long>(real));
+    shiftRealIndexes(t.format(), image, real + 1, -1);
   }
-  // A relation's index whose number moves: its partner (table, number) names it anew.
-  struct Moved {
-    std::uint32_t table;
-    std::uint32_t partner;
-    std::uint32_t number;
-  };
-  std::vector<Moved> moved;
-  for (ByteString& e : image.logicalIndexes) {
-    std::uint8_t* p = e.data() + f.logicalIndexStart;
-    if (dropReal && le32(p + 4) > real) put32(p + 4, le32(p + 4) - 1);
-    if (le32(p) <= number) continue;
-    put32(p, le32(p) - 1);
-    if (p[19] == indexkind::kForeignKey) moved.push_back({le32(p + 13), le32(p + 9), le32(p)});
-  }
+  shiftIndexNumbers(t, page, image, number + 1, -1);
   writeTableDefImage(t, image);
-  for (const Moved& m : moved) {
-    // The partner, when it lies in this table after the one taken out, has moved down too.
-    const std::uint32_t partner = m.table == page && m.partner > number ? m.partner - 1 : m.partner;
-    TableDefImage other = readTableDefImage(t, m.table);
-    for (ByteString& e : other.logicalIndexes) {
-      std::uint8_t* p = e.data() + f.logicalIndexStart;
-      if (le32(p) == partner && le32(p + 13) == page) put32(p + 9, m.number);
-    }
-    writeTableDefImage(t, other);
-  }
 }
 
 }  // namespace brenik::jet

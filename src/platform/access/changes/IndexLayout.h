@@ -45,10 +45,12 @@ std::uint32_t appendRealIndex(Transaction& t, EditedTable& target,
 void insertRealIndex(Transaction& t, EditedTable& target, std::uint32_t at,
                      const std::vector<IndexColumn>& key, std::uint8_t flags);
 
-// Makes room for a logical index numbered `number` in the image: the indexes numbered from there
-// on move up one, and the relation indexes of other tables that name them follow (their
-// definitions are written now; the target's image is written by the caller).
-void openIndexNumber(Transaction& t, EditedTable& target, std::uint32_t number);
+// Moves the logical indexes numbered `from` and up by `by` (1 to make room for one, -1 after one
+// is taken out) in `image`, the definition at `page` (which the caller writes), and makes each
+// relation index that names a moved one by number name it anew: in this image, or in another
+// table's definition, written now.
+void shiftIndexNumbers(Transaction& t, std::uint32_t page, TableDefImage& image,
+                       std::uint32_t from, int by);
 
 // Writes the definition, then fills the tree of physical index `real` from the rows, in the form
 // a new index takes, and records its counts; refused on a key twice in a unique index.
