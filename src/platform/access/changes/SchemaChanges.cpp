@@ -14,6 +14,14 @@
 
 namespace brenik::jet {
 
+void setNewColumnProperties(PropertyBlob& blob, const std::string& column,
+                            const ColumnProperties& properties) {
+  if (properties.defaultValue && !properties.defaultValue->empty())
+    blob.set(column, "DefaultValue", kJetMemo, encodeUnicode(*properties.defaultValue));
+  if (properties.required) blob.set(column, "Required", kJetBoolean, boolProperty(*properties.required));
+  if (properties.allowZeroLength) blob.set(column, "AllowZeroLength", kJetBoolean, boolProperty(true));
+}
+
 void addColumn(Database& db, const std::string& table, const std::string& name,
                const ColumnSpec& spec, const ColumnProperties& properties) {
   db.change(table, [&](Transaction& t) {
@@ -36,12 +44,8 @@ void addColumn(Database& db, const std::string& table, const std::string& name,
     placeColumn(t, target, std::move(c), static_cast<std::uint16_t>(db.header().sortOrder));
     writeTableDefImage(t, target.image);
 
-    editProperties(t, target.object->id, [&](PropertyBlob& blob) {
-      if (properties.defaultValue && !properties.defaultValue->empty())
-        blob.set(name, "DefaultValue", kJetMemo, encodeUnicode(*properties.defaultValue));
-      if (properties.required) blob.set(name, "Required", kJetBoolean, boolProperty(*properties.required));
-      if (properties.allowZeroLength) blob.set(name, "AllowZeroLength", kJetBoolean, boolProperty(true));
-    });
+    editProperties(t, target.object->id,
+                   [&](PropertyBlob& blob) { setNewColumnProperties(blob, name, properties); });
 
     if (!hasRows || (!spec.autoNumber && !fillWith && !firstVariable)) return;
     EditedTable after = target;

@@ -22,6 +22,11 @@ struct ColumnProperties {
   bool allowZeroLength = false;  // a column without the property reads as false
 };
 
+class PropertyBlob;
+// Writes a new column's properties into its table's property list.
+void setNewColumnProperties(PropertyBlob& blob, const std::string& column,
+                            const ColumnProperties& properties);
+
 // Changes to a table of a Jet 4 file, each one whole or not at all (see Database::change), made
 // the way Access makes them. Each refuses, with a description like the database's own and
 // nothing changed, what the database would refuse or what would lose data.

@@ -58,11 +58,7 @@ void createTable(Database& db, const std::string& table, const std::vector<NewCo
     PropertyBlob properties({});
     for (const NewColumn& c : columns) {
       placeColumn(t, fresh, newColumn(fresh.def, table, c.name, c.spec), sortOrder);
-      const ColumnProperties& p = c.properties;
-      if (p.defaultValue && !p.defaultValue->empty())
-        properties.set(c.name, "DefaultValue", kJetMemo, encodeUnicode(*p.defaultValue));
-      if (p.required) properties.set(c.name, "Required", kJetBoolean, boolProperty(*p.required));
-      if (p.allowZeroLength) properties.set(c.name, "AllowZeroLength", kJetBoolean, boolProperty(true));
+      setNewColumnProperties(properties, c.name, c.properties);
     }
     writeTableDefImage(t, fresh.image);
     // Its Id names the definition's page.
