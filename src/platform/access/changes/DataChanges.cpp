@@ -1,5 +1,6 @@
 #include "platform/access/changes/DataChanges.h"
 
+#include "platform/access/changes/RelationChanges.h"
 #include "platform/access/changes/RowChanges.h"
 #include "platform/access/changes/TableEdit.h"
 #include "platform/access/format/Bytes.h"
@@ -15,21 +16,15 @@ namespace {
 
 bool isText(const Column& c) { return c.kind() == ColumnType::Text || c.kind() == ColumnType::Memo; }
 
-// Whether `values` (by the referenced table's fields) are in a row of that table; text is
-// matched ignoring letter case, as the General order matches it.
-bool hasRow(Transaction& t, const TableDef& table, const std::vector<std::pair<int, Value>>& values) {
+// Whether a row of `table` has the relation key `key` on the fields at `at`.
+bool hasRow(Transaction& t, const TableDef& table, const std::vector<std::size_t>& at,
+            const std::string& key) {
+  std::vector<bool> wanted(table.columns.size(), false);
+  for (const std::size_t i : at) wanted[i] = true;
   TableRows rows(t, table);
   for (const std::uint32_t pointer : rows.pointers()) {
     const RowSlot slot = rows.data(pointer);
-    const Row r = decodeRow(t.pager(), table, slot.bytes);
-    bool all = true;
-    for (const auto& [at, v] : values) {
-      const Value& have = r[static_cast<std::size_t>(at)];
-      all = all && !have.isNull() &&
-            (v.kind() == Value::Kind::Text ? equalsIgnoreCase(have.text(), v.text())
-                                            : have.text() == v.text());
-    }
-    if (all) return true;
+    if (relationKey(decodeRow(t.pager(), table, slot.bytes, wanted), at) == key) return true;
   }
   return false;
 }
@@ -56,11 +51,16 @@ void insertValues(Database& db, const std::string& table,
     }
     std::uint32_t counter = le32(target.image.header.data() + f.tdefAutoNumber);
     const std::uint32_t counterBefore = counter;
+    const auto hasRule = [&](const std::string& of) {
+      return !props.value(of, "ValidationRule").isEmpty();
+    };
+    bool rules = hasRule("");
+    for (const Column& c : def.columns) rules = rules || hasRule(c.name);
+    if (rules)
+      refuse(kJetCommand, "La tabla '" + target.object->name + "' tiene reglas de validación, que "
+                              "este programa no evalúa: no se agrega la fila.");
     for (std::size_t i = 0; i < def.columns.size(); ++i) {
       const Column& c = def.columns[i];
-      if (!props.value(c.name, "ValidationRule").isEmpty() || !props.value("", "ValidationRule").isEmpty())
-        refuse(kJetCommand, "La tabla '" + target.object->name + "' tiene reglas de validación, que "
-                                "este programa no evalúa: no se agrega la fila.");
       if (!given[i]) {
         const Value fallback = props.value(c.name, "DefaultValue");
         if (c.autoNumber()) {
@@ -98,16 +98,17 @@ void insertValues(Database& db, const std::string& table,
     // Each relation the table is the referencing side of: its values must be in the other table.
     for (const Relationship& r : outgoing) {
       if (r.columnIndex != 0) continue;
-      std::vector<std::pair<int, Value>> wanted;
-      bool anyNull = false;
-      const TableDef other = readTableDef(t.pager(), db.findObject(r.referencedTable)->tablePage());
+      const CatalogObject* referenced = db.findObject(r.referencedTable);
+      if (!referenced) damaged(kCatalogPage, "catálogo", "falta la tabla " + r.referencedTable);
+      const TableDef other = readTableDef(t.pager(), referenced->tablePage());
+      std::vector<std::size_t> fromAt, toAt;
       for (const Relationship& p : outgoing)
         if (p.name == r.name) {
-          const Value& v = row[static_cast<std::size_t>(def.findColumn(p.column))];
-          anyNull = anyNull || v.isNull();
-          wanted.emplace_back(other.findColumn(p.referencedColumn), v);
+          fromAt.push_back(static_cast<std::size_t>(def.findColumn(p.column)));
+          toAt.push_back(static_cast<std::size_t>(other.findColumn(p.referencedColumn)));
         }
-      if (!anyNull && !hasRow(t, other, wanted))
+      const auto key = relationKey(row, fromAt);
+      if (key && !hasRow(t, other, toAt, *key))
         refuse(kJetIntegrity, "No se puede agregar o cambiar el registro porque se necesita un "
                               "registro relacionado en la tabla '" + r.referencedTable + "'.");
     }

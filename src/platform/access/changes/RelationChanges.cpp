@@ -20,9 +20,6 @@ namespace brenik::jet {
 
 namespace {
 
-constexpr std::size_t kMostColumns = 10;
-constexpr std::uint8_t kIndexFlagAlways = 0x80;  // on every index Access 2000 and later write
-
 // A value as a relation matches it: text ignoring letter case, as the General order does.
 std::string matchText(const Value& v) {
   if (v.kind() == Value::Kind::Text) return upper(v.text());
@@ -36,8 +33,9 @@ std::string matchText(const Value& v) {
   return out;
 }
 
-// The key of a row on the columns at `at`; nothing when one is null (such a row needs no match).
-std::optional<std::string> keyOf(const Row& row, const std::vector<std::size_t>& at) {
+}  // namespace
+
+std::optional<std::string> relationKey(const Row& row, const std::vector<std::size_t>& at) {
   std::string key;
   for (const std::size_t i : at) {
     if (row[i].isNull()) return std::nullopt;
@@ -46,6 +44,11 @@ std::optional<std::string> keyOf(const Row& row, const std::vector<std::size_t>&
   }
   return key;
 }
+
+namespace {
+
+constexpr std::size_t kMostColumns = 10;
+constexpr std::uint8_t kIndexFlagAlways = 0x80;  // on every index Access 2000 and later write
 
 std::vector<std::size_t> placesOf(const TableDef& def, const std::vector<std::string>& names) {
   std::vector<std::size_t> out;
@@ -63,11 +66,11 @@ void refuseOrphans(Database& db, const RelationSpec& spec, const TableDef& from,
   const std::vector<std::size_t> fromAt = placesOf(from, fromNames), toAt = placesOf(to, toNames);
   std::unordered_set<std::string> keys;
   db.scan(to, [&](const Row& r) {
-    if (auto k = keyOf(r, toAt)) keys.insert(std::move(*k));
+    if (auto k = relationKey(r, toAt)) keys.insert(std::move(*k));
     return true;
   });
   db.scan(from, [&](const Row& r) {
-    const auto k = keyOf(r, fromAt);
+    const auto k = relationKey(r, fromAt);
     if (!k || keys.count(*k)) return true;
     std::string values;
     for (std::size_t i = 0; i < fromAt.size(); ++i)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct RelationSpec {
   bool cascadeUpdates = false;
   bool cascadeDeletes = false;
 };
+
+// The key of a row on the fields at `at` as a relation matches it (text ignoring letter case, as
+// the General order does); nothing when one is null, as such a row needs no match.
+std::optional<std::string> relationKey(const Row& row, const std::vector<std::size_t>& at);
 
 // Makes the relation, whole or not at all (see Database::change), as Access keeps one: a row of
 // MSysRelationships per column pair, its catalog and access-control rows, an index of the
