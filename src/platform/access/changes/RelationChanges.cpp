@@ -35,6 +35,11 @@ std::string matchText(const Value& v) {
 
 }  // namespace
 
+void refuseNullOrDefaultRule() {
+  refuse(kJetCommand, "Este programa todavía no crea relaciones que pongan a nulo o al valor "
+                      "predeterminado los campos relacionados.");
+}
+
 std::optional<std::string> relationKey(const Row& row, const std::vector<std::size_t>& at) {
   std::string key;
   for (const std::size_t i : at) {

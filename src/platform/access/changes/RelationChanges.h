@@ -22,6 +22,10 @@ struct RelationSpec {
   bool cascadeDeletes = false;
 };
 
+// Relations whose rules set the related fields to null or to their default are refused: no file
+// made by Access shows how it keeps them.
+[[noreturn]] void refuseNullOrDefaultRule();
+
 // The key of a row on the fields at `at` as a relation matches it (text ignoring letter case, as
 // the General order does); nothing when one is null, as such a row needs no match.
 std::optional<std::string> relationKey(const Row& row, const std::vector<std::size_t>& at);

@@ -115,16 +115,20 @@ struct Reader {
   void end() const {
     if (i < t.size()) syntaxAt(i);
   }
+  // After an item of a list in parentheses: true at ",", false at the ")" that ends it.
+  bool more() {
+    const Token& sep = next();
+    if (!sep.name && sep.text == ")") return false;
+    if (sep.name || sep.text != ",") syntax();
+    return true;
+  }
   // "(a, b, ...)": names in parentheses.
   std::vector<std::string> names() {
     punctuation("(");
     std::vector<std::string> out;
-    for (;;) {
-      out.push_back(name());
-      const Token& sep = next();
-      if (!sep.name && sep.text == ")") return out;
-      if (sep.name || sep.text != ",") syntax();
-    }
+    do out.push_back(name());
+    while (more());
+    return out;
   }
 };
 
@@ -177,7 +181,7 @@ std::string listExpression(Reader& r, const std::string& sql) {
 }
 
 // "ON UPDATE|DELETE CASCADE | NO ACTION" after a relation; the rules that set nulls or defaults
-// are refused (the writer does not make them yet).
+// are refused (see refuseNullOrDefaultRule).
 void rules(Reader& r, jet::RelationSpec& spec) {
   while (r.at("ON")) {
     ++r.i;
@@ -191,8 +195,7 @@ void rules(Reader& r, jet::RelationSpec& spec) {
       ++r.i;
       r.word("ACTION");
     } else if (r.at("SET")) {
-      jet::refuse(jet::kJetCommand, "Este programa todavía no crea relaciones que pongan a nulo o "
-                                    "al valor predeterminado los campos relacionados.");
+      jet::refuseNullOrDefaultRule();
     } else {
       r.syntaxAt(r.i);
     }
@@ -369,7 +372,7 @@ std::optional<TableStatement> parseCreateTable(const std::string& sql) {
   TableStatement s;
   s.table = r.name();
   r.punctuation("(");
-  for (;;) {
+  do {
     if (r.at("CONSTRAINT") || r.at("PRIMARY") || r.at("UNIQUE") || r.at("FOREIGN")) {
       s.add(constraint(r, s.table, nullptr));
     } else {
@@ -394,10 +397,7 @@ std::optional<TableStatement> parseCreateTable(const std::string& sql) {
       }
       s.columns.push_back(std::move(c));
     }
-    const Token& sep = r.next();
-    if (!sep.name && sep.text == ")") break;
-    if (sep.name || sep.text != ",") r.syntax();
-  }
+  } while (r.more());
   r.end();
   return s;
 }
@@ -434,7 +434,7 @@ std::optional<InsertStatement> parseInsert(const std::string& sql) {
   if (r.atPunctuation("(")) s.columns = r.names();
   r.word("VALUES");
   r.punctuation("(");
-  for (;;) {
+  do {
     const Token& v = r.next();
     if (v.name || v.text == "(" || v.text == ")" || v.text == ",") r.syntax();
     if (is(v, "NULL")) {
@@ -445,10 +445,7 @@ std::optional<InsertStatement> parseInsert(const std::string& sql) {
       jet::refuse(jet::kJetCommand, "El valor " + v.text + " no es un valor literal: este "
                                     "programa todavía no calcula expresiones en INSERT.");
     }
-    const Token& sep = r.next();
-    if (!sep.name && sep.text == ")") break;
-    if (sep.name || sep.text != ",") r.syntax();
-  }
+  } while (r.more());
   r.end();
   if (!s.columns.empty() && s.columns.size() != s.values.size())
     jet::refuse(jet::kJetCommand, "El número de valores de la consulta y el de campos de destino "
@@ -491,15 +488,12 @@ std::optional<IndexStatement> parseIndexStatement(const std::string& sql) {
   s.spec.name = r.name();
   r.word("ON");
   s.table = r.name();
-  if (r.next().text != "(") r.syntax();
-  for (;;) {
+  r.punctuation("(");
+  do {
     jet::IndexSpec::Key k{r.name(), false};
     if (i < t.size() && (is(t[i], "ASC") || is(t[i], "DESC"))) k.descending = is(t[i++], "DESC");
     s.spec.columns.push_back(std::move(k));
-    const Token& sep = r.next();
-    if (sep.text == ")" && !sep.name) break;
-    if (sep.text != "," || sep.name) r.syntax();
-  }
+  } while (r.more());
   if (i < t.size()) {
     r.word("WITH");
     const Token& option = r.next();

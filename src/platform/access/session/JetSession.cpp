@@ -443,13 +443,11 @@ class JetSession : public Session {
   }
 
  private:
-  // Whether a relation's rule cascades; the rules that set nulls or defaults are not written yet
-  // (no file made by Access shows how it keeps them).
+  // Whether a relation's rule cascades (see refuseNullOrDefaultRule for the others).
   static bool cascades(int rule) {
     if (rule == adRICascade) return true;
-    if (rule == adRINone) return false;
-    throw Failure(jet::kJetCommand, "Este programa todavía no crea relaciones que pongan a nulo o al "
-                                    "valor predeterminado los campos relacionados.");
+    if (rule != adRINone) jet::refuseNullOrDefaultRule();
+    return false;
   }
 
   // A field as the writer takes it: its type, AutoNumber, and the properties it is given.
