@@ -19,6 +19,16 @@ namespace {
 using jet::ColumnType;
 using Kind = FieldStatement::Kind;
 
+// Runs statements through a connection to the Access file at `path`, as the console does.
+void onConsole(const std::string& path, const std::function<void(platform::Connection&)>& run) {
+  platform::Providers providers;
+  registerJetProvider(providers);
+  platform::Connection cn(providers);
+  cn.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path);
+  run(cn);
+  cn.Close();
+}
+
 // A statement the parser must refuse, and what its description says.
 struct Bad {
   const char* sql;
@@ -236,11 +246,7 @@ TEST(JetDdl, OtherStatementsAreNotFieldStatementsAndBadOnesFail) {
 TEST(JetDdl, TheConsoleMakesAndDropsRelationsOfAnAccessFile) {
   SKIP_WITHOUT_FIXTURES();
   jet::test::Copy c("northwind.mdb");
-  platform::Providers providers;
-  registerJetProvider(providers);
-  {
-    platform::Connection cn(providers);
-    cn.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + c.path);
+  onConsole(c.path, [](platform::Connection& cn) {
     cn.Execute("ALTER TABLE Orders DROP CONSTRAINT CustomersOrders");
     cn.Execute("ALTER TABLE [Orders] ADD CONSTRAINT [CustomersOrders] FOREIGN KEY ([CustomerID]) "
                "REFERENCES [Customers] ([CustomerID]) ON UPDATE CASCADE");
@@ -248,13 +254,12 @@ TEST(JetDdl, TheConsoleMakesAndDropsRelationsOfAnAccessFile) {
     cn.Execute("CREATE TABLE Notas (Id COUNTER PRIMARY KEY, Cliente TEXT(5) REFERENCES Customers "
                "(CustomerID) ON DELETE CASCADE, Pedido LONG, CONSTRAINT PorPedido FOREIGN KEY "
                "(Pedido) REFERENCES Orders)");
-    expectEachRefused([&](const std::string& sql) { cn.Execute(sql); }, {
+    expectEachRefused([&cn](const std::string& sql) { cn.Execute(sql); }, {
         {"CREATE TABLE Malas (a LONG, b LONG REFERENCES Nada (x))", "No se encontró la tabla 'Nada'"},
         {"ALTER TABLE Orders ADD CONSTRAINT Mal FOREIGN KEY (EmployeeID) REFERENCES Shippers "
          "(ShipperID)", "tiene un registro con EmployeeID"},
     });
-    cn.Close();
-  }
+  });
   jet::Database db = jet::Database::open(c.path);
   std::set<std::string> relations;
   for (const jet::Relationship& r : db.relationships())
@@ -271,11 +276,7 @@ TEST(JetDdl, TheConsoleMakesAndDropsRelationsOfAnAccessFile) {
 TEST(JetDdl, TheConsoleChangesFieldsOfAnAccessFile) {
   SKIP_WITHOUT_FIXTURES();
   jet::test::Copy c("testV2000.mdb");
-  platform::Providers providers;
-  registerJetProvider(providers);
-  {
-    platform::Connection cn(providers);
-    cn.Open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + c.path);
+  onConsole(c.path, [](platform::Connection& cn) {
     cn.Execute("ALTER TABLE [Table1] ADD COLUMN [Nueva; x] TEXT(20)");
     cn.Execute("ALTER TABLE Table1 ALTER COLUMN D LONG");
     cn.Execute("ALTER TABLE Table1 DROP COLUMN E");
@@ -283,13 +284,12 @@ TEST(JetDdl, TheConsoleChangesFieldsOfAnAccessFile) {
     cn.Execute("ALTER TABLE [Table1] ALTER COLUMN [Nueva; x] SET ALLOW ZERO LENGTH");
     cn.Execute("CREATE TABLE [Países] (Id COUNTER PRIMARY KEY, [Nombre; x] TEXT(50) NOT NULL "
                "DEFAULT \"sin, nombre\", CONSTRAINT PorNombre UNIQUE ([Nombre; x]))");
-    expectEachRefused([&](const std::string& sql) { cn.Execute(sql); }, {
+    expectEachRefused([&cn](const std::string& sql) { cn.Execute(sql); }, {
         {"update Table1 set A = 'x'", "Esta instrucción UPDATE todavía no se admite"},
         {"CREATE TABLE Otra (a LONG, CONSTRAINT [x.y] UNIQUE (a))", "'x.y' no es válido"},
         {"VACIAR Table1", "Instrucción SQL no válida"},
     });
-    cn.Close();
-  }
+  });
   jet::Database db = jet::Database::open(c.path);
   const jet::TableDef def = db.tableDef("Table1");
   EXPECT_GE(def.findColumn("Nueva; x"), 0);
