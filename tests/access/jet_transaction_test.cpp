@@ -246,6 +246,18 @@ TEST(JetTransaction, AKilledRowInsertionLeavesTheOldFileOrTheNewOne) {
   });
 }
 
+// And for rows changed and removed with the rows their relations cascade to: Table3Table1
+// cascades updates, Table2Table1 deletes.
+TEST(JetTransaction, AKilledCascadeLeavesTheOldFileOrTheNewOne) {
+  SKIP_WITHOUT_FIXTURES();
+  const auto idIs = [](int id) { return [id](const Row& r) { return r[0].number() == id; }; };
+  expectOldOrNewAfterEveryKill("indexTestV2000.mdb", [&](Database& db) {
+    EXPECT_EQ(updateValues(db, "Table3", {{"id", Value(21)}, {"data", Value("otra")}}, idIs(11)), 1u);
+  });
+  expectOldOrNewAfterEveryKill("indexTestV2000.mdb",
+                               [&](Database& db) { EXPECT_EQ(deleteValues(db, "Table2", idIs(1)), 1u); });
+}
+
 // Two changes of one run, the way a run with several repairs makes them.
 void twoFieldChanges(Database& db) {
   alterColumn(db, "Table1", "DC_AGENTE", {ColumnType::Memo}, false);

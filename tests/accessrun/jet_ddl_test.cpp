@@ -7,9 +7,11 @@
 #include <set>
 
 #include "FileCopy.h"
+#include "ReadersAgree.h"
 #include "platform/Connection.h"
 #include "platform/access/file/Database.h"
 #include "platform/access/session/JetDdl.h"
+#include "platform/access/session/JetDml.h"
 #include "platform/access/session/JetSession.h"
 #include "util/Failure.h"
 
@@ -285,7 +287,7 @@ TEST(JetDdl, TheConsoleChangesFieldsOfAnAccessFile) {
     cn.Execute("CREATE TABLE [Países] (Id COUNTER PRIMARY KEY, [Nombre; x] TEXT(50) NOT NULL "
                "DEFAULT \"sin, nombre\", CONSTRAINT PorNombre UNIQUE ([Nombre; x]))");
     expectEachRefused([&cn](const std::string& sql) { cn.Execute(sql); }, {
-        {"update Table1 set A = 'x'", "Esta instrucción UPDATE todavía no se admite"},
+        {"update Table1 set A = 'x' where A like 'b*'", "Esta instrucción UPDATE todavía no se admite"},
         {"CREATE TABLE Otra (a LONG, CONSTRAINT [x.y] UNIQUE (a))", "'x.y' no es válido"},
         {"VACIAR Table1", "Instrucción SQL no válida"},
     });
@@ -310,6 +312,95 @@ TEST(JetDdl, TheConsoleChangesFieldsOfAnAccessFile) {
   // A statement whose index fails leaves no table behind.
   EXPECT_EQ(db.findObject("Otra"), nullptr);
   EXPECT_TRUE(jet::checkDatabase(db).findings.empty());
+}
+
+// The rows a query gives, each as its fields' texts joined by "|", one row a line.
+std::string rowsOf(platform::Connection& cn, const std::string& sql) {
+  platform::Recordset rs;
+  rs.Open(sql, cn, 0, 1, -1);
+  std::string out;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    for (int i = 0; i < rs.FieldCount(); ++i) {
+      const Value& v = rs.Fields(rs.FieldName(i));
+      out += (i ? "|" : "") + (v.isNull() ? std::string("(nulo)") : v.text());
+    }
+    out += "\n";
+  }
+  rs.Close();
+  return out;
+}
+
+TEST(JetDdl, ConditionsAreReadAsJetReadsThem) {
+  const auto s = parseUpdate("UPDATE [Mis Notas] SET Hecho = True, [Texto] = 'a''b' "
+                             "WHERE (a = 1 OR NOT b IS NULL) AND [Mis Notas].c<>#7/4/1996#");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->table, "Mis Notas");
+  ASSERT_EQ(s->values.size(), 2u);
+  EXPECT_EQ(s->values[1].second.text(), "a'b");
+  ASSERT_TRUE(s->where);
+  const Condition& w = *s->where;
+  ASSERT_EQ(w.kind, Condition::Kind::And);
+  ASSERT_EQ(w.parts.size(), 2u);
+  EXPECT_EQ(w.parts[0].kind, Condition::Kind::Or);
+  EXPECT_EQ(w.parts[0].parts[1].kind, Condition::Kind::Not);
+  EXPECT_EQ(w.parts[1].op, "<>");
+  EXPECT_EQ(w.parts[1].left.qualifier, "Mis Notas");
+  EXPECT_EQ(w.parts[1].right.value.kind(), Value::Kind::Date);
+  EXPECT_TRUE(parseDelete("DELETE * FROM t"));
+  EXPECT_TRUE(parseDelete("delete t.* from t where x is not null"));
+  EXPECT_EQ(parseSelect("SELECT a, [b c] FROM t WHERE a>=-2")->fields.size(), 2u);
+  EXPECT_FALSE(parseSelect("INSERT INTO t VALUES (1)"));
+  expectEachRefused([](const std::string& sql) { parseUpdate(sql); parseDelete(sql); parseSelect(sql); }, {
+      {"DELETE FROM t WHERE", "Falta algo al final de la instrucción."},
+      {"DELETE FROM t WHERE a = = 1", "Cerca de '=', en el carácter 25."},
+      {"UPDATE t SET a = b + 1", "El valor b no es un valor literal"},
+      {"DELETE FROM t WHERE a LIKE 'x*'", "Esta instrucción DELETE todavía no se admite"},
+      {"DELETE FROM t WHERE a IN (1, 2)", "todavía no se admite"},
+      {"DELETE FROM t WHERE Len(a) = 1", "Lo que no se admite empieza en 'Len'"},
+      {"SELECT a FROM t ORDER BY a", "Esta instrucción SELECT todavía no se admite"},
+      {"SELECT DISTINCT a FROM t", "todavía no se admite"},
+      {"SELECT a FROM t, u", "todavía no se admite"},
+      {"SELECT a FROM t WHERE b = #31/31/2000#", "La fecha #31/31/2000# no es válida"},
+  });
+}
+
+// UPDATE, DELETE and SELECT with WHERE on a real file, through the console's connection.
+TEST(JetDdl, TheConsoleChangesAndReadsRowsOfAnAccessFile) {
+  SKIP_WITHOUT_FIXTURES();
+  jet::test::Copy c("northwind.mdb");
+  onConsole(c.path, [](platform::Connection& cn) {
+    cn.Execute("CREATE TABLE Notas (Id COUNTER PRIMARY KEY, Texto TEXT(50), Hecho YESNO, "
+               "Cuando DATETIME, Cliente TEXT(5) REFERENCES Customers (CustomerID) ON DELETE CASCADE)");
+    for (const char* values : {"'uno', False, #7/4/1996#, 'ALFKI'", "'dos', False, #1996-07-05#, 'PARIS'",
+                               "'Tres', False, #7/6/1996 10:30#, 'FISSA'", "Null, False, #7/7/1996#, Null"})
+      cn.Execute(std::string("INSERT INTO Notas (Texto, Hecho, Cuando, Cliente) VALUES (") + values + ")");
+    cn.Execute("UPDATE Notas SET Hecho = True WHERE Cuando >= #7/5/1996# AND NOT (Texto = 'DOS' OR Texto IS NULL)");
+    EXPECT_EQ(rowsOf(cn, "SELECT Texto, Cliente FROM Notas WHERE Hecho = True"), "Tres|FISSA\n");
+    // Texts compare ignoring case; a comparison with a null is no match either way.
+    EXPECT_EQ(rowsOf(cn, "SELECT Id FROM Notas WHERE Cliente = 'alfki' OR Cliente <> 'alfki'"), "1\n2\n3\n");
+    EXPECT_EQ(rowsOf(cn, "select * from Notas where Id > 3"), "4|(nulo)|Falso|07/07/1996|(nulo)\n");
+    cn.Execute("DELETE FROM Notas WHERE Cliente IS NULL");
+    // The customer's notes go with it (ON DELETE CASCADE).
+    cn.Execute("DELETE FROM Customers WHERE CustomerID = 'PARIS'");
+    EXPECT_EQ(rowsOf(cn, "SELECT Texto FROM Notas"), "uno\nTres\n");
+    cn.Execute("SELECT Texto FROM Notas WHERE Id = 1");  // checked, its rows dropped
+    expectEachRefused([&cn](const std::string& sql) { cn.Execute(sql); }, {
+        {"UPDATE Notas SET Id = 5", "No se puede actualizar 'Id'; campo no actualizable."},
+        {"DELETE FROM Customers WHERE CustomerID = 'ALFKI'", "la tabla 'Orders' incluye registros relacionados"},
+        {"UPDATE Notas SET Cliente = 'NADIE'", "se necesita un registro relacionado en la tabla 'Customers'"},
+        {"SELECT Nada FROM Notas", "No se encontró el campo 'Nada' en la tabla 'Notas'."},
+        {"DELETE FROM Notas WHERE Nada = 1", "No se encontró el campo 'Nada' en la tabla 'Notas'."},
+        {"DELETE FROM Notas WHERE Otra.Texto = 'uno'", "No se encontró el campo 'Otra.Texto'"},
+        {"DELETE FROM Notas WHERE Texto = 5", "No coinciden los tipos de datos en la expresión de criterios."},
+        {"DELETE FROM Notas WHERE Texto LIKE 'u*'", "Esta instrucción DELETE todavía no se admite"},
+        {"UPDATE Notas SET Texto = 'x' WHERE", "Error de sintaxis en la instrucción UPDATE. Falta algo al final"},
+    });
+  });
+  jet::Database db = jet::Database::open(c.path);
+  EXPECT_EQ(db.rows(db.tableDef("Notas")).size(), 2u);
+  EXPECT_EQ(db.findObject("Customers") != nullptr, true);
+  EXPECT_TRUE(jet::checkDatabase(db).findings.empty());
+  jet::test::expectReadersAgree(c.path);
 }
 
 }  // namespace

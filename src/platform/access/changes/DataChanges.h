@@ -1,20 +1,39 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/access/file/Database.h"
 
+// Rows added, changed and removed as Jet's INSERT, UPDATE and DELETE do it, each statement
+// whole or not at all (see Database::change), keeping every index and relation rule.
+
 namespace brenik::jet {
 
-// Adds a row as Jet's INSERT adds it, whole or not at all (see Database::change): `values` by
-// field name; a field left out takes its AutoNumber, its default (when a plain literal) or null.
+// Values of fields by name.
+using FieldValues = std::vector<std::pair<std::string, Value>>;
+// Which rows a statement touches, from all their values.
+using RowTest = std::function<bool(const Row&)>;
+
+// Adds a row: a field left out takes its AutoNumber, its default (when a plain literal) or null.
 // Refused as Access refuses it: a value the field cannot hold, a null in a required field or in
 // an index that disallows them, an empty text where the field takes none, a key twice in a unique
 // index, a value a relation needs in another table that it has not; and, since this program does
 // not compute expressions, a default that is not a literal or a validation rule.
-void insertValues(Database& db, const std::string& table,
-                  const std::vector<std::pair<std::string, Value>>& values);
+void insertValues(Database& db, const std::string& table, const FieldValues& values);
+
+// Sets fields of the rows `where` accepts, refused as insertValues refuses a row and when an
+// AutoNumber would change. A changed key that other rows refer to carries them along where their
+// relation cascades updates, else is refused. Returns how many rows of `table` changed.
+std::size_t updateValues(Database& db, const std::string& table, const FieldValues& values,
+                         const RowTest& where);
+
+// Removes the rows `where` accepts, with the rows of other tables that refer to them where their
+// relation cascades deletes; refused when a relation that does not cascade still needs one.
+// Returns how many rows of `table` went.
+std::size_t deleteValues(Database& db, const std::string& table, const RowTest& where);
 
 }  // namespace brenik::jet

@@ -37,6 +37,45 @@ std::uint32_t insertRow(Transaction& t, const TableDef& table, const Cells& cell
   return pointer;
 }
 
+void replaceRows(Transaction& t, const TableDef& table,
+                 const std::vector<std::pair<std::uint32_t, Cells>>& rows) {
+  const std::vector<KeyForm> forms = keyFormsOf(
+      t, table, "No se puede cambiar la fila: un índice de su tabla tiene claves que este "
+                "programa no calcula.");
+  const Format& f = t.format();
+  TableRows stored(t, table);
+  // Every old key goes before any new one comes, so that rows trading keys are no duplicates.
+  std::vector<std::vector<std::optional<ByteString>>> fresh(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const auto& [pointer, cells] = rows[r];
+    const ByteString image = buildRow(f, table, cells);
+    const Bytes after(image.data(), image.size(), pointer >> 8, "fila de datos");
+    const RowSlot slot = stored.data(pointer);
+    const ByteString old(slot.bytes.data(), slot.bytes.data() + slot.bytes.size());
+    const Bytes before(old.data(), old.size(), pointer >> 8, "fila de datos");
+    for (std::size_t i = 0; i < table.realIndexes.size(); ++i) {
+      auto was = rowIndexKey(f, table, table.realIndexes[i], before, forms[i]);
+      auto now = rowIndexKey(f, table, table.realIndexes[i], after, forms[i]);
+      if (was == now) {
+        fresh[r].emplace_back();
+        continue;
+      }
+      if (was) removeIndexEntry(t, table, i, IndexEntry{std::move(*was), pointer});
+      fresh[r].push_back(std::move(now));
+    }
+    const Cells oldCells = cellsOf(f, table, before);
+    for (std::size_t c = 0; c < table.columns.size(); ++c)
+      if (table.columns[c].isLongValue() && oldCells[c].present && !oldCells[c].bytes.empty() &&
+          oldCells[c].bytes != cells[c].bytes)
+        releaseLongValue(t, Bytes(oldCells[c].bytes.data(), oldCells[c].bytes.size(), pointer >> 8,
+                                  "fila de datos"));
+    stored.replace(pointer, image);
+  }
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t i = 0; i < table.realIndexes.size(); ++i)
+      if (fresh[r][i]) insertIndexEntry(t, table, i, IndexEntry{std::move(*fresh[r][i]), rows[r].first});
+}
+
 void deleteRows(Transaction& t, const TableDef& table, const std::vector<std::uint32_t>& pointers) {
   const std::vector<KeyForm> forms = keyFormsOf(
       t, table, "No se puede quitar la fila: un índice de su tabla tiene claves que este "

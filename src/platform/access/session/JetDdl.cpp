@@ -7,6 +7,8 @@
 
 #include "platform/access/changes/TableEdit.h"
 #include "platform/access/format/Errors.h"
+#include "platform/access/session/JetDml.h"
+#include "platform/access/session/JetTokens.h"
 #include "util/Text.h"
 
 namespace brenik::access {
@@ -15,122 +17,6 @@ namespace {
 
 using jet::ColumnSpec;
 using jet::ColumnType;
-
-struct Token {
-  std::string text;
-  bool name = false;  // in brackets
-  std::size_t at = 0;  // where it starts in the statement
-};
-
-// Words, bracketed names (a doubled "]" stands for itself) and the punctuation "(", ")", ",".
-std::vector<Token> tokens(const std::string& sql,
-                          const char* statement = "Error de sintaxis en la instrucción ALTER TABLE.") {
-  std::vector<Token> out;
-  std::size_t i = 0;
-  const auto syntax = [statement] { jet::refuse(jet::kJetCommand, statement); };
-  while (i < sql.size()) {
-    const char ch = sql[i];
-    const std::size_t at = i;
-    if (std::isspace(static_cast<unsigned char>(ch)) || ch == ';') {
-      ++i;
-    } else if (ch == '[') {
-      std::string name;
-      for (++i;; ++i) {
-        if (i >= sql.size()) syntax();
-        if (sql[i] == ']') {
-          if (i + 1 < sql.size() && sql[i + 1] == ']') {
-            name += ']';
-            ++i;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        name += sql[i];
-      }
-      out.push_back({name, true, at});
-    } else if (ch == '"' || ch == '\'' || ch == '#') {
-      // A literal is one token, kept with its quotes: a comma or a semicolon inside is its own.
-      for (++i;; ++i) {
-        if (i >= sql.size()) syntax();
-        if (sql[i] != ch) continue;
-        if (ch != '#' && i + 1 < sql.size() && sql[i + 1] == ch) {
-          ++i;
-          continue;
-        }
-        ++i;
-        break;
-      }
-      out.push_back({sql.substr(at, i - at), false, at});
-    } else if (ch == '(' || ch == ')' || ch == ',') {
-      out.push_back({std::string(1, ch), false, at});
-      ++i;
-    } else {
-      std::string word;
-      while (i < sql.size() && !std::isspace(static_cast<unsigned char>(sql[i])) &&
-             std::string_view("(),;[\"'#").find(sql[i]) == std::string_view::npos)
-        word += sql[i++];
-      out.push_back({word, false, at});
-    }
-  }
-  return out;
-}
-
-bool is(const Token& t, const char* word) { return !t.name && upper(t.text) == word; }
-
-// Walks the tokens of one statement; one cut short, or punctuation where a name goes, is a
-// syntax error named by the statement's kind, which says where it is.
-struct Reader {
-  const std::vector<Token>& t;
-  const char* syntaxText;
-  std::size_t i = 0;
-
-  // At the token last read, or at the end when the statement was cut short.
-  [[noreturn]] void syntax() const { syntaxAt(i == 0 ? 0 : i - 1); }
-  [[noreturn]] void syntaxAt(std::size_t k) const {
-    if (k >= t.size())
-      jet::refuse(jet::kJetCommand, std::string(syntaxText) + " Falta algo al final de la instrucción.");
-    jet::refuse(jet::kJetCommand, std::string(syntaxText) + " Cerca de '" + t[k].text +
-                                      "', en el carácter " + std::to_string(t[k].at + 1) + ".");
-  }
-  const Token& next() {
-    if (i >= t.size()) syntaxAt(i++);
-    return t[i++];
-  }
-  bool at(const char* w) const { return i < t.size() && is(t[i], w); }
-  bool atPunctuation(const char* p) const { return i < t.size() && !t[i].name && t[i].text == p; }
-  void word(const char* w) {
-    if (!is(next(), w)) syntax();
-  }
-  void punctuation(const char* p) {
-    const Token& n = next();
-    if (n.name || n.text != p) syntax();
-  }
-  std::string name() {
-    const Token& n = next();
-    if (n.text.empty() || (!n.name && (n.text == "(" || n.text == ")" || n.text == ","))) syntax();
-    return n.text;
-  }
-  // The statement must end here.
-  void end() const {
-    if (i < t.size()) syntaxAt(i);
-  }
-  // After an item of a list in parentheses: true at ",", false at the ")" that ends it.
-  bool more() {
-    const Token& sep = next();
-    if (!sep.name && sep.text == ")") return false;
-    if (sep.name || sep.text != ",") syntax();
-    return true;
-  }
-  // "(a, b, ...)": names in parentheses.
-  std::vector<std::string> names() {
-    punctuation("(");
-    std::vector<std::string> out;
-    do out.push_back(name());
-    while (more());
-    return out;
-  }
-};
 
 // A type name and its size: "text(40)", "long".
 ColumnSpec columnType(Reader& r) {
@@ -436,10 +322,8 @@ std::optional<InsertStatement> parseInsert(const std::string& sql) {
   r.punctuation("(");
   do {
     const Token& v = r.next();
-    if (v.name || v.text == "(" || v.text == ")" || v.text == ",") r.syntax();
-    if (is(v, "NULL")) {
-      s.values.push_back(Value::null());
-    } else if (const auto value = jet::literal(v.text)) {
+    if (v.name || isPunctuation(v)) r.syntax();
+    if (const auto value = literalValue(v)) {
       s.values.push_back(*value);
     } else {
       jet::refuse(jet::kJetCommand, "El valor " + v.text + " no es un valor literal: este "

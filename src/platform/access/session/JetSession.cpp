@@ -11,7 +11,9 @@
 #include "platform/access/changes/TableChanges.h"
 #include "platform/access/file/Database.h"
 #include "platform/access/session/JetDdl.h"
+#include "platform/access/session/JetDml.h"
 #include "platform/access/session/QueryColumns.h"
+#include "platform/access/session/Where.h"
 #include "util/Arena.h"
 #include "util/Text.h"
 
@@ -107,21 +109,22 @@ void fillIndex(Index& index, const jet::Index& i) {
 // Rows read lazily: the first row alone (enough to know whether there is one), then the rest.
 class RowCursor : public Cursor {
  public:
-  RowCursor(jet::Database& db, jet::TableDef def, std::vector<int> picked)
-      : db_(db), def_(std::move(def)), picked_(std::move(picked)) {
+  RowCursor(jet::Database& db, jet::TableDef def, std::vector<int> picked, RowFilter where)
+      : db_(db), def_(std::move(def)), picked_(std::move(picked)), where_(std::move(where)) {
     for (int i : picked_) names_.push_back(def_.columns[static_cast<std::size_t>(i)].name);
   }
   const std::vector<std::string>& fieldNames() const override { return names_; }
   bool fetch(std::vector<Value>& row) override {
     if (next_ == 0 && rows_.empty()) {
       db_.scan(def_, [&](const jet::Row& r) {
+        if (!where_(r)) return true;
         rows_.push_back(project(r));
         return false;
       });
     } else if (next_ == 1 && !all_) {
       rows_.clear();
       db_.scan(def_, [&](const jet::Row& r) {
-        rows_.push_back(project(r));
+        if (where_(r)) rows_.push_back(project(r));
         return true;
       });
       all_ = true;
@@ -141,6 +144,7 @@ class RowCursor : public Cursor {
   jet::Database& db_;
   jet::TableDef def_;
   std::vector<int> picked_;
+  RowFilter where_;
   std::vector<std::string> names_;
   std::vector<std::vector<Value>> rows_;
   std::size_t next_ = 0;
@@ -157,28 +161,6 @@ class NoRows : public Cursor {
  private:
   std::vector<std::string> names_;
 };
-
-// Splits "SELECT a, b FROM t" into its fields and table; false for anything else.
-bool parseSelect(const std::string& sql, std::vector<std::string>& fields, std::string& table) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char ch : sql + " ") {
-    if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == ',' || ch == ';') {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-    } else {
-      word += ch;
-    }
-  }
-  for (auto& w : words)
-    if (w.size() > 1 && w.front() == '[' && w.back() == ']') w = w.substr(1, w.size() - 2);
-  if (words.size() < 4 || upper(words[0]) != "SELECT") return false;
-  std::size_t i = 1;
-  for (; i < words.size() && upper(words[i]) != "FROM"; ++i) fields.push_back(words[i]);
-  if (fields.empty() || i + 2 != words.size()) return false;
-  table = words[i + 1];
-  return true;
-}
 
 bool isTrue(const Value& v) { return !v.isEmpty() && !v.isNull() && v.boolean(); }
 
@@ -321,6 +303,21 @@ class JetSession : public Session {
       jet::insertValues(db_, s->table, values);
       return SchemaChange{};
     }
+    if (const auto s = parseUpdate(sql)) {
+      const jet::TableDef def = db_.tableDef(s->table);
+      jet::updateValues(db_, s->table, s->values, bindCondition(s->where, def, s->table));
+      return SchemaChange{};
+    }
+    if (const auto s = parseDelete(sql)) {
+      const jet::TableDef def = db_.tableDef(s->table);
+      jet::deleteValues(db_, s->table, bindCondition(s->where, def, s->table));
+      return SchemaChange{};
+    }
+    // A query is checked, as Jet prepares it; its rows are not wanted.
+    if (const auto s = parseSelect(sql)) {
+      bindSelect(*s);
+      return SchemaChange{};
+    }
     if (const auto table = parseDropTable(sql)) {
       jet::dropTable(db_, *table);
       return SchemaChange{{*table}};
@@ -363,25 +360,15 @@ class JetSession : public Session {
         return std::make_unique<NoRows>(std::move(names));
       }
     }
-    std::vector<std::string> fields;
-    std::string table = source;
-    if (kind == Source::Text && !parseSelect(source, fields, table))
-      throw Failure(jet::kJetFailure,
-                    "El lector de Access no admite esta consulta: " + source);
-    jet::TableDef def = db_.tableDef(table);
-    std::vector<int> picked;
-    if (fields.empty() || (fields.size() == 1 && fields[0] == "*")) {
-      for (std::size_t i = 0; i < def.columns.size(); ++i) picked.push_back(static_cast<int>(i));
-    } else {
-      for (const auto& f : fields) {
-        const int at = def.findColumn(f);
-        if (at < 0)
-          throw Failure(jet::kJetFailure, "No se encontró el campo '" + f + "' en la tabla '" +
-                                              table + "'.");
-        picked.push_back(at);
-      }
+    SelectStatement select{{}, source, std::nullopt};
+    if (kind == Source::Text) {
+      auto parsed = parseSelect(source);
+      if (!parsed)
+        throw Failure(jet::kJetFailure, "El lector de Access no admite esta consulta: " + source);
+      select = std::move(*parsed);
     }
-    return std::make_unique<RowCursor>(db_, std::move(def), std::move(picked));
+    auto [def, picked, where] = bindSelect(select);
+    return std::make_unique<RowCursor>(db_, std::move(def), std::move(picked), std::move(where));
   }
 
   // Closing lets the file go at once.
@@ -463,6 +450,27 @@ class JetSession : public Session {
     }
     out.properties.allowZeroLength =
         has(prop::AllowZeroLength) && isTrue(column.Property(prop::AllowZeroLength));
+    return out;
+  }
+
+  // The table, the fields and the rows a query reads, checked against the table.
+  struct BoundSelect {
+    jet::TableDef def;
+    std::vector<int> picked;
+    RowFilter where;
+  };
+  BoundSelect bindSelect(const SelectStatement& s) {
+    BoundSelect out{db_.tableDef(s.table), {}, {}};
+    if (s.fields.empty())
+      for (std::size_t i = 0; i < out.def.columns.size(); ++i) out.picked.push_back(static_cast<int>(i));
+    for (const auto& f : s.fields) {
+      const int at = out.def.findColumn(f);
+      if (at < 0)
+        throw Failure(jet::kJetFailure, "No se encontró el campo '" + f + "' en la tabla '" +
+                                            s.table + "'.");
+      out.picked.push_back(at);
+    }
+    out.where = bindCondition(s.where, out.def, s.table);
     return out;
   }
 

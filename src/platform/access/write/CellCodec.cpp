@@ -62,8 +62,9 @@ double oleDay(int y, unsigned m, unsigned d) {
   return static_cast<double>(era * 146097 + static_cast<int>(doe) - 719468 + 25569);
 }
 
-// "dd/mm/yyyy[ hh:mm[:ss]]" as the Spanish locale writes dates, or "yyyy-mm-dd[ hh:mm:ss]".
-bool parseDate(const std::string& s, double& ole) {
+// "dd/mm/yyyy[ hh:mm[:ss]]" as the Spanish locale writes dates (month first as Jet's SQL writes
+// them), or "yyyy-mm-dd[ hh:mm:ss]".
+bool parseDate(const std::string& s, double& ole, bool monthFirst = false) {
   int a = 0, b = 0, c = 0, h = 0, mi = 0, se = 0;
   char s1 = 0, s2 = 0;
   int n = std::sscanf(s.c_str(), "%d%c%d%c%d %d:%d:%d", &a, &s1, &b, &s2, &c, &h, &mi, &se);
@@ -77,6 +78,7 @@ bool parseDate(const std::string& s, double& ole) {
   }
   int y = c, m = b, d = a;
   if (s1 == '-' && a > 31) y = a, d = c;
+  else if (monthFirst) m = a, d = b;
   if (m < 1 || m > 12 || d < 1 || d > 31 || y < 100 || y > 9999 || h > 23 || mi > 59 || se > 59)
     return false;
   const double day = oleDay(y, static_cast<unsigned>(m), static_cast<unsigned>(d));
@@ -260,6 +262,12 @@ ByteString longValueBytes(const Column& c, const Value& v) {
   if (c.kind() == ColumnType::Ole) return *v.bytes();
   const std::string t = v.text();
   return encodeColumnText(t, c.compressedUnicode && utf16Length(t) <= kMaxCompressedMemo);
+}
+
+std::optional<double> sqlDate(const std::string& text) {
+  double ole;
+  if (!parseDate(text, ole, true)) return std::nullopt;
+  return ole;
 }
 
 }  // namespace brenik::jet

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/access/read/TableDef.h"
@@ -20,6 +21,10 @@ ByteString encodeCell(const Column& column, const Value& value);
 
 // The bytes of a memo or OLE value before they become a long value.
 ByteString longValueBytes(const Column& column, const Value& value);
+
+// The date of a literal of Jet's SQL between # signs, "m/d/yyyy[ hh:mm[:ss]]" or
+// "yyyy-mm-dd[ hh:mm:ss]", as an OLE automation date; nothing when it is not one.
+std::optional<double> sqlDate(const std::string& text);
 
 // The name the data-definition language gives the column's type, for messages.
 std::string typeName(const Column& column);

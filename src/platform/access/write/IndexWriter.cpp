@@ -74,6 +74,7 @@ void writePage(PageSpace& space, std::uint32_t number, bool leaf, std::uint32_t 
   put32(p + kTail, tail);
   std::size_t used = 0;
   for (const ByteString& e : entries) {
+    if (kEntries + used + e.size() > size) damaged(number, kWhat, "las entradas no caben en la página");
     std::memcpy(p + kEntries + used, e.data(), e.size());
     used += e.size();
     p[kBitmap + used / 8] = static_cast<std::uint8_t>(p[kBitmap + used / 8] | 1u << (used % 8));
@@ -313,7 +314,10 @@ void removeIndexEntry(PageSpace& space, const TableDef& table, std::size_t index
   auto [number, leaf] = leafFor(space.pager(), real, table.page, entry);
   const auto at = std::lower_bound(leaf.entries.begin(), leaf.entries.end(), entry);
   if (at == leaf.entries.end() || !(*at == entry)) damaged(number, kWhat, "falta una entrada");
-  if (at + 1 != leaf.entries.end()) {
+  // Leaves are written without the prefix compression Access uses: one Access filled may not
+  // hold its entries less one written so, and the tree is then written again.
+  const std::size_t room = space.format().pageSize - indexpage::kEntries;
+  if (at + 1 != leaf.entries.end() && entryBytesSize(leaf.entries) - at->key.size() - kLeafTail <= room) {
     leaf.entries.erase(at);
     rewriteLeaf(space, number, leaf);
     return;

@@ -1,0 +1,208 @@
+#include <map>
+#include <set>
+
+#include "platform/access/changes/DataChanges.h"
+#include "platform/access/changes/RelatedRows.h"
+#include "platform/access/changes/RelationChanges.h"
+#include "platform/access/changes/RowChanges.h"
+#include "platform/access/changes/RowRules.h"
+#include "platform/access/format/Errors.h"
+#include "platform/access/read/Rows.h"
+#include "platform/access/write/DataPageWriter.h"
+#include "platform/access/format/Text.h"
+#include "util/Text.h"
+
+// UPDATE and DELETE: the rows a statement touches, and those its relations' cascades reach.
+
+namespace brenik::jet {
+
+namespace {
+
+// A row as it is and as the statement leaves it.
+struct Change {
+  std::uint32_t pointer;
+  Row before, after;
+};
+
+class Editor {
+ public:
+  Editor(Database& db, Transaction& t) : db_(db), t_(t), links_(enforcedLinks(db)) {}
+
+  // Whether a change of `table`'s rows may reach other tables through a cascading relation.
+  static bool cascades(Database& db, const std::string& table) {
+    for (const Link& l : enforcedLinks(db))
+      if (sameName(l.referencedTable, table) && (l.cascadeDeletes || l.cascadeUpdates)) return true;
+    return false;
+  }
+
+  EditedTable& open(const std::string& table) {
+    auto it = tables_.find(upper(table));
+    if (it == tables_.end()) it = tables_.emplace(upper(table), openTable(db_, t_, table)).first;
+    return it->second;
+  }
+
+  // The table's rows (pointer and all their values) that `where` accepts.
+  std::vector<std::pair<std::uint32_t, Row>> rows(const TableDef& def, const RowTest& where) {
+    std::vector<std::pair<std::uint32_t, Row>> out;
+    TableRows stored(t_, def);
+    for (const std::uint32_t pointer : stored.pointers()) {
+      const RowSlot slot = stored.data(pointer);
+      Row row = decodeRow(t_.pager(), def, slot.bytes);
+      if (where(row)) out.emplace_back(pointer, std::move(row));
+    }
+    return out;
+  }
+
+  void remove(const std::string& table, const std::vector<std::pair<std::uint32_t, Row>>& gone) {
+    EditedTable& target = open(table);
+    for (const auto& [pointer, row] : gone) removing_.insert({target.def.page, pointer});
+    for (const Link& l : links_) {
+      if (!sameName(l.referencedTable, table)) continue;
+      const auto keys = keysOf(target.def, l.referencedColumns, gone);
+      if (keys.empty()) continue;
+      EditedTable& child = open(l.table);
+      std::set<std::uint32_t> hit;
+      for (const auto& [key, pointers] : rowsByKey(t_, child.def, l.columns))
+        if (keys.contains(key))
+          for (const std::uint32_t p : pointers)
+            if (!removing_.contains({child.def.page, p})) hit.insert(p);
+      if (hit.empty()) continue;
+      if (!l.cascadeDeletes) refuseRelatedRows(l);
+      remove(l.table, selected(child.def, hit));
+    }
+    std::vector<std::uint32_t> pointers;
+    for (const auto& [pointer, row] : gone) pointers.push_back(pointer);
+    deleteRows(t_, target.def, pointers);
+  }
+
+  void update(const std::string& table, const std::vector<Change>& changes) {
+    EditedTable& target = open(table);
+    const TableDef& def = target.def;
+    // A cascade too: the rules might name the fields it changes.
+    refuseValidationRules(target, "no se cambia la fila");
+    std::vector<std::pair<std::uint32_t, Cells>> written;
+    TableRows stored(t_, def);
+    for (const Change& c : changes) {
+      const RowSlot slot = stored.data(c.pointer);
+      Cells cells = cellsOf(t_.format(), def, slot.bytes);
+      for (std::size_t i = 0; i < def.columns.size(); ++i)
+        if (!(c.before[i] == c.after[i])) cells[i] = cellFor(t_, target, def.columns[i], c.after[i]);
+      written.emplace_back(c.pointer, std::move(cells));
+    }
+    replaceRows(t_, def, written);
+    // Rows that referred to a changed key follow it, or stop the change.
+    for (const Link& l : links_) {
+      if (!sameName(l.referencedTable, table)) continue;
+      const std::vector<std::size_t> at = placesOf(def, l.referencedColumns);
+      std::map<std::string, Row> moved;  // old key: the new values of the key's fields
+      for (const Change& c : changes) {
+        const auto was = relationKey(c.before, at);
+        if (was && was != relationKey(c.after, at)) {
+          Row values;
+          for (const std::size_t i : at) values.push_back(c.after[i]);
+          moved.emplace(*was, std::move(values));
+        }
+      }
+      if (moved.empty()) continue;
+      EditedTable& child = open(l.table);
+      const std::vector<std::size_t> childAt = placesOf(child.def, l.columns);
+      std::vector<Change> follow;
+      for (const auto& [key, pointers] : rowsByKey(t_, child.def, l.columns)) {
+        const auto it = moved.find(key);
+        if (it == moved.end()) continue;
+        if (!l.cascadeUpdates) refuseRelatedRows(l);
+        for (auto& [pointer, row] : selected(child.def, {pointers.begin(), pointers.end()})) {
+          Change f{pointer, row, row};
+          for (std::size_t k = 0; k < childAt.size(); ++k) f.after[childAt[k]] = it->second[k];
+          follow.push_back(std::move(f));
+        }
+      }
+      if (!follow.empty()) update(l.table, follow);
+    }
+    // The table's own changed keys must be in the tables they refer to.
+    for (const Link& l : links_) {
+      if (!sameName(l.table, table)) continue;
+      const std::vector<std::size_t> at = placesOf(def, l.columns);
+      std::vector<Row> changed;
+      for (const Change& c : changes)
+        if (relationKey(c.before, at) != relationKey(c.after, at)) changed.push_back(c.after);
+      requireReferenced(db_, t_, l, def, changed);
+    }
+  }
+
+ private:
+  static std::vector<std::size_t> placesOf(const TableDef& def, const std::vector<std::string>& names) {
+    std::vector<std::size_t> out;
+    for (const std::string& n : names) out.push_back(static_cast<std::size_t>(def.findColumn(n)));
+    return out;
+  }
+
+  static std::set<std::string> keysOf(const TableDef& def, const std::vector<std::string>& columns,
+                                      const std::vector<std::pair<std::uint32_t, Row>>& rows) {
+    const std::vector<std::size_t> at = placesOf(def, columns);
+    std::set<std::string> out;
+    for (const auto& [pointer, row] : rows)
+      if (auto key = relationKey(row, at)) out.insert(std::move(*key));
+    return out;
+  }
+
+  // The rows at `pointers`, with all their values.
+  std::vector<std::pair<std::uint32_t, Row>> selected(const TableDef& def,
+                                                       const std::set<std::uint32_t>& pointers) {
+    std::vector<std::pair<std::uint32_t, Row>> out;
+    TableRows stored(t_, def);
+    for (const std::uint32_t p : pointers) out.emplace_back(p, decodeRow(t_.pager(), def, stored.data(p).bytes));
+    return out;
+  }
+
+  Database& db_;
+  Transaction& t_;
+  std::vector<Link> links_;
+  std::map<std::string, EditedTable> tables_;  // by upper-case name
+  std::set<std::pair<std::uint32_t, std::uint32_t>> removing_;  // definition page, row
+};
+
+}  // namespace
+
+std::size_t updateValues(Database& db, const std::string& table, const FieldValues& values,
+                         const RowTest& where) {
+  std::size_t count = 0;
+  db.change(Editor::cascades(db, table) ? std::string() : table, [&](Transaction& t) {
+    Editor editor(db, t);
+    const EditedTable& target = editor.open(table);
+    const TableDef& def = target.def;
+    refuseValidationRules(target, "no se cambia la fila");  // before the rows are read
+    std::vector<std::pair<std::size_t, Value>> set;
+    for (const auto& [name, v] : values) {
+      const Column& c = requireColumn(target, name);
+      const auto at = static_cast<std::size_t>(&c - def.columns.data());
+      for (const auto& [other, unused] : set)
+        if (other == at) refuse(kJetCommand, "El campo '" + c.name + "' está dos veces.");
+      if (c.autoNumber()) refuse(kJetCommand, "No se puede actualizar '" + c.name + "'; campo no actualizable.");
+      set.emplace_back(at, storedValue(target, c, v));
+    }
+    std::vector<Change> changes;
+    for (auto& [pointer, row] : editor.rows(def, where)) {
+      Change c{pointer, row, row};
+      for (const auto& [at, v] : set) c.after[at] = v;
+      refuseNullKeys(def, c.after);
+      changes.push_back(std::move(c));
+    }
+    count = changes.size();
+    if (!changes.empty()) editor.update(table, changes);
+  });
+  return count;
+}
+
+std::size_t deleteValues(Database& db, const std::string& table, const RowTest& where) {
+  std::size_t count = 0;
+  db.change(Editor::cascades(db, table) ? std::string() : table, [&](Transaction& t) {
+    Editor editor(db, t);
+    const auto gone = editor.rows(editor.open(table).def, where);
+    count = gone.size();
+    if (!gone.empty()) editor.remove(table, gone);
+  });
+  return count;
+}
+
+}  // namespace brenik::jet

@@ -1,0 +1,154 @@
+#include "platform/access/session/Where.h"
+
+#include <algorithm>
+
+#include "platform/access/format/Errors.h"
+#include "platform/access/write/IndexKeys.h"
+#include "util/Failure.h"
+#include "util/Text.h"
+
+namespace brenik::access {
+
+namespace {
+
+using jet::ColumnType;
+
+enum class Truth { False, True, Unknown };
+
+enum class Family { Text, Number, Binary };
+
+Family familyOf(const jet::Column& c) {
+  switch (c.valueKind()) {
+    case ColumnType::Text:
+    case ColumnType::Memo:
+    case ColumnType::Guid: return Family::Text;
+    case ColumnType::Binary:
+    case ColumnType::Ole: return Family::Binary;
+    default: return Family::Number;
+  }
+}
+
+std::optional<Family> familyOf(const Value& v) {
+  switch (v.kind()) {
+    case Value::Kind::Text: return Family::Text;
+    case Value::Kind::Binary: return Family::Binary;
+    case Value::Kind::Null:
+    case Value::Kind::Empty: return std::nullopt;
+    default: return Family::Number;
+  }
+}
+
+[[noreturn]] void mismatch() {
+  jet::refuse(jet::kJetCommand, "No coinciden los tipos de datos en la expresión de criterios.");
+}
+
+// -1, 0, 1 as a is before, equal to or after b in the General order; texts with a character
+// the order here does not know fall back to their upper-case letters.
+int compareTexts(const std::string& a, const std::string& b) {
+  try {
+    const auto ka = jet::generalTextKey(a, jet::KeyForm::SharpS::Unknown);
+    const auto kb = jet::generalTextKey(b, jet::KeyForm::SharpS::Unknown);
+    return ka < kb ? -1 : kb < ka ? 1 : 0;
+  } catch (const Failure&) {
+    const std::string ua = upper(a), ub = upper(b);
+    return ua < ub ? -1 : ub < ua ? 1 : 0;
+  }
+}
+
+int compare(Family f, const Value& a, const Value& b) {
+  if (f == Family::Text) return compareTexts(a.text(), b.text());
+  if (f == Family::Binary) {
+    const auto &x = *a.bytes(), &y = *b.bytes();
+    return x < y ? -1 : y < x ? 1 : 0;
+  }
+  const double x = a.number(), y = b.number();
+  return x < y ? -1 : y < x ? 1 : 0;
+}
+
+bool holds(const std::string& op, int order) {
+  if (op == "=") return order == 0;
+  if (op == "<>") return order != 0;
+  if (op == "<") return order < 0;
+  if (op == ">") return order > 0;
+  if (op == "<=") return order <= 0;
+  return order >= 0;
+}
+
+using Test = std::function<Truth(const jet::Row&)>;
+
+// A bound operand: a field's place in the row, or a literal.
+struct Side {
+  std::optional<std::size_t> at;
+  Value value;
+  std::optional<Family> family;
+  const Value& of(const jet::Row& row) const { return at ? row[*at] : value; }
+};
+
+Side side(const Operand& o, const jet::TableDef& def, const std::string& table) {
+  if (!o.field) return Side{std::nullopt, o.value, familyOf(o.value)};
+  const int at = def.findColumn(o.name);
+  if (at < 0 || (!o.qualifier.empty() && !equalsIgnoreCase(o.qualifier, table)))
+    jet::refuse(jet::kJetFailure, "No se encontró el campo '" +
+                                      (o.qualifier.empty() ? "" : o.qualifier + ".") + o.name +
+                                      "' en la tabla '" + table + "'.");
+  const auto place = static_cast<std::size_t>(at);
+  return Side{place, {}, familyOf(def.columns[place])};
+}
+
+Test bind(const Condition& c, const jet::TableDef& def, const std::string& table) {
+  switch (c.kind) {
+    case Condition::Kind::IsNull: {
+      const Side s = side(c.left, def, table);
+      const bool negated = c.negated;
+      return [s, negated](const jet::Row& r) {
+        return s.of(r).isNull() != negated ? Truth::True : Truth::False;
+      };
+    }
+    case Condition::Kind::Not: {
+      Test inner = bind(c.parts.front(), def, table);
+      return [inner](const jet::Row& r) {
+        const Truth t = inner(r);
+        return t == Truth::Unknown ? t : t == Truth::True ? Truth::False : Truth::True;
+      };
+    }
+    case Condition::Kind::And:
+    case Condition::Kind::Or: {
+      std::vector<Test> parts;
+      for (const Condition& p : c.parts) parts.push_back(bind(p, def, table));
+      // AND: false wins, then unknown; OR: true wins, then unknown.
+      const Truth wins = c.kind == Condition::Kind::And ? Truth::False : Truth::True;
+      const Truth otherwise = wins == Truth::False ? Truth::True : Truth::False;
+      return [parts, wins, otherwise](const jet::Row& r) {
+        Truth out = otherwise;
+        for (const Test& p : parts) {
+          const Truth t = p(r);
+          if (t == wins) return t;
+          if (t == Truth::Unknown) out = t;
+        }
+        return out;
+      };
+    }
+    case Condition::Kind::Compare: break;
+  }
+  const Side a = side(c.left, def, table), b = side(c.right, def, table);
+  // A null literal makes every comparison unknown; other kinds must meet.
+  if (a.family && b.family && *a.family != *b.family) mismatch();
+  const Family f = a.family.value_or(b.family.value_or(Family::Number));
+  const std::string op = c.op;
+  return [a, b, f, op](const jet::Row& r) {
+    const Value &x = a.of(r), &y = b.of(r);
+    if (x.isNull() || y.isNull() || x.isEmpty() || y.isEmpty()) return Truth::Unknown;
+    return holds(op, compare(f, x, y)) ? Truth::True : Truth::False;
+  };
+}
+
+}  // namespace
+
+RowFilter bindCondition(const std::optional<Condition>& where, const jet::TableDef& def,
+                        const std::string& table) {
+  if (!where) return [](const jet::Row&) { return true; };
+  Test test = bind(*where, def, table);
+  return [test](const jet::Row& r) { return test(r) == Truth::True; };
+}
+
+}  // namespace brenik::access
