@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Fixtures.h"
+#include "platform/access/changes/DataChanges.h"
 #include "platform/access/changes/IndexChanges.h"
 #include "platform/access/changes/RelationChanges.h"
 #include "platform/access/changes/SchemaChanges.h"
@@ -130,6 +131,55 @@ RandomChange relationAtRandom(Database& db, std::mt19937& rng, int step) {
   return {from, "relación " + spec.name + " de " + from + "." + spec.columns[0].column + " a " + to};
 }
 
+// A value a field of the column's type may hold, small so that keys meet now and then; or null.
+Value anyValue(const Column& c, std::mt19937& rng) {
+  const int n = static_cast<int>(rng() % 40);
+  if (rng() % 6 == 0) return Value::null();
+  static const char* kTexts[] = {"a", "Año", "ñandú", "B c", "", "zeta", "Ábaco", "o'k"};
+  switch (c.kind()) {
+    case ColumnType::Boolean: return Value(n % 2 == 0);
+    case ColumnType::Byte:
+    case ColumnType::Integer:
+    case ColumnType::Long: return Value(n);
+    case ColumnType::Money: return Value::currency(n * 2500);
+    case ColumnType::Single:
+    case ColumnType::Double: return Value(n / 4.0);
+    case ColumnType::DateTime: return Value::date(36000 + n);
+    case ColumnType::Text: {
+      const std::string text = kTexts[n % std::size(kTexts)];
+      return Value(text.size() <= c.length / 2u ? text : std::string("a"));
+    }
+    case ColumnType::Memo: return Value(n % 5 == 0 ? std::string(3000, 'm') : kTexts[n % std::size(kTexts)]);
+    case ColumnType::Guid: return Value("{6F9619FF-8B86-D011-B42D-00C04FC964" + std::to_string(10 + n) + "}");
+    case ColumnType::Binary:
+    case ColumnType::Ole: return Value::binary(std::vector<std::uint8_t>(std::min<std::size_t>(n % 9, c.length ? c.length : 9), static_cast<std::uint8_t>(n)));
+    default: return Value::null();
+  }
+}
+
+// Rows added, changed or removed, as the console's INSERT, UPDATE and DELETE make them.
+RandomChange rowsAtRandom(Database& db, std::mt19937& rng, const std::string& table) {
+  const TableDef def = db.tableDef(table);
+  FieldValues values;
+  for (const Column& c : def.columns)
+    if (!c.autoNumber() && rng() % 2 == 0) values.emplace_back(c.name, anyValue(c, rng));
+  // One row in `every`, counted from a random one.
+  const RowTest some = [n = static_cast<unsigned>(rng()), every = 1 + rng() % 4](const Row&) mutable {
+    return n++ % every == 0;
+  };
+  switch (rng() % 3) {
+    case 0:
+      insertValues(db, table, values);
+      return {table, "fila nueva en " + table};
+    case 1:
+      if (values.empty()) refuse(kJetCommand, "sin campos que cambiar");
+      values.resize(1 + rng() % values.size());
+      return {table, std::to_string(updateValues(db, table, values, some)) + " filas cambiadas en " + table};
+    default:
+      return {table, std::to_string(deleteValues(db, table, some)) + " filas quitadas de " + table};
+  }
+}
+
 }  // namespace
 
 RandomChange changeAtRandom(Database& db, std::mt19937& rng, int step) {
@@ -139,7 +189,10 @@ RandomChange changeAtRandom(Database& db, std::mt19937& rng, int step) {
   std::vector<std::string> columns;
   for (const Column& c : db.tableDef(table).columns) columns.push_back(c.name);
   const std::string column = pick(rng, columns);
-  switch (std::uniform_int_distribution<int>(0, 12)(rng)) {
+  switch (std::uniform_int_distribution<int>(0, 14)(rng)) {
+    case 13:
+    case 14:
+      return rowsAtRandom(db, rng, table);
     case 9:
       return newTable(db, rng, step);
     case 10: {

@@ -1,6 +1,7 @@
 #pragma once
 
-// Random field changes, for long runs on copies of real files.
+// Random changes of tables, fields, indexes, relations and rows, for long runs on copies of real
+// files.
 
 #include <random>
 #include <string>
@@ -28,7 +29,8 @@ bool isDamageRead(const Failure& f);
 // One random change to one of the file's user tables: add, drop or alter a column (16 types and
 // sizes, required with a default or not), set a property, make an index on it (and maybe another
 // column; unique, primary, without nulls or ignoring them) or drop an index of the table; or
-// make a new table, drop the table, make a relation between the file's tables or take one out.
+// make a new table, drop the table, make a relation between the file's tables or take one out;
+// or add, change or remove rows of the table.
 // A refused change throws the writer's Failure.
 struct RandomChange {
   std::string table;  // the table it changes, chosen before it is made

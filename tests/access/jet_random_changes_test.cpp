@@ -1,8 +1,9 @@
-// Long random runs of field changes on copies of files Access made: every change either leaves
+// Long random runs of changes (tables, fields, indexes, relations, rows) on copies of files Access made: every change either leaves
 // a sound file or is refused with the file as it was, and at the end every reader agrees.
 // BRENIK_CAMBIOS_AZAR=N runs N changes per file instead of the default; BRENIK_SEMILLA=S starts
 // from other random numbers; BRENIK_GUARDAR=CARPETA keeps each changed file there for a look;
-// BRENIK_FICHEROS=A,B,... works on those files instead ("generated/NAME" for generated ones).
+// BRENIK_FICHEROS=A,B,... works on those files instead ("generated/NAME" for generated ones);
+// BRENIK_TRAZA=1 prints each change made.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,6 +58,7 @@ TEST(JetRandomChanges, EachChangeLeavesASoundFileOrNothingAtAll) {
         std::string what;
         try {
           what = changeAtRandom(db, rng, step).what;
+          if (std::getenv("BRENIK_TRAZA")) std::printf("%d %s\n", step, what.c_str());
           ++made;
         } catch (const Failure& e) {
           ++refused;
