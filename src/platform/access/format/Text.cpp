@@ -26,42 +26,66 @@ void appendUtf8(std::string& out, std::uint32_t c) {
   }
 }
 
-// Joins surrogate pairs; a lone surrogate becomes U+FFFD.
+// Joins surrogate pairs into the characters `emit` takes; a lone surrogate becomes U+FFFD.
+template <class Emit>
 class Utf16Sink {
  public:
-  explicit Utf16Sink(std::string& out) : out_(out) {}
+  explicit Utf16Sink(Emit emit) : emit_(emit) {}
   void put(std::uint16_t u) {
-    if (u < 0x80 && high_ == 0) {  // names are mostly ASCII
-      out_ += static_cast<char>(u);
-      return;
-    }
     if (high_ != 0) {
       if (u >= 0xDC00 && u <= 0xDFFF) {
-        appendUtf8(out_, 0x10000 + ((std::uint32_t{high_} - 0xD800) << 10) + (u - 0xDC00u));
+        emit_(0x10000 + ((std::uint32_t{high_} - 0xD800) << 10) + (u - 0xDC00u));
         high_ = 0;
         return;
       }
-      appendUtf8(out_, 0xFFFD);
+      emit_(0xFFFD);
       high_ = 0;
     }
     if (u >= 0xD800 && u <= 0xDBFF) {
       high_ = u;
     } else if (u >= 0xDC00 && u <= 0xDFFF) {
-      appendUtf8(out_, 0xFFFD);
+      emit_(0xFFFD);
     } else {
-      appendUtf8(out_, u);
+      emit_(u);
     }
   }
   ~Utf16Sink() {
-    if (high_ != 0) appendUtf8(out_, 0xFFFD);
+    if (high_ != 0) emit_(0xFFFD);
   }
   Utf16Sink(const Utf16Sink&) = delete;
   Utf16Sink& operator=(const Utf16Sink&) = delete;
 
  private:
-  std::string& out_;
+  Emit emit_;
   std::uint16_t high_ = 0;
 };
+
+// The characters of a Jet 4 text as stored: UTF-16, or after FF FE the compressed form, where
+// each 00 switches between one byte a character and two.
+template <class Emit>
+void decodeStored(const std::uint8_t* data, std::size_t size, Emit emit) {
+  Utf16Sink<Emit> sink(emit);
+  if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
+    bool compressed = true;
+    std::size_t i = 2;
+    while (i < size) {
+      if (data[i] == 0) {
+        compressed = !compressed;
+        ++i;
+      } else if (compressed) {
+        sink.put(data[i]);
+        ++i;
+      } else {
+        if (i + 1 >= size) break;
+        sink.put(static_cast<std::uint16_t>(data[i] | (data[i + 1] << 8)));
+        i += 2;
+      }
+    }
+  } else {
+    for (std::size_t i = 0; i + 1 < size; i += 2)
+      sink.put(static_cast<std::uint16_t>(data[i] | (data[i + 1] << 8)));
+  }
+}
 
 // Windows-1252 0x80..0x9F; the undefined positions map to themselves as C1 controls.
 constexpr std::uint16_t kCp1252High[32] = {
@@ -74,30 +98,18 @@ constexpr std::uint16_t kCp1252High[32] = {
 std::string decodeUnicode(const std::uint8_t* data, std::size_t size) {
   std::string out;
   out.reserve(size);
-  {
-    Utf16Sink sink(out);
-    if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
-      bool compressed = true;
-      std::size_t i = 2;
-      while (i < size) {
-        if (data[i] == 0) {
-          compressed = !compressed;
-          ++i;
-        } else if (compressed) {
-          sink.put(data[i]);
-          ++i;
-        } else {
-          if (i + 1 >= size) break;
-          sink.put(static_cast<std::uint16_t>(data[i] | (data[i + 1] << 8)));
-          i += 2;
-        }
-      }
-    } else {
-      for (std::size_t i = 0; i + 1 < size; i += 2)
-        sink.put(static_cast<std::uint16_t>(data[i] | (data[i + 1] << 8)));
-    }
-  }
+  decodeStored(data, size, [&out](std::uint32_t c) {
+    if (c < 0x80)
+      out += static_cast<char>(c);  // names are mostly ASCII
+    else
+      appendUtf8(out, c);
+  });
   return out;
+}
+
+void decodeUnicode(const std::uint8_t* data, std::size_t size, std::u32string& out) {
+  out.clear();
+  decodeStored(data, size, [&out](std::uint32_t c) { out.push_back(static_cast<char32_t>(c)); });
 }
 
 bool sameName(const std::string& a, const std::string& b) {

@@ -10,6 +10,8 @@ namespace brenik::jet {
 // Jet 4 text: UCS-2 little endian, or the compressed form that starts with FF FE and switches
 // between one-byte and two-byte characters at each zero byte. Returns UTF-8.
 std::string decodeUnicode(const std::uint8_t* data, std::size_t size);
+// The same text as characters, into `out` (emptied first), for work done character by character.
+void decodeUnicode(const std::uint8_t* data, std::size_t size, std::u32string& out);
 
 // Jet 3 text in the machine's code page; read as Windows-1252. Returns UTF-8.
 std::string decodeCodePage(const std::uint8_t* data, std::size_t size);

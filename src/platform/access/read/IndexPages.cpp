@@ -1,11 +1,45 @@
 #include "platform/access/read/IndexPages.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "platform/access/format/Errors.h"
 
 namespace brenik::jet {
+
+void sortIndexEntries(std::vector<IndexEntry>& entries) {
+  // A key's first sixteen bytes as two numbers, big endian, with its length and pointer beside
+  // them: most comparisons are then of integers held in place, not of bytes behind two pointers.
+  struct Sorted {
+    std::uint64_t head[2];
+    std::uint32_t size, pointer, at;
+  };
+  std::vector<Sorted> order(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const ByteString& k = entries[i].key;
+    Sorted& s = order[i];
+    for (std::size_t w = 0; w < 2; ++w) {
+      std::uint64_t v = 0;
+      for (std::size_t b = 8 * w; b < 8 * w + 8; ++b) v = v << 8 | (b < k.size() ? k[b] : 0);
+      s.head[w] = v;
+    }
+    s.size = static_cast<std::uint32_t>(k.size());
+    s.pointer = entries[i].pointer;
+    s.at = static_cast<std::uint32_t>(i);
+  }
+  std::sort(order.begin(), order.end(), [&](const Sorted& a, const Sorted& b) {
+    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+    if (a.size > 16 && b.size > 16) return entries[a.at] < entries[b.at];
+    return a.size != b.size ? a.size < b.size : a.pointer < b.pointer;
+  });
+  std::vector<IndexEntry> out;
+  out.reserve(entries.size());
+  for (const Sorted& s : order) out.push_back(std::move(entries[s.at]));
+  entries = std::move(out);
+}
+
 
 namespace {
 

@@ -46,6 +46,10 @@ struct IndexEntry {
   }
 };
 
+// Sorts entries into index order; for the hundreds of thousands of a whole index, by each key's
+// first eight bytes before its whole.
+void sortIndexEntries(std::vector<IndexEntry>& entries);
+
 struct IndexPage {
   std::uint8_t type = indexpage::kLeaf;
   std::uint32_t owner = 0;

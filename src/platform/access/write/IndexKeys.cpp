@@ -202,29 +202,53 @@ bool keyedType(ColumnType type) {
 
 }  // namespace
 
-ByteString generalTextKey(const std::string& utf8, KeyForm::SharpS sharpS) {
-  std::u32string text = codePoints(utf8);
-  while (!text.empty() && text.back() == U' ') text.pop_back();
-  ByteString primary;
-  primary.reserve(text.size() + 8);
-  ByteString accents;         // one byte a position, kNoAccent where there is none
+namespace {
+
+std::string utf8Of(std::u32string_view text) {
+  std::string out;
+  for (const char32_t c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    } else if (c < 0x10000) {
+      out += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+              static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+      out += {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+              static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+  }
+  return out;
+}
+
+// A text's key in the General order, appended to `key`. Its accents and positions are gathered
+// in buffers kept between calls: a whole index's keys are made one after another.
+void appendGeneralKey(ByteString& key, std::u32string_view text, KeyForm::SharpS sharpS) {
+  while (!text.empty() && text.back() == U' ') text.remove_suffix(1);
+  // Where both forms give one key, it is exact whichever the index uses.
+  if (sharpS == KeyForm::SharpS::Unknown && text.find(kSharpS) != std::u32string_view::npos) {
+    ByteString one, two;
+    appendGeneralKey(one, text, KeyForm::SharpS::One);
+    appendGeneralKey(two, text, KeyForm::SharpS::Two);
+    if (one != two) undecidedSharpS(utf8Of(text));
+    key.insert(key.end(), one.begin(), one.end());
+    return;
+  }
+  thread_local ByteString accents;     // one byte a position, kNoAccent where there is none
+  thread_local ByteString positional;
+  accents.clear();
+  positional.clear();
   std::size_t accentEnd = 0;  // accents beyond this are all kNoAccent and left out
-  ByteString positional;
   std::size_t position = 0;
   for (const char32_t c : text) {
     const GeneralWeight* w = weightOf(c);
-    if (w == nullptr) unsupportedCharacter(utf8, c);
-    // Where both forms give one key, it is exact whichever the index uses.
-    if (c == kSharpS && sharpS == KeyForm::SharpS::Unknown) {
-      ByteString one = generalTextKey(utf8, KeyForm::SharpS::One);
-      if (one != generalTextKey(utf8, KeyForm::SharpS::Two)) undecidedSharpS(utf8);
-      return one;
-    }
+    if (w == nullptr) unsupportedCharacter(utf8Of(text), c);
     if (c != kSharpS && sharpS == KeyForm::SharpS::Two && twoLetters(*w))
-      unknownInTwoPositions(utf8, c);
+      unknownInTwoPositions(utf8Of(text), c);
     // Two positions: the primary weight of each s, no accent.
     if (c == kSharpS && sharpS == KeyForm::SharpS::Two) {
-      primary.insert(primary.end(), {w->primary[0], w->primary[1]});
+      key.insert(key.end(), {w->primary[0], w->primary[1]});
       accents.insert(accents.end(), {kNoAccent, kNoAccent});
       position += 2;
       continue;
@@ -232,19 +256,17 @@ ByteString generalTextKey(const std::string& utf8, KeyForm::SharpS sharpS) {
     if (w->positional != 0) {
       const unsigned at =
           kPositionFlag | (kPositionBase + kPositionStep * static_cast<unsigned>(position));
-      positional.push_back(static_cast<std::uint8_t>(at >> 8));
-      positional.push_back(static_cast<std::uint8_t>(at));
-      positional.push_back(kPositionMid);
-      positional.push_back(w->positional);
+      positional.insert(positional.end(), {static_cast<std::uint8_t>(at >> 8),
+                                           static_cast<std::uint8_t>(at), kPositionMid,
+                                           w->positional});
     }
     if (w->primary[0] == 0) continue;
-    primary.push_back(w->primary[0]);
-    if (w->primary[1] != 0) primary.push_back(w->primary[1]);
+    key.push_back(w->primary[0]);
+    if (w->primary[1] != 0) key.push_back(w->primary[1]);
     accents.push_back(w->accent != 0 ? w->accent : kNoAccent);
     if (w->accent != 0) accentEnd = accents.size();
     ++position;
   }
-  ByteString key = std::move(primary);
   key.push_back(kEndRun);
   key.insert(key.end(), accents.begin(), accents.begin() + static_cast<std::ptrdiff_t>(accentEnd));
   if (!positional.empty()) {
@@ -252,6 +274,13 @@ ByteString generalTextKey(const std::string& utf8, KeyForm::SharpS sharpS) {
     key.insert(key.end(), positional.begin(), positional.end());
   }
   key.push_back(kEndKey);
+}
+
+}  // namespace
+
+ByteString generalTextKey(const std::string& utf8, KeyForm::SharpS sharpS) {
+  ByteString key;
+  appendGeneralKey(key, codePoints(utf8), sharpS);
   return key;
 }
 
@@ -301,9 +330,12 @@ void appendKey(ByteString& out, const Format& format, const Column& column, bool
         break;
       case ColumnType::Text: {
         if (column.misc != kGeneralOrder || column.sortVersion != 0) otherSortOrder(column);
-        const ByteString text =
-            generalTextKey(decodeText(format.unicode, data.data(), data.size()), form.sharpS);
-        out.insert(out.end(), text.begin(), text.end());
+        thread_local std::u32string text;
+        if (format.unicode)
+          decodeUnicode(data.data(), data.size(), text);
+        else
+          text = codePoints(decodeCodePage(data.data(), data.size()));
+        appendGeneralKey(out, text, form.sharpS);
         break;
       }
       case ColumnType::Guid: {
@@ -440,10 +472,12 @@ ByteString indexKey(const Format& format, const TableDef& table, const RealIndex
   return key;
 }
 
-std::optional<ByteString> rowIndexKey(const Format& format, const TableDef& table,
-                                      const RealIndex& index, const Bytes& stored,
-                                      const KeyForm& form) {
-  const std::vector<std::size_t> at = keyColumns(table, index);
+namespace {
+
+// A stored row's key, the places of the index's columns in the table given.
+std::optional<ByteString> rowKey(const Format& format, const TableDef& table,
+                                 const RealIndex& index, const std::vector<std::size_t>& at,
+                                 const Bytes& stored, const KeyForm& form) {
   const StoredRow row(format, table, stored);
   bool anyValue = false;
   ByteString key;
@@ -459,16 +493,25 @@ std::optional<ByteString> rowIndexKey(const Format& format, const TableDef& tabl
   return key;
 }
 
+}  // namespace
+
+std::optional<ByteString> rowIndexKey(const Format& format, const TableDef& table,
+                                      const RealIndex& index, const Bytes& stored,
+                                      const KeyForm& form) {
+  return rowKey(format, table, index, keyColumns(table, index), stored, form);
+}
+
 std::vector<IndexEntry> indexEntries(PageSpace& space, const TableDef& table,
                                      const RealIndex& index, const KeyForm& form) {
   std::vector<IndexEntry> out;
   TableRows rows(space, table);
   const std::vector<std::uint32_t> pointers = rows.pointers();
   out.reserve(pointers.size());
+  const std::vector<std::size_t> at = keyColumns(table, index);
   for (const std::uint32_t pointer : pointers)
-    if (auto key = rowIndexKey(space.format(), table, index, rows.data(pointer).bytes, form))
+    if (auto key = rowKey(space.format(), table, index, at, rows.data(pointer).bytes, form))
       out.push_back(IndexEntry{std::move(*key), pointer});
-  std::sort(out.begin(), out.end());
+  sortIndexEntries(out);
   return out;
 }
 
