@@ -11,6 +11,7 @@
 #include "FileCopy.h"
 #include "Refusals.h"
 #include "ReadersAgree.h"
+#include "platform/access/changes/IndexChanges.h"
 #include "platform/access/changes/SchemaChanges.h"
 #include "platform/access/file/Database.h"
 #include "util/Failure.h"
@@ -278,9 +279,9 @@ TEST(JetChanges, RefusalsLeaveTheFileAsItWas) {
       {"testV1997.mdb", nullptr,
        [](Database& db) { addColumn(db, "Table1", "Nuevo", {ColumnType::Long}, {}); },
        "Access 97"},
-      {"testV2007.accdb", nullptr,
-       [](Database& db) { addColumn(db, "Table1", "Nuevo", {ColumnType::Long}, {}); },
-       "Access 2007 o posterior"},
+      // Access 2010 keys text in version 1 of the General order, which is not computed yet.
+      {"testV2010.accdb", nullptr,
+       [](Database& db) { createIndex(db, "Table1", {"PorA", {{"A"}}}); }, "(1033, versión 1)"},
   };
   std::string leftOut;  // cases on .accdb files when their folder is absent
   for (const Case& k : cases) {

@@ -38,7 +38,9 @@ TEST(JetRandomChanges, EachChangeLeavesASoundFileOrNothingAtAll) {
       {"compIndexTestV2000.mdb", "delColTestV2000.mdb", "fixedTextTestV2000.mdb",
        "indexTestV2000.mdb", "northwind.mdb", "overflowTestV2000.mdb",
        "testIndexPropertiesV2000.mdb", "testRefGlobalV2000.mdb", "testUnicodeCompV2003.mdb",
-       "testV2003.mdb", "generated/cotejo_general.mdb", "generated/guid_binario.mdb"});
+       "testV2003.mdb", "generated/cotejo_general.mdb", "generated/guid_binario.mdb",
+       "testV2007.accdb", "indexTestV2007.accdb", "complexDataTestV2007.accdb",
+       "unsupportedFieldsTestV2007.accdb", "testV2010.accdb", "calcFieldTestV2010.accdb"});
   const int changes = fromEnvironment("BRENIK_CAMBIOS_AZAR", 30);
   const unsigned seeds = static_cast<unsigned>(fromEnvironment("BRENIK_SEMILLA", 1000));
   for (std::size_t f = 0; f < files.size(); ++f) {

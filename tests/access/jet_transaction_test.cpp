@@ -258,6 +258,19 @@ TEST(JetTransaction, AKilledCascadeLeavesTheOldFileOrTheNewOne) {
                                [&](Database& db) { EXPECT_EQ(deleteValues(db, "Table2", idIs(1)), 1u); });
 }
 
+// And for the files of Access 2007 (.accdb): rows written again, a table made.
+TEST(JetTransaction, AKilledChangeOfAnAccdbLeavesTheOldFileOrTheNewOne) {
+  SKIP_WITHOUT_ACCDB_FIXTURES();
+  expectOldOrNewAfterEveryKill("compIndexTestV2007.accdb", [](Database& db) {
+    alterColumn(db, "Table1", "DC_AGENTE", {ColumnType::Memo}, false);
+  });
+  setCatalogClock([] { return 46000.5; });
+  expectOldOrNewAfterEveryKill("testV2007.accdb", [](Database& db) {
+    createTable(db, "Campañas", {{"Id", {ColumnType::Long, 0, false, true}, {}}});
+  });
+  setCatalogClock({});
+}
+
 // Two changes of one run, the way a run with several repairs makes them.
 void twoFieldChanges(Database& db) {
   alterColumn(db, "Table1", "DC_AGENTE", {ColumnType::Memo}, false);
@@ -553,14 +566,6 @@ TEST(JetTransaction, FilesThatMustNotBeChangedAreRefusedUntouched) {
     Copy c("testV1997.mdb");
     refused(c.path, "Access 97");
   }
-  const bool noAccdb = test::accdbFixtures().empty();  // those cases are left out, and said
-  for (const char* name : {"testV2007.accdb", "testV2010.accdb"}) {
-    SCOPED_TRACE(name);
-    if (noAccdb) break;
-    Copy c(name);
-    refused(c.path, "es una base de datos de Access 2007 o posterior (.accdb): se puede "
-                    "comparar, pero todavía no modificar.");
-  }
   {
     SCOPED_TRACE("abierta en Access");
     Copy c("emptyV2000.mdb");
@@ -610,6 +615,20 @@ TEST(JetTransaction, FilesThatMustNotBeChangedAreRefusedUntouched) {
     }
     EXPECT_EQ(bytesOf(c.path), before);
   }
+  if (!test::accdbFixtures().empty()) {  // else left out, and said at the end
+    SCOPED_TRACE("cifrada con contraseña (Access 2007 o posterior): sus páginas no se leen");
+    Copy c("testV2010.accdb");
+    flipHeaderByte(c.path, 0x3E, 0x5A);
+    const auto before = bytesOf(c.path);
+    try {
+      Database::open(c.path);
+      ADD_FAILURE() << "se abrió";
+    } catch (const Failure& f) {
+      EXPECT_NE(f.description().find("está cifrada con una contraseña"), std::string::npos)
+          << f.description();
+    }
+    EXPECT_EQ(bytesOf(c.path), before);
+  }
   {
     SCOPED_TRACE("sólo lectura");
     Copy c("emptyV2000.mdb");
@@ -623,7 +642,8 @@ TEST(JetTransaction, FilesThatMustNotBeChangedAreRefusedUntouched) {
       fs::last_write_time(c.path, fs::last_write_time(c.path) + std::chrono::seconds(5));
     });
   }
-  if (noAccdb) GTEST_SKIP() << "no está la carpeta de archivos .accdb: sus casos no se han probado";
+  if (test::accdbFixtures().empty())
+    GTEST_SKIP() << "no está la carpeta de archivos .accdb: su caso no se ha probado";
 }
 
 TEST(JetTransaction, AnEmptyLockFileIsNoUser) {

@@ -12,6 +12,7 @@
 namespace brenik::test {
 
 inline const std::filesystem::path kFolder = std::filesystem::path(BRENIK_FIXTURES) / "access";
+inline const std::filesystem::path kAccdbFolder = std::filesystem::path(BRENIK_FIXTURES) / "accdb";
 
 // Access files compared through the real provider, with the options a window shows once both
 // kinds are Access.

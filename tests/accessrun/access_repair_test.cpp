@@ -35,10 +35,14 @@ class AccessRepair : public AccessRun {
   AccessRepair() {
     db.cnAct.Notice = [this](const Notice& n) { notices.push_back(n.text); };
   }
+  // A fixture of the Access folder, or of the .accdb one by its extension.
+  static fs::path fixturePath(const std::string& name) {
+    return (fs::path(name).extension() == ".accdb" ? kAccdbFolder : kFolder) / name;
+  }
   // A copy of a fixture in a folder of the test's own.
   std::string copy(const std::string& name, const std::string& as = "") {
     const std::string path = (dir.path() / (as.empty() ? name : as)).string();
-    fs::copy_file(kFolder / name, path);
+    fs::copy_file(fixturePath(name), path);
     fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
     return path;
   }
@@ -234,10 +238,18 @@ TEST_F(AccessRepair, EveryRepairConvergesOnPairsOfRealFiles) {
       {"northwind.mdb", "emptyV2000.mdb"},        {"northwind.mdb", "testV2000.mdb"},
       {"indexTestV2000.mdb", "testV2000.mdb"},    {"testV2000.mdb", "indexTestV2000.mdb"},
       {"compIndexTestV2000.mdb", "indexTestV2003.mdb"},
-      {"testIndexPropertiesV2000.mdb", "testV2003.mdb"}, {"delColTestV2000.mdb", "northwind.mdb"}};
+      {"testIndexPropertiesV2000.mdb", "testV2003.mdb"}, {"delColTestV2000.mdb", "northwind.mdb"},
+      // Access 2007 and later files, as targets and models, with each other and with .mdb files.
+      {"indexTestV2007.accdb", "testV2007.accdb"}, {"indexTestV2000.mdb", "testV2007.accdb"},
+      {"testV2007.accdb", "indexTestV2000.mdb"},   {"indexTestV2010.accdb", "testV2010.accdb"},
+      {"northwind.mdb", "complexDataTestV2007.accdb"}};
   for (const auto& [modelName, targetName] : pairs) {
     SCOPED_TRACE(std::string(modelName) + " -> " + targetName);
-    const std::string model = (kFolder / modelName).string();
+    if (!fs::exists(fixturePath(modelName)) || !fs::exists(fixturePath(targetName))) {
+      std::printf("%s -> %s: no está, se omite\n", modelName, targetName);
+      continue;
+    }
+    const std::string model = fixturePath(modelName).string();
     const std::string target =
         copy(targetName, std::string(modelName) + "_" + targetName);
     std::set<Said> done;

@@ -24,7 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kAccdbFolder = fs::path(BRENIK_FIXTURES) / "accdb";
 
 std::string fixture(const char* name) { return (kFolder / name).string(); }
 std::string accdb(const char* name) { return (kAccdbFolder / name).string(); }
@@ -264,29 +263,6 @@ TEST_F(AccdbRun, AnMdbAndItsAccdbDifferOnlyInSystemTables) {
     EXPECT_GT(tables, 0);
   }
   EXPECT_TRUE(dialogs.messages.empty());
-}
-
-// A change that reaches an .accdb target is refused, and the file stays as it was.
-TEST_F(AccdbRun, RepairsOfAnAccdbTargetAreRefusedAndChangeNothing) {
-  const fs::path dir = fs::temp_directory_path() / "brenik_accdb";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const fs::path copy = dir / "destino.accdb";
-  fs::copy_file(accdb("testV2007.accdb"), copy);
-  const std::string before = bytesOf(copy.string());
-  frm.chkRepFldNew.Value = 1;
-  frm.chkRepFldElim.Value = 1;
-  const std::string report = run(fixture("indexTestV2000.mdb"), copy.string());
-  EXPECT_NE(report.find("Crear: ¡¡Error!!"), std::string::npos) << report;
-  EXPECT_EQ(report.find(": Ok."), std::string::npos) << report;
-  EXPECT_NE(frm.txtErr.Text.find("es una base de datos de Access 2007 o posterior (.accdb): se "
-                                 "puede comparar, pero todavía no modificar."),
-            std::string::npos)
-      << frm.txtErr.Text;
-  EXPECT_EQ(bytesOf(copy.string()), before);
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
-      << "ni copia de seguridad ni diario";
-  fs::remove_all(dir);
 }
 
 TEST_F(AccessRun, CatalogAsTheProviderShowsIt) {

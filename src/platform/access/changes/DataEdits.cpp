@@ -55,6 +55,8 @@ class Editor {
 
   void remove(const std::string& table, const std::vector<std::pair<std::uint32_t, Row>>& gone) {
     EditedTable& target = open(table);
+    refuseLaterFields(target.def, target.object->name, LaterFieldsTouch::RemovedRows,
+                      "no se quita la fila");
     for (const auto& [pointer, row] : gone) removing_.insert({target.def.page, pointer});
     for (const Link& l : links_) {
       if (!sameName(l.referencedTable, table)) continue;
@@ -80,6 +82,7 @@ class Editor {
     const TableDef& def = target.def;
     // A cascade too: the rules might name the fields it changes.
     refuseValidationRules(target, "no se cambia la fila");
+    refuseLaterFields(def, target.object->name, LaterFieldsTouch::Rows, "no se cambia la fila");
     std::vector<std::pair<std::uint32_t, Cells>> written;
     TableRows stored(t_, def);
     for (const Change& c : changes) {
@@ -171,7 +174,9 @@ std::size_t updateValues(Database& db, const std::string& table, const FieldValu
     Editor editor(db, t);
     const EditedTable& target = editor.open(table);
     const TableDef& def = target.def;
-    refuseValidationRules(target, "no se cambia la fila");  // before the rows are read
+    // Before the rows are read.
+    refuseValidationRules(target, "no se cambia la fila");
+    refuseLaterFields(def, target.object->name, LaterFieldsTouch::Rows, "no se cambia la fila");
     std::vector<std::pair<std::size_t, Value>> set;
     for (const auto& [name, v] : values) {
       const Column& c = requireColumn(target, name);
@@ -198,7 +203,10 @@ std::size_t deleteValues(Database& db, const std::string& table, const RowTest& 
   std::size_t count = 0;
   db.change(Editor::cascades(db, table) ? std::string() : table, [&](Transaction& t) {
     Editor editor(db, t);
-    const auto gone = editor.rows(editor.open(table).def, where);
+    const EditedTable& target = editor.open(table);
+    refuseLaterFields(target.def, target.object->name, LaterFieldsTouch::RemovedRows,
+                      "no se quita la fila");
+    const auto gone = editor.rows(target.def, where);
     count = gone.size();
     if (!gone.empty()) editor.remove(table, gone);
   });

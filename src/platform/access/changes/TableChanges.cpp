@@ -77,6 +77,7 @@ void dropTable(Database& db, const std::string& table) {
       refuse(kJetIntegrity, "No se puede eliminar la tabla '" + o->name +
                                 "'; participa en una o más relaciones.");
   const bool query = o->isQuery();
+  const std::string name = o->name;
   const std::int32_t id = o->id;
   const std::uint32_t page = o->tablePage();
   // A query's rows in MSysQueries go with it.
@@ -86,7 +87,11 @@ void dropTable(Database& db, const std::string& table) {
       if (const CatalogObject* s = db.findObject(name)) others.push_back(s->tablePage());
   db.change(table, [&](Transaction& t) {
     std::set<std::uint32_t> pages;
-    if (!query) pages = pagesOf(t, readTableDef(t.pager(), page), readTableDefImage(t, page));
+    if (!query) {
+      const TableDef def = readTableDef(t.pager(), page);
+      refuseLaterFields(def, name, LaterFieldsTouch::Table, "no se quita la tabla");
+      pages = pagesOf(t, def, readTableDefImage(t, page));
+    }
     removeCatalogObject(t, id, others);
     for (const std::uint32_t p : pages) t.release(p);
   });

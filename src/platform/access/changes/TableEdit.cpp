@@ -21,6 +21,7 @@ EditedTable openTable(Database& db, Transaction& t, const std::string& name) {
   out.object = o;
   out.image = readTableDefImage(t, o->tablePage());
   out.def = readTableDef(t.pager(), o->tablePage());
+  applyResultTypes(out.def, *o);  // a calculated value is read as its result's type
   return out;
 }
 
@@ -58,6 +59,24 @@ bool inRelation(Database& db, const std::string& table, const std::string& colum
 void requireValidName(const std::string& name, const char* what) {
   if (!validAccessName(name))
     refuse(kJetCommand, std::string("El nombre de ") + what + " '" + name + "' no es válido.");
+}
+
+void refuseLaterFields(const TableDef& def, const std::string& table, LaterFieldsTouch touch,
+                       const std::string& outcome, const Column* column) {
+  bool complex = false, calculated = false;
+  for (const Column& c : def.columns) {
+    complex = complex || c.type == acetype::kComplex;
+    calculated = calculated || c.calculated;
+  }
+  const bool hidden = touch == LaterFieldsTouch::Column ? column && column->type == acetype::kComplex
+                                                       : complex;
+  if (hidden)
+    refuse(kJetCommand, "La tabla '" + table + "' tiene campos de datos adjuntos o multivalor "
+                        "(Access 2007 o posterior), cuyos valores viven en tablas ocultas que este "
+                        "programa todavía no cambia: " + outcome + ".");
+  if (calculated && (touch == LaterFieldsTouch::Rows || touch == LaterFieldsTouch::Column))
+    refuse(kJetCommand, "La tabla '" + table + "' tiene campos calculados (Access 2010 o "
+                        "posterior), cuyos resultados este programa no calcula: " + outcome + ".");
 }
 
 std::vector<std::uint32_t> rowsWith(Transaction& t, const TableDef& table,

@@ -33,6 +33,20 @@ std::size_t entryOf(const EditedTable& target, std::uint16_t number);
 bool inIndex(const TableDef& def, const Column& column, std::string& indexName);
 bool inRelation(Database& db, const std::string& table, const std::string& column);
 
+// What a change does to a table, for the fields of Access 2007 and later it must keep right.
+enum class LaterFieldsTouch {
+  Rows,         // rows added or changed
+  RemovedRows,  // rows removed
+  Column,       // a field changed or dropped
+  Table,        // the table dropped
+};
+// Refuses, with `outcome` saying what is not done, a change that would leave such fields wrong:
+// the values of attachments and multi-valued fields live in hidden tables this program does not
+// change, so rows that hold them, their table and the fields themselves stay; the results of
+// calculated fields would have to be computed, so their table's rows and fields stay.
+void refuseLaterFields(const TableDef& def, const std::string& table, LaterFieldsTouch touch,
+                       const std::string& outcome, const Column* column = nullptr);
+
 // The rows of `table` whose column `column` holds `id`, in table order, `most` at the most.
 std::vector<std::uint32_t> rowsWith(Transaction& t, const TableDef& table, const std::string& column,
                                     std::int32_t id, std::size_t most = SIZE_MAX);

@@ -12,10 +12,10 @@
 
 namespace brenik::jet {
 
-// Walks a Jet 4 database and checks its structure: the global usage map against the pages in
+// Walks a Jet 4 or Access 2007 and later database and checks its structure: the global usage map against the pages in
 // use, each table's definition, usage maps, data pages, rows, overflow rows and long values,
 // and every index against its table's rows. A damaged file gives findings, never a crash or a
-// hang. Jet 3 and .accdb files are not checked: that is a failure.
+// hang. Jet 3 files are not checked: that is a failure.
 struct CheckReport {
   // Damage: what misleads a reader or a writer. One Spanish sentence each naming the table, page
   // or row; past a thousand, a last line says how many more. Empty when the file is sound.

@@ -44,6 +44,10 @@ struct Database::Impl {
     header = decodeHeader(head, n, name);
     // Its pages are RC4-encoded with the file's own key: read as they are, they would be taken
     // for damage or, worse, for data.
+    if (header.databaseKey != 0 && header.accdb())
+      fail("'" + name + "' está cifrada con una contraseña (Access 2007 o posterior: Archivo > "
+           "Información > Cifrar con contraseña): no se puede leer. Descífrela con Access y "
+           "vuelva a intentarlo.");
     if (header.databaseKey != 0)
       fail("'" + name + "' está codificada (Access: Herramientas > Seguridad > Codificar): no se "
            "puede leer. Descodifíquela con Access y vuelva a intentarlo.");
@@ -189,10 +193,6 @@ void Database::change(const std::string& table, const std::function<void(Transac
   if (impl_->header.version == Version::Jet3)
     fail("'" + impl_->name +
          "' es una base de datos de Access 97 (Jet 3): se puede comparar, pero no modificar.");
-  if (impl_->header.accdb())
-    fail("'" + impl_->name +
-         "' es una base de datos de Access 2007 o posterior (.accdb): se puede comparar, pero "
-         "todavía no modificar.");
   // Access asks for the password before it opens such a file; a change made without it would
   // pass by the owner's protection.
   if (impl_->header.password)

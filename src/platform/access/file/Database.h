@@ -63,7 +63,7 @@ class Database {
   // backs it up (see FileGuard). A change is refused when damage lies in what it reads or writes
   // (see damageInTheWay): the table it changes (empty: any), the catalog, the file's map of
   // pages; damage elsewhere is said once through the notice.
-  // Jet 3 databases are never changed, nor (yet) those of Access 2007 and later. With `keep` false
+  // Jet 3 databases are never changed. With `keep` false
   // the change is made in memory only and then dropped: the file is not touched.
   void change(const std::string& table, const std::function<void(Transaction&)>& make,
               bool keep = true);
