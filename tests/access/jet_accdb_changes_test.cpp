@@ -68,6 +68,28 @@ TEST(JetAccdbChanges, NewKindsOfFieldKeepTheirValuesWhenOthersChange) {
   }
 }
 
+// Access 2010 and later key text in version 1 of the General order: the catalog's names, and the
+// text fields they make, which a new field of such a file takes too.
+TEST(JetAccdbChanges, TextOfAccess2010IsKeyedInItsOrder) {
+  SKIP_WITHOUT_ACCDB_FIXTURES();
+  Copy c("testV2010.accdb");
+  {
+    Database db = Database::open(c.path);
+    createTable(db, "Campañas", {{"Id", {ColumnType::Long, 0, false, true}, {}},
+                                 {"Nombre", {ColumnType::Text, 50}, {}}});
+    createIndex(db, "Campañas", {"PorNombre", {{"Nombre"}}, true});
+    for (const char* name : {"Ñandú", "ñu", "Über", "co-op", "Æsir", "straße", "Zoë"})
+      insertValues(db, "Campañas", {{"Nombre", Value(name)}});
+    createIndex(db, "Table1", {"PorA", {{"A", true}}});
+    const TableDef def = db.tableDef("Campañas");
+    EXPECT_EQ(def.columns[static_cast<std::size_t>(def.findColumn("Nombre"))].sortVersion, 1);
+    EXPECT_EQ(test::joined(checkDatabase(db).findings), "");
+    dropTable(db, "Campañas");
+    EXPECT_EQ(test::joined(checkDatabase(db).findings), "");
+  }
+  test::expectReadersAgree(c.path);
+}
+
 TEST(JetAccdbChanges, WhatWouldLeaveThemWrongIsRefused) {
   SKIP_WITHOUT_ACCDB_FIXTURES();
   const auto all = [](const Row&) { return true; };
@@ -90,9 +112,6 @@ TEST(JetAccdbChanges, WhatWouldLeaveThemWrongIsRefused) {
       {"calcFieldTestV2010.accdb", kCalculated, [](Database& db) { insertValues(db, "Table1", {{"ID", Value(99)}}); }},
       {"calcFieldTestV2010.accdb", kCalculated,
        [&](Database& db) { updateValues(db, "Table1", {{"FirstName", Value("Ana")}}, all); }},
-      // Access 2010 and later key the catalog's names in the General order's version 1.
-      {"testV2010.accdb", "(1033, versión 1)",
-       [](Database& db) { createTable(db, "Nueva", {{"Id", {ColumnType::Long}, {}}}); }},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.file) + ": " + k.says);

@@ -11,7 +11,7 @@
 #include "FileCopy.h"
 #include "Refusals.h"
 #include "ReadersAgree.h"
-#include "platform/access/changes/IndexChanges.h"
+#include "platform/access/changes/DataChanges.h"
 #include "platform/access/changes/SchemaChanges.h"
 #include "platform/access/file/Database.h"
 #include "util/Failure.h"
@@ -279,9 +279,10 @@ TEST(JetChanges, RefusalsLeaveTheFileAsItWas) {
       {"testV1997.mdb", nullptr,
        [](Database& db) { addColumn(db, "Table1", "Nuevo", {ColumnType::Long}, {}); },
        "Access 97"},
-      // Access 2010 keys text in version 1 of the General order, which is not computed yet.
+      // A character the order of Access 2010 has no known weight for.
       {"testV2010.accdb", nullptr,
-       [](Database& db) { createIndex(db, "Table1", {"PorA", {{"A"}}}); }, "(1033, versión 1)"},
+       [](Database& db) { insertValues(db, "Table1", {{"A", Value("Łódź")}}); },
+       "no está en el orden de clasificación General"},
   };
   std::string leftOut;  // cases on .accdb files when their folder is absent
   for (const Case& k : cases) {

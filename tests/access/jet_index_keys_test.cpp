@@ -48,11 +48,14 @@ std::vector<std::string> jet4Files() {
 }
 
 // Tables whose text holds characters outside the supported part of the General order: their
-// text indexes are refused, with the character named. Text of the order Access 2010 and later
-// use is refused too, with the order named.
+// text indexes are refused, with the character named ("*": in every file that has the table;
+// Access 2010 and later name items of MSysAccessStorage with U+0003 first).
 const std::set<std::pair<std::string, std::string>> kRefused{
     {"testUnicodeCompV2003.mdb", "Table"},
     {"cotejo_general.mdb", "CotejoOtros"},
+    {"cotejo_general_2010.accdb", "CotejoOtros"},
+    {"testEmoticonsV2010.accdb", "data"},
+    {"*", "MSysAccessStorage"},
 };
 
 // Compares every keyable index of every table of the file with the keys of its rows, in the form
@@ -77,8 +80,7 @@ std::size_t compareIndexes(const std::string& file) {
         expected = test::entriesOfRows(db.pager(), def, index, form);
       } catch (const Failure& e) {
         const std::string& d = e.description();
-        if (d.find("(1033, versión 1)") != std::string::npos) continue;
-        EXPECT_TRUE(kRefused.count({base, name})) << d;
+        EXPECT_TRUE(kRefused.count({base, name}) || kRefused.count({"*", name})) << d;
         EXPECT_NE(d.find("no está en el orden de clasificación General"), std::string::npos) << d;
         continue;
       }
@@ -138,6 +140,25 @@ TEST(JetIndexKeys, TheFormOfAnIndexIsReadFromItsEntries) {
         keyFormOf(db.pager(), def, index, readIndexTree(db.pager(), index.firstPage).entries);
     EXPECT_EQ(form.guidAsText, c.guidAsText);
     EXPECT_EQ(form.sharpS, c.sharpS);
+  }
+}
+
+// Keys of Access 2010 and later (cotejo_general_2010.accdb): two bytes a letter, the accents and
+// positions of the older order; a character weighed as two letters takes two positions.
+TEST(JetIndexKeys, TextKeysOfTheOrderOfAccess2010) {
+  const struct {
+    const char* text;
+    const char* key;
+  } cases[] = {
+      {" caña", "07020e0a0e020e700e020102020219"},
+      {"Á", "0e02010e"},
+      {"co-op", "0e0a0e7c0e7c0e7e01010101800f0682"},
+      {"Æ", "0e020e2101"},
+      {"10 ", "0d190d1701"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.text);
+    EXPECT_EQ(hex(generalTextKey(k.text, KeyForm::SharpS::Unknown, 1)), std::string(k.key) + "00");
   }
 }
 

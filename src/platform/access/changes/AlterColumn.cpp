@@ -75,9 +75,10 @@ void relayColumn(Database& db, Transaction& t, EditedTable& target, const Column
   const auto textual = [](const Column& x) {
     return x.kind() == ColumnType::Text || x.kind() == ColumnType::Memo;
   };
-  const std::uint16_t misc = textual(c) && !textual(old)
-                                 ? static_cast<std::uint16_t>(db.header().sortOrder)
-                                 : le16(target.image.columns[at].data() + f.colMisc);
+  const bool becomesText = textual(c) && !textual(old);
+  const std::uint16_t misc = becomesText ? static_cast<std::uint16_t>(db.header().sortOrder)
+                                         : le16(target.image.columns[at].data() + f.colMisc);
+  c.sortVersion = becomesText ? db.header().sortVersion : old.sortVersion;
   target.image.columns[at] = columnEntry(c, misc);
   const bool hadMaps = old.isLongValue(), needsMaps = c.isLongValue();
   if (hadMaps && !needsMaps)

@@ -97,6 +97,7 @@ ByteString columnEntry(const Column& c, std::uint16_t sortOrder) {
   put16(e.data() + f.colVarIndex, c.fixed() ? 0 : c.varIndex);
   put16(e.data() + f.colRowNumber, c.number);
   put16(e.data() + f.colMisc, sortOrder);
+  if (c.kind() == ColumnType::Text || c.kind() == ColumnType::Memo) e[f.colMisc + 3] = c.sortVersion;
   e[f.colFlags] = c.flags;
   e[f.colFlags + 1] = c.compressedUnicode ? 0x01 : 0x00;
   put16(e.data() + f.colFixedOffset, c.fixed() ? c.fixedOffset : 0);
@@ -112,9 +113,15 @@ std::uint16_t nextFixedOffset(const TableDef& def) {
   return static_cast<std::uint16_t>(end);
 }
 
-void placeColumn(PageSpace& space, EditedTable& target, Column c, std::uint16_t sortOrder) {
+void placeColumn(PageSpace& space, EditedTable& target, Column c, const Header& header) {
   const Format& f = formatFor(Version::Jet4);
   TableDef& def = target.def;
+  const auto sortOrder = static_cast<std::uint16_t>(header.sortOrder);
+  // A text takes the file's order, as Access gives it: version 1 from Access 2010.
+  if (c.kind() == ColumnType::Text || c.kind() == ColumnType::Memo) {
+    c.misc = sortOrder;
+    c.sortVersion = header.sortVersion;
+  }
   c.number = def.maxColumns;
   if (c.fixed())
     c.fixedOffset = c.kind() == ColumnType::Boolean ? 0 : nextFixedOffset(def);

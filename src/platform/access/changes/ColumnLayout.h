@@ -6,6 +6,7 @@
 
 #include "platform/access/changes/SchemaChanges.h"
 #include "platform/access/changes/TableEdit.h"
+#include "platform/access/format/Header.h"
 
 // Where a column lies in a table definition: its entry, its place among the fixed bytes or the
 // variable slots, the usage maps of its long values.
@@ -26,7 +27,7 @@ ByteString columnEntry(const Column& c, std::uint16_t sortOrder);
 std::uint16_t nextFixedOffset(const TableDef& def);
 // Gives the column its number and its place (the next fixed offset or variable slot) and adds
 // it to the definition, in memory (image and def alike), with a long-value column's usage maps.
-void placeColumn(PageSpace& space, EditedTable& target, Column c, std::uint16_t sortOrder);
+void placeColumn(PageSpace& space, EditedTable& target, Column c, const Header& header);
 // `count` new empty inline usage maps, side by side on a page that already holds the table's
 // maps when one has room, else on a new one: their row pointers.
 std::vector<std::uint32_t> addUsageMaps(PageSpace& space, const EditedTable& target,

@@ -41,7 +41,7 @@ void addColumn(Database& db, const std::string& table, const std::string& name,
     // first variable column needs every row written again with one.
     const bool firstVariable = !c.fixed() && def.varColumns == 0;
     const TableDef before = def;
-    placeColumn(t, target, std::move(c), static_cast<std::uint16_t>(db.header().sortOrder));
+    placeColumn(t, target, std::move(c), db.header());
     writeTableDefImage(t, target.image);
 
     editProperties(t, target.object->id,

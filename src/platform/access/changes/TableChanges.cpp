@@ -46,7 +46,6 @@ void createTable(Database& db, const std::string& table, const std::vector<NewCo
     if (o.parentId == places.container && sameName(o.name, table))
       refuse(kJetCommand, "La tabla '" + o.name + "' ya existe.");
   if (columns.empty()) refuse(kJetCommand, "La tabla '" + table + "' no tiene campos.");
-  const auto sortOrder = static_cast<std::uint16_t>(db.header().sortOrder);
   db.change("MSysACEs", [&](Transaction& t) {
     // The definition, with its usage maps on a page of their own, as Access starts a table.
     EditedTable fresh;
@@ -57,7 +56,7 @@ void createTable(Database& db, const std::string& table, const std::vector<NewCo
     fresh.image = newTableDefImage(fresh.def.page, maps[0], maps[1]);
     PropertyBlob properties({});
     for (const NewColumn& c : columns) {
-      placeColumn(t, fresh, newColumn(fresh.def, table, c.name, c.spec), sortOrder);
+      placeColumn(t, fresh, newColumn(fresh.def, table, c.name, c.spec), db.header());
       setNewColumnProperties(properties, c.name, c.properties);
     }
     writeTableDefImage(t, fresh.image);

@@ -18,4 +18,17 @@ struct GeneralWeight {
 // U+0001 to U+00FF and the other characters of Windows-1252, sorted by `ch`.
 extern const std::array<GeneralWeight, 282> kGeneralWeights;
 
+// The same in the General order of Access 2010 and later (1033 version 1): a primary weight of
+// two bytes a letter (four for a character weighed as two letters, as Æ), the accent and
+// positional codes as above.
+struct GeneralWeight2010 {
+  char16_t ch;
+  std::array<std::uint8_t, 4> primary;  // unused bytes 0
+  std::uint8_t accent;
+  std::uint8_t positional;
+};
+
+// The characters of Windows-1252 from U+0020, sorted by `ch`.
+extern const std::array<GeneralWeight2010, 218> kGeneralWeights2010;
+
 }  // namespace brenik::jet

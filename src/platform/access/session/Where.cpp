@@ -44,10 +44,10 @@ std::optional<Family> familyOf(const Value& v) {
 
 // -1, 0, 1 as a is before, equal to or after b in the General order; texts with a character
 // the order here does not know fall back to their upper-case letters.
-int compareTexts(const std::string& a, const std::string& b) {
+int compareTexts(const std::string& a, const std::string& b, int version) {
   try {
-    const auto ka = jet::generalTextKey(a, jet::KeyForm::SharpS::Unknown);
-    const auto kb = jet::generalTextKey(b, jet::KeyForm::SharpS::Unknown);
+    const auto ka = jet::generalTextKey(a, jet::KeyForm::SharpS::Unknown, version);
+    const auto kb = jet::generalTextKey(b, jet::KeyForm::SharpS::Unknown, version);
     return ka < kb ? -1 : kb < ka ? 1 : 0;
   } catch (const Failure&) {
     const std::string ua = upper(a), ub = upper(b);
@@ -55,8 +55,9 @@ int compareTexts(const std::string& a, const std::string& b) {
   }
 }
 
-int compare(Family f, const Value& a, const Value& b) {
-  if (f == Family::Text) return compareTexts(a.text(), b.text());
+// `version`: of the General order the texts' field keeps.
+int compare(Family f, const Value& a, const Value& b, int version) {
+  if (f == Family::Text) return compareTexts(a.text(), b.text(), version);
   if (f == Family::Binary) {
     const auto &x = *a.bytes(), &y = *b.bytes();
     return x < y ? -1 : y < x ? 1 : 0;
@@ -81,6 +82,7 @@ struct Side {
   std::optional<std::size_t> at;
   Value value;
   std::optional<Family> family;
+  int version = 0;  // a text field's order
   const Value& of(const jet::Row& row) const { return at ? row[*at] : value; }
 };
 
@@ -92,7 +94,7 @@ Side side(const Operand& o, const jet::TableDef& def, const std::string& table) 
                                       (o.qualifier.empty() ? "" : o.qualifier + ".") + o.name +
                                       "' en la tabla '" + table + "'.");
   const auto place = static_cast<std::size_t>(at);
-  return Side{place, {}, familyOf(def.columns[place])};
+  return Side{place, {}, familyOf(def.columns[place]), def.columns[place].sortVersion};
 }
 
 Test bind(const Condition& c, const jet::TableDef& def, const std::string& table) {
@@ -134,11 +136,12 @@ Test bind(const Condition& c, const jet::TableDef& def, const std::string& table
   // A null literal makes every comparison unknown; other kinds must meet.
   if (a.family && b.family && *a.family != *b.family) mismatch();
   const Family f = a.family.value_or(b.family.value_or(Family::Number));
+  const int version = a.at ? a.version : b.version;
   const std::string op = c.op;
-  return [a, b, f, op](const jet::Row& r) {
+  return [a, b, f, version, op](const jet::Row& r) {
     const Value &x = a.of(r), &y = b.of(r);
     if (x.isNull() || y.isNull() || x.isEmpty() || y.isEmpty()) return Truth::Unknown;
-    return holds(op, compare(f, x, y)) ? Truth::True : Truth::False;
+    return holds(op, compare(f, x, y, version)) ? Truth::True : Truth::False;
   };
 }
 

@@ -222,10 +222,32 @@ std::string utf8Of(std::u32string_view text) {
   return out;
 }
 
-// A text's key in the General order, appended to `key`. Its accents and positions are gathered
-// in buffers kept between calls: a whole index's keys are made one after another.
+// A positional character's code, at `position` (characters weighed before it).
+void appendPositional(ByteString& positional, std::size_t position, std::uint8_t code) {
+  const unsigned at = kPositionFlag | (kPositionBase + kPositionStep * static_cast<unsigned>(position));
+  positional.insert(positional.end(),
+                    {static_cast<std::uint8_t>(at >> 8), static_cast<std::uint8_t>(at), kPositionMid, code});
+}
+
+// What follows the primary weights: the accents up to the last there is, the positional codes.
+void endKey(ByteString& key, const ByteString& accents, std::size_t accentEnd,
+            const ByteString& positional) {
+  key.push_back(kEndRun);
+  key.insert(key.end(), accents.begin(), accents.begin() + static_cast<std::ptrdiff_t>(accentEnd));
+  if (!positional.empty()) {
+    key.insert(key.end(), {kEndRun, kEndRun, kEndRun});
+    key.insert(key.end(), positional.begin(), positional.end());
+  }
+  key.push_back(kEndKey);
+}
+
+// Accents and positions are gathered in buffers kept between calls: a whole index's keys are
+// made one after another.
+thread_local ByteString accents;  // one byte a position, kNoAccent where there is none
+thread_local ByteString positional;
+
+// A text's key in the General order of Access 2000 to 2007, appended to `key`.
 void appendGeneralKey(ByteString& key, std::u32string_view text, KeyForm::SharpS sharpS) {
-  while (!text.empty() && text.back() == U' ') text.remove_suffix(1);
   // Where both forms give one key, it is exact whichever the index uses.
   if (sharpS == KeyForm::SharpS::Unknown && text.find(kSharpS) != std::u32string_view::npos) {
     ByteString one, two;
@@ -235,8 +257,6 @@ void appendGeneralKey(ByteString& key, std::u32string_view text, KeyForm::SharpS
     key.insert(key.end(), one.begin(), one.end());
     return;
   }
-  thread_local ByteString accents;     // one byte a position, kNoAccent where there is none
-  thread_local ByteString positional;
   accents.clear();
   positional.clear();
   std::size_t accentEnd = 0;  // accents beyond this are all kNoAccent and left out
@@ -253,13 +273,7 @@ void appendGeneralKey(ByteString& key, std::u32string_view text, KeyForm::SharpS
       position += 2;
       continue;
     }
-    if (w->positional != 0) {
-      const unsigned at =
-          kPositionFlag | (kPositionBase + kPositionStep * static_cast<unsigned>(position));
-      positional.insert(positional.end(), {static_cast<std::uint8_t>(at >> 8),
-                                           static_cast<std::uint8_t>(at), kPositionMid,
-                                           w->positional});
-    }
+    if (w->positional != 0) appendPositional(positional, position, w->positional);
     if (w->primary[0] == 0) continue;
     key.push_back(w->primary[0]);
     if (w->primary[1] != 0) key.push_back(w->primary[1]);
@@ -267,20 +281,52 @@ void appendGeneralKey(ByteString& key, std::u32string_view text, KeyForm::SharpS
     if (w->accent != 0) accentEnd = accents.size();
     ++position;
   }
-  key.push_back(kEndRun);
-  key.insert(key.end(), accents.begin(), accents.begin() + static_cast<std::ptrdiff_t>(accentEnd));
-  if (!positional.empty()) {
-    key.insert(key.end(), {kEndRun, kEndRun, kEndRun});
-    key.insert(key.end(), positional.begin(), positional.end());
+  endKey(key, accents, accentEnd, positional);
+}
+
+const GeneralWeight2010* weight2010Of(char32_t c) {
+  const auto it = std::lower_bound(kGeneralWeights2010.begin(), kGeneralWeights2010.end(), c,
+                                   [](const GeneralWeight2010& w, char32_t x) { return w.ch < x; });
+  return it != kGeneralWeights2010.end() && it->ch == c ? &*it : nullptr;
+}
+
+// The same in the order of Access 2010 and later. A character weighed as two letters (Æ, ß)
+// takes two positions, as every such character of its file does (Ǆ shows an accent on each).
+void appendGeneralKey2010(ByteString& key, std::u32string_view text) {
+  accents.clear();
+  positional.clear();
+  std::size_t accentEnd = 0;
+  std::size_t position = 0;
+  for (const char32_t c : text) {
+    const GeneralWeight2010* w = weight2010Of(c);
+    if (w == nullptr) unsupportedCharacter(utf8Of(text), c);
+    if (w->positional != 0) appendPositional(positional, position, w->positional);
+    const std::size_t letters = w->primary[0] == 0 ? 0 : w->primary[2] == 0 ? 1 : 2;
+    if (letters == 0) continue;
+    key.insert(key.end(), w->primary.begin(), w->primary.begin() + 2 * static_cast<long>(letters));
+    if (letters == 2) accents.push_back(kNoAccent);
+    accents.push_back(w->accent != 0 ? w->accent : kNoAccent);
+    if (w->accent != 0) accentEnd = accents.size();
+    position += letters;
   }
-  key.push_back(kEndKey);
+  endKey(key, accents, accentEnd, positional);
+}
+
+// A text's key in the General order of the sort-order version given (0: Access 2000 to 2007,
+// 1: Access 2010 and later). Trailing blanks weigh nothing.
+void appendTextKey(ByteString& key, std::u32string_view text, int version, KeyForm::SharpS sharpS) {
+  while (!text.empty() && text.back() == U' ') text.remove_suffix(1);
+  if (version == 0)
+    appendGeneralKey(key, text, sharpS);
+  else
+    appendGeneralKey2010(key, text);
 }
 
 }  // namespace
 
-ByteString generalTextKey(const std::string& utf8, KeyForm::SharpS sharpS) {
+ByteString generalTextKey(const std::string& utf8, KeyForm::SharpS sharpS, int version) {
   ByteString key;
-  appendGeneralKey(key, codePoints(utf8), sharpS);
+  appendTextKey(key, codePoints(utf8), version, sharpS);
   return key;
 }
 
@@ -290,8 +336,8 @@ namespace {
   refuse(kJetIntegrity, "No se puede calcular la clave de índice de la columna '" + column.name +
                             "': su orden de clasificación (" + std::to_string(column.misc) +
                             ", versión " + std::to_string(column.sortVersion) +
-                            ") no es el General de Access 2000 a 2007, el único que este "
-                            "programa conoce.");
+                            ") no es el General de Access (versión 0 hasta Access 2007, 1 "
+                            "desde Access 2010), el único que este programa conoce.");
 }
 
 // One column's part of a key from its stored bytes (`present` false: null; for a boolean, its
@@ -329,13 +375,13 @@ void appendKey(ByteString& out, const Format& format, const Column& column, bool
         appendFloat(out, data, 8);
         break;
       case ColumnType::Text: {
-        if (column.misc != kGeneralOrder || column.sortVersion != 0) otherSortOrder(column);
+        if (column.misc != kGeneralOrder || column.sortVersion > 1) otherSortOrder(column);
         thread_local std::u32string text;
         if (format.unicode)
           decodeUnicode(data.data(), data.size(), text);
         else
           text = codePoints(decodeCodePage(data.data(), data.size()));
-        appendGeneralKey(out, text, form.sharpS);
+        appendTextKey(out, text, column.sortVersion, form.sharpS);
         break;
       }
       case ColumnType::Guid: {

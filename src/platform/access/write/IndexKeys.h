@@ -59,7 +59,8 @@ std::vector<IndexEntry> indexEntries(PageSpace& space, const TableDef& table,
 // Access 2007 and later have none here).
 bool keyable(const TableDef& table, const RealIndex& index);
 
-// A text in the General sort order (Jet 4, 1033 version 0), ascending, without the flag.
-ByteString generalTextKey(const std::string& utf8, KeyForm::SharpS sharpS);
+// A text in the General sort order (1033; version 0 of Access 2000 to 2007, 1 of Access 2010
+// and later), ascending, without the flag.
+ByteString generalTextKey(const std::string& utf8, KeyForm::SharpS sharpS, int version = 0);
 
 }  // namespace brenik::jet
