@@ -312,7 +312,8 @@ TEST_F(AccessRepair, RandomChangesAreRepairedInOneRun) {
   const std::vector<std::string> files = jet::test::filesFromEnvironment(
       {"compIndexTestV2000.mdb", "indexTestV2000.mdb", "northwind.mdb",
        "testIndexPropertiesV2000.mdb", "testRefGlobalV2000.mdb", "testV2003.mdb",
-       "generated/guid_binario.mdb"});
+       "generated/guid_binario.mdb", "indexTestV2007.accdb", "testV2010.accdb",
+       "complexDataTestV2010.accdb"});
   for (std::size_t f = 0; f < files.size(); ++f) {
     const unsigned seed = seeds + static_cast<unsigned>(f);
     SCOPED_TRACE(files[f] + ", semilla " + std::to_string(seed));
