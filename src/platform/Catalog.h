@@ -63,6 +63,9 @@ class Column {
   int Precision = 0;        // decimal columns; 0 when not known
   int NumericScale = 0;     // decimal columns
   bool Descending = false;  // a column of an index, in descending order
+  // Access 2010 and later: the result of an expression, which the provider shows as a column of
+  // its result's type.
+  bool Calculated = false;
 
   bool HasProperty(const std::string& name) const;
   // Fails with "item not found" when the column has no such property.

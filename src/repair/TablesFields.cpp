@@ -32,6 +32,10 @@ std::string eliminaCampo(ui::WindowState& frm, const std::string& tabla, const s
 std::string creaCampo(ui::WindowState& frm, Table& table, const Column& column,
                       const Catalog& catalog) {
   try {
+    // Made as a plain field, it would hold nothing where the model computes a value.
+    if (column.Calculated)
+      throw Failure(err::kRefused, "El campo '" + column.Name + "' es calculado (Access 2010 o "
+                                        "posterior): este programa no crea campos calculados.");
     auto col = std::make_shared<Column>();
     col->Name = column.Name;
     col->Type = column.Type;

@@ -270,6 +270,25 @@ TEST_F(AccessRepair, EveryRepairConvergesOnPairsOfRealFiles) {
   }
 }
 
+// A calculated field of the model (Access 2010 and later) is not made as a plain field that
+// would hold nothing; the plain fields beside it are.
+TEST_F(AccessRepair, CalculatedFieldsAreNotMadeAsPlainOnes) {
+  if (!fs::exists(fixturePath("calcFieldTestV2010.accdb"))) GTEST_SKIP() << "no está la carpeta .accdb";
+  frm.chkRepFldNew.Value = 1;
+  const std::string target = copy("testV2010.accdb");
+  const std::string report = run(fixturePath("calcFieldTestV2010.accdb").string(), target);
+  EXPECT_NE(report.find("Campo Nuevo: 'FirstName' Texto(255)  0   Crear: Ok."), std::string::npos) << report;
+  EXPECT_NE(report.find("Campo Nuevo: 'LastFirst' Texto(243)  0   Crear: ¡¡Error!!"), std::string::npos) << report;
+  EXPECT_NE(frm.txtErr.Text.find("El campo 'LastFirst' es calculado (Access 2010 o posterior): este "
+                                 "programa no crea campos calculados."),
+            std::string::npos)
+      << frm.txtErr.Text;
+  jet::Database db = jet::Database::open(target);
+  const jet::TableDef def = db.tableDef("Table1");
+  EXPECT_GE(def.findColumn("FirstName"), 0);
+  EXPECT_LT(def.findColumn("LastFirst"), 0);
+}
+
 // The indexes of new tables whose creation failed, as the next run names them.
 std::vector<Said> failedIndexesOfNewTables(const std::string& report) {
   std::vector<Said> out;

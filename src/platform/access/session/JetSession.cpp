@@ -51,6 +51,7 @@ std::string typeText(const jet::CatalogObject& o) {
 void fillColumn(Column& col, const jet::Column& c, const jet::PropertySet* props, bool jet4) {
   col.Name = c.name;
   col.Type = jet::adoType(c);
+  col.Calculated = c.calculated;
   const bool text = c.valueKind() == jet::ColumnType::Text;
   const long bytes = c.valueLength();
   col.DefinedSize = definedSizeFor(col.Type, text && jet4 ? bytes / 2 : bytes);
