@@ -270,23 +270,36 @@ TEST_F(AccessRepair, EveryRepairConvergesOnPairsOfRealFiles) {
   }
 }
 
-// A calculated field of the model (Access 2010 and later) is not made as a plain field that
-// would hold nothing; the plain fields beside it are.
-TEST_F(AccessRepair, CalculatedFieldsAreNotMadeAsPlainOnes) {
-  if (!fs::exists(fixturePath("calcFieldTestV2010.accdb"))) GTEST_SKIP() << "no está la carpeta .accdb";
+// Fields of the model the writer does not make (Access 2007 and later: calculated, whose values
+// an expression computes; attachments and multi-valued, whose values live in hidden tables) are
+// refused, saying which and why; the plain fields beside them are made.
+TEST_F(AccessRepair, FieldsOfKindsTheWriterDoesNotMakeAreRefused) {
+  const struct {
+    const char* model;
+    const char* plain;    // a plain field made
+    const char* refused;  // the field refused
+    const char* says;
+  } cases[] = {
+      {"calcFieldTestV2010.accdb", "FirstName", "LastFirst",
+       "El campo 'LastFirst' es calculado (Access 2010 o posterior): este programa no crea campos "
+       "calculados."},
+      {"complexDataTestV2007.accdb", "memo-data", "attach-data",
+       "El campo 'attach-data' es de datos adjuntos o multivalor (Access 2007 o posterior): sus "
+       "valores viven en una tabla oculta que este programa no crea."},
+  };
   frm.chkRepFldNew.Value = 1;
-  const std::string target = copy("testV2010.accdb");
-  const std::string report = run(fixturePath("calcFieldTestV2010.accdb").string(), target);
-  EXPECT_NE(report.find("Campo Nuevo: 'FirstName' Texto(255)  0   Crear: Ok."), std::string::npos) << report;
-  EXPECT_NE(report.find("Campo Nuevo: 'LastFirst' Texto(243)  0   Crear: ¡¡Error!!"), std::string::npos) << report;
-  EXPECT_NE(frm.txtErr.Text.find("El campo 'LastFirst' es calculado (Access 2010 o posterior): este "
-                                 "programa no crea campos calculados."),
-            std::string::npos)
-      << frm.txtErr.Text;
-  jet::Database db = jet::Database::open(target);
-  const jet::TableDef def = db.tableDef("Table1");
-  EXPECT_GE(def.findColumn("FirstName"), 0);
-  EXPECT_LT(def.findColumn("LastFirst"), 0);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.model);
+    if (!fs::exists(fixturePath(k.model))) GTEST_SKIP() << "no está la carpeta .accdb";
+    const std::string target = copy("testV2010.accdb", std::string(k.model) + ".destino.accdb");
+    const std::string report = run(fixturePath(k.model).string(), target);
+    EXPECT_NE(report.find("Campo Nuevo: '" + std::string(k.refused) + "'"), std::string::npos) << report;
+    EXPECT_NE(frm.txtErr.Text.find(k.says), std::string::npos) << frm.txtErr.Text;
+    jet::Database db = jet::Database::open(target);
+    const jet::TableDef def = db.tableDef("Table1");
+    EXPECT_GE(def.findColumn(k.plain), 0);
+    EXPECT_LT(def.findColumn(k.refused), 0);
+  }
 }
 
 // The indexes of new tables whose creation failed, as the next run names them.

@@ -192,12 +192,13 @@ jet::ColumnSpec columnSpec(const Column& c) {
     case 136:  // adChapter
       throw Failure(jet::kJetCommand,
                     "El campo '" + c.Name + "' es de datos adjuntos o multivalor (Access 2007 o "
-                    "posterior): sus valores viven en una tabla oculta que este programa no crea, "
-                    "y un archivo de Access 2000-2003 no puede tenerlo.");
+                    "posterior): sus valores viven en una tabla oculta que este programa no crea.");
     case 20:  // adBigInt
+      // Access marks a file that holds one so that older versions do not open it; no file here
+      // shows how.
       throw Failure(jet::kJetCommand,
                     "El campo '" + c.Name + "' es de tipo Número grande (Access 2016 o "
-                    "posterior), que un archivo de Access 2000-2003 no puede tener.");
+                    "posterior), que este programa todavía no crea.");
     default:
       throw Failure(jet::kJetCommand, "El tipo de datos " + std::to_string(c.Type) +
                                           " del campo '" + c.Name + "' no existe en Access.");
