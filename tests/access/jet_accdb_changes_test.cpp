@@ -36,6 +36,32 @@ std::vector<std::string> valuesOf(Database& db, const std::string& table) {
   return out;
 }
 
+// A field no expression names changes, and rows change in it, with every calculated value kept.
+TEST(JetAccdbChanges, CalculatedValuesStayWhenAFieldTheyDoNotNameChanges) {
+  SKIP_WITHOUT_ACCDB_FIXTURES();
+  Copy c("calcFieldTestV2010.accdb");
+  {
+    Database db = Database::open(c.path);
+    const auto calculatedOf = [&](Database& d) {
+      std::vector<std::string> out;
+      const TableDef now = d.tableDef("Table1");
+      for (const Row& r : d.rows(now))
+        for (std::size_t i = 0; i < now.columns.size(); ++i)
+          if (now.columns[i].calculated) out.push_back(r[i].isNull() ? "(nulo)" : r[i].text());
+      return out;
+    };
+    const std::vector<std::string> before = calculatedOf(db);
+    ASSERT_FALSE(before.empty());
+    alterColumn(db, "Table1", "City", {ColumnType::Text, 100}, false);
+    EXPECT_GT(updateValues(db, "Table1", {{"City", Value("Cádiz")}}, [](const Row&) { return true; }), 0u);
+    EXPECT_EQ(calculatedOf(db), before);
+    dropColumn(db, "Table1", "City");
+    EXPECT_EQ(calculatedOf(db), before);
+    EXPECT_EQ(test::joined(checkDatabase(db).findings), "");
+  }
+  test::expectReadersAgree(c.path);
+}
+
 TEST(JetAccdbChanges, NewKindsOfFieldKeepTheirValuesWhenOthersChange) {
   SKIP_WITHOUT_ACCDB_FIXTURES();
   struct Case {
@@ -108,7 +134,7 @@ TEST(JetAccdbChanges, WhatWouldLeaveThemWrongIsRefused) {
       {"complexDataTestV2007.accdb", kHidden, [&](Database& db) { deleteValues(db, "Table1", all); }},
       {"calcFieldTestV2010.accdb", kCalculated, [](Database& db) { dropColumn(db, "Table1", "FirstName"); }},
       {"calcFieldTestV2010.accdb", kCalculated,
-       [](Database& db) { alterColumn(db, "Table1", "City", {ColumnType::Text, 100}, false); }},
+       [](Database& db) { alterColumn(db, "Table1", "Salary", {ColumnType::Double}, false); }},
       {"calcFieldTestV2010.accdb", kCalculated, [](Database& db) { insertValues(db, "Table1", {{"ID", Value(99)}}); }},
       {"calcFieldTestV2010.accdb", kCalculated,
        [&](Database& db) { updateValues(db, "Table1", {{"FirstName", Value("Ana")}}, all); }},

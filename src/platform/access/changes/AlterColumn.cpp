@@ -116,8 +116,9 @@ void alterColumn(Database& db, const std::string& table, const std::string& colu
   db.change(table, [&](Transaction& t) {
     EditedTable target = openTable(db, t, table);
     const Column old = requireColumn(target, column);
-    refuseLaterFields(target.def, target.object->name, LaterFieldsTouch::Column,
-                      "no se cambia el campo '" + old.name + "'", &old);
+    const std::string outcome = "no se cambia el campo '" + old.name + "'";
+    refuseHiddenValues(target.def, target.object->name, outcome, &old);
+    refuseCalculatedInputs(target, {&old}, outcome);
     Column c = changedColumn(old, spec);
     const bool sameType = c.type == old.type && c.fixed() == old.fixed();
     const bool sameStorage = sameType && c.length == old.length;

@@ -20,7 +20,8 @@ void insertValues(Database& db, const std::string& table, const FieldValues& val
     const Properties& props = target.object->properties;
     const Format& f = t.format();
     refuseValidationRules(target, "no se agrega la fila");
-    refuseLaterFields(def, target.object->name, LaterFieldsTouch::Rows, "no se agrega la fila");
+    refuseHiddenValues(def, target.object->name, "no se agrega la fila");
+    refuseCalculatedInputs(target, {}, "no se agrega la fila");
     Row row(def.columns.size(), Value::null());
     std::vector<bool> given(def.columns.size(), false);
     for (const auto& [name, v] : values) {

@@ -55,8 +55,7 @@ class Editor {
 
   void remove(const std::string& table, const std::vector<std::pair<std::uint32_t, Row>>& gone) {
     EditedTable& target = open(table);
-    refuseLaterFields(target.def, target.object->name, LaterFieldsTouch::RemovedRows,
-                      "no se quita la fila");
+    refuseHiddenValues(target.def, target.object->name, "no se quita la fila");
     for (const auto& [pointer, row] : gone) removing_.insert({target.def.page, pointer});
     for (const Link& l : links_) {
       if (!sameName(l.referencedTable, table)) continue;
@@ -82,7 +81,15 @@ class Editor {
     const TableDef& def = target.def;
     // A cascade too: the rules might name the fields it changes.
     refuseValidationRules(target, "no se cambia la fila");
-    refuseLaterFields(def, target.object->name, LaterFieldsTouch::Rows, "no se cambia la fila");
+    refuseHiddenValues(def, target.object->name, "no se cambia la fila");
+    std::vector<const Column*> changed;
+    for (std::size_t i = 0; i < def.columns.size(); ++i)
+      for (const Change& c : changes)
+        if (!(c.before[i] == c.after[i])) {
+          changed.push_back(&def.columns[i]);
+          break;
+        }
+    refuseCalculatedInputs(target, changed, "no se cambia la fila");
     std::vector<std::pair<std::uint32_t, Cells>> written;
     TableRows stored(t_, def);
     for (const Change& c : changes) {
@@ -176,7 +183,7 @@ std::size_t updateValues(Database& db, const std::string& table, const FieldValu
     const TableDef& def = target.def;
     // Before the rows are read.
     refuseValidationRules(target, "no se cambia la fila");
-    refuseLaterFields(def, target.object->name, LaterFieldsTouch::Rows, "no se cambia la fila");
+    refuseHiddenValues(def, target.object->name, "no se cambia la fila");
     std::vector<std::pair<std::size_t, Value>> set;
     for (const auto& [name, v] : values) {
       const Column& c = requireColumn(target, name);
@@ -186,6 +193,9 @@ std::size_t updateValues(Database& db, const std::string& table, const FieldValu
       if (c.autoNumber()) refuse(kJetCommand, "No se puede actualizar '" + c.name + "'; campo no actualizable.");
       set.emplace_back(at, storedValue(target, c, v));
     }
+    std::vector<const Column*> changed;
+    for (const auto& [at, v] : set) changed.push_back(&def.columns[at]);
+    refuseCalculatedInputs(target, changed, "no se cambia la fila");
     std::vector<Change> changes;
     for (auto& [pointer, row] : editor.rows(def, where)) {
       Change c{pointer, row, row};
@@ -204,8 +214,7 @@ std::size_t deleteValues(Database& db, const std::string& table, const RowTest& 
   db.change(Editor::cascades(db, table) ? std::string() : table, [&](Transaction& t) {
     Editor editor(db, t);
     const EditedTable& target = editor.open(table);
-    refuseLaterFields(target.def, target.object->name, LaterFieldsTouch::RemovedRows,
-                      "no se quita la fila");
+    refuseHiddenValues(target.def, target.object->name, "no se quita la fila");
     const auto gone = editor.rows(target.def, where);
     count = gone.size();
     if (!gone.empty()) editor.remove(table, gone);

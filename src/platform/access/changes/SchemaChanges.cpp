@@ -67,8 +67,9 @@ void dropColumn(Database& db, const std::string& table, const std::string& colum
   db.change(table, [&](Transaction& t) {
     EditedTable target = openTable(db, t, table);
     const Column& c = requireColumn(target, column);
-    refuseLaterFields(target.def, target.object->name, LaterFieldsTouch::Column,
-                      "no se quita el campo '" + c.name + "'", &c);
+    const std::string outcome = "no se quita el campo '" + c.name + "'";
+    refuseHiddenValues(target.def, target.object->name, outcome, &c);
+    refuseCalculatedInputs(target, {&c}, outcome);
     std::string index;
     if (inIndex(target.def, c, index) || inRelation(db, target.object->name, c.name))
       refuse(kJetIntegrity, "No se puede eliminar el campo '" + c.name +

@@ -88,7 +88,7 @@ void dropTable(Database& db, const std::string& table) {
     std::set<std::uint32_t> pages;
     if (!query) {
       const TableDef def = readTableDef(t.pager(), page);
-      refuseLaterFields(def, name, LaterFieldsTouch::Table, "no se quita la tabla");
+      refuseHiddenValues(def, name, "no se quita la tabla");
       pages = pagesOf(t, def, readTableDefImage(t, page));
     }
     removeCatalogObject(t, id, others);

@@ -1,5 +1,7 @@
 #include "platform/access/changes/TableEdit.h"
 
+#include <algorithm>
+
 #include "platform/access/format/Errors.h"
 #include "platform/access/format/Text.h"
 #include "platform/access/read/LongValue.h"
@@ -61,22 +63,31 @@ void requireValidName(const std::string& name, const char* what) {
     refuse(kJetCommand, std::string("El nombre de ") + what + " '" + name + "' no es válido.");
 }
 
-void refuseLaterFields(const TableDef& def, const std::string& table, LaterFieldsTouch touch,
-                       const std::string& outcome, const Column* column) {
-  bool complex = false, calculated = false;
-  for (const Column& c : def.columns) {
-    complex = complex || c.type == acetype::kComplex;
-    calculated = calculated || c.calculated;
-  }
-  const bool hidden = touch == LaterFieldsTouch::Column ? column && column->type == acetype::kComplex
-                                                       : complex;
-  if (hidden)
+void refuseHiddenValues(const TableDef& def, const std::string& table, const std::string& outcome,
+                        const Column* column) {
+  const auto hidden = [](const Column& c) { return c.type == acetype::kComplex; };
+  if (column ? hidden(*column) : std::any_of(def.columns.begin(), def.columns.end(), hidden))
     refuse(kJetCommand, "La tabla '" + table + "' tiene campos de datos adjuntos o multivalor "
                         "(Access 2007 o posterior), cuyos valores viven en tablas ocultas que este "
                         "programa todavía no cambia: " + outcome + ".");
-  if (calculated && (touch == LaterFieldsTouch::Rows || touch == LaterFieldsTouch::Column))
-    refuse(kJetCommand, "La tabla '" + table + "' tiene campos calculados (Access 2010 o "
-                        "posterior), cuyos resultados este programa no calcula: " + outcome + ".");
+}
+
+void refuseCalculatedInputs(const EditedTable& target, const std::vector<const Column*>& changed,
+                            const std::string& outcome) {
+  const auto names = [&](const Column& calculated, const Column& c) {
+    const Value e = target.object->properties.value(calculated.name, "Expression");
+    if (e.isEmpty() || e.isNull()) return true;
+    return upper(e.text()).find(upper(c.name)) != std::string::npos;
+  };
+  for (const Column& calculated : target.def.columns) {
+    if (!calculated.calculated) continue;
+    bool fed = changed.empty();
+    for (const Column* c : changed) fed = fed || c->calculated || names(calculated, *c);
+    if (fed)
+      refuse(kJetCommand, "La tabla '" + target.object->name + "' tiene campos calculados (Access "
+                          "2010 o posterior) cuyos resultados este programa no calcula, como '" +
+                          calculated.name + "': " + outcome + ".");
+  }
 }
 
 std::vector<std::uint32_t> rowsWith(Transaction& t, const TableDef& table,

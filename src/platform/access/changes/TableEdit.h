@@ -33,19 +33,18 @@ std::size_t entryOf(const EditedTable& target, std::uint16_t number);
 bool inIndex(const TableDef& def, const Column& column, std::string& indexName);
 bool inRelation(Database& db, const std::string& table, const std::string& column);
 
-// What a change does to a table, for the fields of Access 2007 and later it must keep right.
-enum class LaterFieldsTouch {
-  Rows,         // rows added or changed
-  RemovedRows,  // rows removed
-  Column,       // a field changed or dropped
-  Table,        // the table dropped
-};
-// Refuses, with `outcome` saying what is not done, a change that would leave such fields wrong:
-// the values of attachments and multi-valued fields live in hidden tables this program does not
-// change, so rows that hold them, their table and the fields themselves stay; the results of
-// calculated fields would have to be computed, so their table's rows and fields stay.
-void refuseLaterFields(const TableDef& def, const std::string& table, LaterFieldsTouch touch,
-                       const std::string& outcome, const Column* column = nullptr);
+// The fields of Access 2007 and later a change must keep right. The values of attachments and
+// multi-valued fields live in hidden tables this program does not change: refuses, with
+// `outcome` saying what is not done, a change of the rows of a table that has such a field, or
+// of the table itself, or (with `column`) of that field alone.
+void refuseHiddenValues(const TableDef& def, const std::string& table, const std::string& outcome,
+                        const Column* column = nullptr);
+// Calculated fields keep an expression's result, which this program does not compute: refuses a
+// change of the fields `changed` when one is calculated or named by a calculated field's
+// expression (one that cannot be read names them all), and, with `changed` empty, a row added to
+// a table that has calculated fields.
+void refuseCalculatedInputs(const EditedTable& target, const std::vector<const Column*>& changed,
+                            const std::string& outcome);
 
 // The rows of `table` whose column `column` holds `id`, in table order, `most` at the most.
 std::vector<std::uint32_t> rowsWith(Transaction& t, const TableDef& table, const std::string& column,
