@@ -31,10 +31,16 @@ constexpr std::size_t kChunk = 1u << 20;
 class Digest {
  public:
   void add(const std::uint8_t* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-      word_ |= std::uint64_t{p[i]} << (8 * filled_);
-      if (++filled_ == 8) mix();
+    std::size_t i = 0;
+    for (; i < n && filled_ != 0; ++i) addByte(p[i]);
+    // Whole words at once: the journal digests every byte a change writes, twice.
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t w = 0;
+      for (int b = 7; b >= 0; --b) w = w << 8 | p[i + static_cast<std::size_t>(b)];
+      word_ = w;
+      mix();
     }
+    for (; i < n; ++i) addByte(p[i]);
   }
   std::uint64_t value() {
     if (filled_ > 0) mix();
@@ -42,6 +48,10 @@ class Digest {
   }
 
  private:
+  void addByte(std::uint8_t b) {
+    word_ |= std::uint64_t{b} << (8 * filled_);
+    if (++filled_ == 8) mix();
+  }
   void mix() {
     h_ ^= word_;
     h_ *= 0x100000001b3ull;
