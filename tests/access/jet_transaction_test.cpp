@@ -602,33 +602,24 @@ TEST(JetTransaction, FilesThatMustNotBeChangedAreRefusedUntouched) {
     Database db = Database::open(c.path);
     EXPECT_FALSE(db.rows(db.tableDef("Table1")).empty());  // read as ever
   }
-  {
-    SCOPED_TRACE("codificada: sus páginas no se leen");
-    Copy c("testV2000.mdb");
+  // A database key: the pages are encoded (Jet 4) or encrypted with a password (Access 2007 and
+  // later), and are not read.
+  const auto unread = [&](const char* file, const std::string& says) {
+    SCOPED_TRACE(file);
+    Copy c(file);
     flipHeaderByte(c.path, 0x3E, 0x5A);
     const auto before = bytesOf(c.path);
     try {
       Database::open(c.path);
       ADD_FAILURE() << "se abrió";
     } catch (const Failure& f) {
-      EXPECT_NE(f.description().find("está codificada"), std::string::npos) << f.description();
+      EXPECT_NE(f.description().find(says), std::string::npos) << f.description();
     }
     EXPECT_EQ(bytesOf(c.path), before);
-  }
-  if (!test::accdbFixtures().empty()) {  // else left out, and said at the end
-    SCOPED_TRACE("cifrada con contraseña (Access 2007 o posterior): sus páginas no se leen");
-    Copy c("testV2010.accdb");
-    flipHeaderByte(c.path, 0x3E, 0x5A);
-    const auto before = bytesOf(c.path);
-    try {
-      Database::open(c.path);
-      ADD_FAILURE() << "se abrió";
-    } catch (const Failure& f) {
-      EXPECT_NE(f.description().find("está cifrada con una contraseña"), std::string::npos)
-          << f.description();
-    }
-    EXPECT_EQ(bytesOf(c.path), before);
-  }
+  };
+  unread("testV2000.mdb", "está codificada");
+  if (!test::accdbFixtures().empty())  // else left out, and said at the end
+    unread("testV2010.accdb", "está cifrada con una contraseña");
   {
     SCOPED_TRACE("sólo lectura");
     Copy c("emptyV2000.mdb");
