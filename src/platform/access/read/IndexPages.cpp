@@ -36,7 +36,19 @@ void sortIndexEntries(std::vector<IndexEntry>& entries) {
   });
   std::vector<IndexEntry> out;
   out.reserve(entries.size());
-  for (const Sorted& s : order) out.push_back(std::move(entries[s.at]));
+  // Each key is made again in sorted order, so that the pages written from them next read memory
+  // in order; a short one from the numbers that hold it, sparing a read of its entry.
+  for (const Sorted& s : order) {
+    IndexEntry& e = out.emplace_back();
+    e.pointer = s.pointer;
+    if (s.size > 16) {
+      e.key = entries[s.at].key;
+      continue;
+    }
+    e.key.resize(s.size);
+    for (std::size_t b = 0; b < s.size; ++b)
+      e.key[b] = static_cast<std::uint8_t>(s.head[b / 8] >> (8 * (7 - b % 8)));
+  }
   entries = std::move(out);
 }
 
