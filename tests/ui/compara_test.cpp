@@ -540,5 +540,32 @@ TEST_F(ComparaAccessFiles, ADryRunMakesTheIndexChangesTheRealRunMakes) {
   EXPECT_EQ(out.str(), dry);
 }
 
+// Fields of the kinds the writer does not make (calculated, attachments, multi-valued) are
+// refused by a dry run as by the real run, with the same report.
+TEST_F(ComparaAccessFiles, ADryRunRefusesTheFieldsTheRealRunDoesNotMake) {
+  const std::string accdb = std::string(BRENIK_FIXTURES) + "/accdb/";
+  if (!std::ifstream(accdb + "testV2010.accdb")) GTEST_SKIP() << "no está la carpeta " << accdb;
+  for (const char* model : {"calcFieldTestV2010.accdb", "complexDataTestV2007.accdb"}) {
+    SCOPED_TRACE(model);
+    TempDir dir;
+    const std::string target = dir.file("destino.accdb", false);
+    std::filesystem::copy_file(accdb + "testV2010.accdb", target);
+    std::filesystem::permissions(target, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    const std::vector<std::string> args = {"--set", "chkRepFldNew=1", accdb + model, target};
+    auto dryArgs = args;
+    dryArgs.insert(dryArgs.begin(), "--guion=" + dir.file("cambios.sql", false));
+    out.str("");
+    EXPECT_EQ(run(dryArgs), cli::kReparacionFallida) << err.str();
+    std::string dry = out.str();
+    EXPECT_NE(dry.find("Crear: ¡¡Error!!"), std::string::npos) << dry;
+    for (auto at = dry.find("Guion"); at != std::string::npos; at = dry.find("Guion", at))
+      dry.replace(at, 5, "Ok.");
+    out.str("");
+    EXPECT_EQ(run(args), cli::kReparacionFallida) << err.str();
+    EXPECT_EQ(out.str(), dry);
+  }
+}
+
 }  // namespace
 }  // namespace brenik::test

@@ -16,6 +16,7 @@ bool has(const Column& c, const std::string& name, bool whenTrue) {
 }
 
 std::string typeName(const Column& c) {
+  refuseKindNotMade(c);
   const std::string size = "(" + std::to_string(c.DefinedSize) + ")";
   switch (c.Type) {
     case adType::SmallInt: return "short";
@@ -187,6 +188,18 @@ class JetStatements : public Statements {
 };
 
 }  // namespace
+
+void refuseKindNotMade(const Column& c) {
+  if (c.Type == 136)  // adChapter
+    throw Failure(jet::kJetCommand,
+                  "El campo '" + c.Name + "' es de datos adjuntos o multivalor (Access 2007 o "
+                  "posterior): sus valores viven en una tabla oculta que este programa no crea.");
+  // Access marks a file that holds one so that older versions do not open it; no file here shows
+  // how.
+  if (c.Type == 20)  // adBigInt
+    throw Failure(jet::kJetCommand, "El campo '" + c.Name + "' es de tipo Número grande (Access "
+                                    "2016 o posterior), que este programa todavía no crea.");
+}
 
 std::shared_ptr<const Statements> jetStatements() { return std::make_shared<JetStatements>(); }
 

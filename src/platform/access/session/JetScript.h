@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/Catalog.h"
 #include "platform/Script.h"
 
 namespace brenik::access {
@@ -11,5 +12,9 @@ namespace brenik::access {
 // written in forms of our own (see the README): ALTER TABLE t ALTER COLUMN c SET DEFAULT expr
 // | DROP DEFAULT | SET ALLOW ZERO LENGTH | DROP ALLOW ZERO LENGTH | SET NOT NULL | DROP NOT NULL.
 std::shared_ptr<const platform::Statements> jetStatements();
+
+// Refuses a field of a kind this program does not make in an Access file (attachments and
+// multi-valued fields, Large Number), saying which and why: for the run and its script alike.
+void refuseKindNotMade(const platform::Column& column);
 
 }  // namespace brenik::access

@@ -12,6 +12,7 @@
 #include "platform/access/file/Database.h"
 #include "platform/access/session/JetDdl.h"
 #include "platform/access/session/JetDml.h"
+#include "platform/access/session/JetScript.h"
 #include "platform/access/session/QueryColumns.h"
 #include "platform/access/session/Where.h"
 #include "util/Arena.h"
@@ -168,6 +169,7 @@ bool isTrue(const Value& v) { return !v.isEmpty() && !v.isNull() && v.boolean();
 // A column of the catalog (ADO type numbers) as a Jet column.
 jet::ColumnSpec columnSpec(const Column& c) {
   using jet::ColumnType;
+  refuseKindNotMade(c);
   const auto size = static_cast<std::uint16_t>(std::clamp<long>(c.DefinedSize, 0, 0xFFFF));
   switch (c.Type) {
     case adType::SmallInt: return {ColumnType::Integer};
@@ -189,16 +191,6 @@ jet::ColumnSpec columnSpec(const Column& c) {
     case adType::LongVarChar:
     case adType::LongVarWChar: return {ColumnType::Memo};
     case adType::LongVarBinary: return {ColumnType::Ole};
-    case 136:  // adChapter
-      throw Failure(jet::kJetCommand,
-                    "El campo '" + c.Name + "' es de datos adjuntos o multivalor (Access 2007 o "
-                    "posterior): sus valores viven en una tabla oculta que este programa no crea.");
-    case 20:  // adBigInt
-      // Access marks a file that holds one so that older versions do not open it; no file here
-      // shows how.
-      throw Failure(jet::kJetCommand,
-                    "El campo '" + c.Name + "' es de tipo Número grande (Access 2016 o "
-                    "posterior), que este programa todavía no crea.");
     default:
       throw Failure(jet::kJetCommand, "El tipo de datos " + std::to_string(c.Type) +
                                           " del campo '" + c.Name + "' no existe en Access.");
