@@ -287,7 +287,7 @@ TEST(JetDdl, TheConsoleChangesFieldsOfAnAccessFile) {
     cn.Execute("CREATE TABLE [Países] (Id COUNTER PRIMARY KEY, [Nombre; x] TEXT(50) NOT NULL "
                "DEFAULT \"sin, nombre\", CONSTRAINT PorNombre UNIQUE ([Nombre; x]))");
     expectEachRefused([&cn](const std::string& sql) { cn.Execute(sql); }, {
-        {"update Table1 set A = 'x' where A like 'b*'", "Esta instrucción UPDATE todavía no se admite"},
+        {"update Table1 set A = 'x' where A like B", "Esta instrucción UPDATE todavía no se admite"},
         {"CREATE TABLE Otra (a LONG, CONSTRAINT [x.y] UNIQUE (a))", "'x.y' no es válido"},
         {"VACIAR Table1", "Instrucción SQL no válida"},
     });
@@ -354,8 +354,9 @@ TEST(JetDdl, ConditionsAreReadAsJetReadsThem) {
       {"DELETE FROM t WHERE", "Falta algo al final de la instrucción."},
       {"DELETE FROM t WHERE a = = 1", "Cerca de '=', en el carácter 25."},
       {"UPDATE t SET a = b + 1", "El valor b no es un valor literal"},
-      {"DELETE FROM t WHERE a LIKE 'x*'", "Esta instrucción DELETE todavía no se admite"},
-      {"DELETE FROM t WHERE a IN (1, 2)", "todavía no se admite"},
+      {"DELETE FROM t WHERE a LIKE b", "Esta instrucción DELETE todavía no se admite"},
+      {"DELETE FROM t WHERE a IN (SELECT b FROM u)", "Lo que no se admite empieza en 'SELECT'"},
+      {"DELETE FROM t WHERE a BETWEEN 1", "Falta algo al final de la instrucción."},
       {"DELETE FROM t WHERE Len(a) = 1", "Lo que no se admite empieza en 'Len'"},
       {"SELECT a FROM t ORDER BY a", "Esta instrucción SELECT todavía no se admite"},
       {"SELECT DISTINCT a FROM t", "todavía no se admite"},
@@ -383,6 +384,12 @@ TEST(JetDdl, TheConsoleChangesAndReadsRowsOfAnAccessFile) {
     // The customer's notes go with it (ON DELETE CASCADE).
     cn.Execute("DELETE FROM Customers WHERE CustomerID = 'PARIS'");
     EXPECT_EQ(rowsOf(cn, "SELECT Texto FROM Notas"), "uno\nTres\n");
+    // LIKE as Jet reads it (letter case aside), BETWEEN and IN as the comparisons they stand for.
+    EXPECT_EQ(rowsOf(cn, "SELECT Texto FROM Notas WHERE Texto LIKE 't*' OR Texto LIKE '?N[a-o]'"),
+              "uno\nTres\n");
+    EXPECT_EQ(rowsOf(cn, "SELECT Texto FROM Notas WHERE Texto NOT LIKE '*E*'"), "uno\n");
+    EXPECT_EQ(rowsOf(cn, "SELECT Id FROM Notas WHERE Id BETWEEN 2 AND 3 OR Texto IN ('x', 'UNO')"),
+              "1\n3\n");
     cn.Execute("SELECT Texto FROM Notas WHERE Id = 1");  // checked, its rows dropped
     expectEachRefused([&cn](const std::string& sql) { cn.Execute(sql); }, {
         {"UPDATE Notas SET Id = 5", "No se puede actualizar 'Id'; campo no actualizable."},
@@ -392,7 +399,7 @@ TEST(JetDdl, TheConsoleChangesAndReadsRowsOfAnAccessFile) {
         {"DELETE FROM Notas WHERE Nada = 1", "No se encontró el campo 'Nada' en la tabla 'Notas'."},
         {"DELETE FROM Notas WHERE Otra.Texto = 'uno'", "No se encontró el campo 'Otra.Texto'"},
         {"DELETE FROM Notas WHERE Texto = 5", "No coinciden los tipos de datos en la expresión de criterios."},
-        {"DELETE FROM Notas WHERE Texto LIKE 'u*'", "Esta instrucción DELETE todavía no se admite"},
+        {"DELETE FROM Notas WHERE Texto LIKE Cliente", "Esta instrucción DELETE todavía no se admite"},
         {"UPDATE Notas SET Texto = 'x' WHERE", "Error de sintaxis en la instrucción UPDATE. Falta algo al final"},
     });
   });

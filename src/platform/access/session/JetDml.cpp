@@ -35,7 +35,7 @@ Operand field(Reader& r, const Token& first) {
 
 // Words of Jet's SQL that go on where a simple condition or field list stops.
 bool beyondSimple(const Token& t) {
-  for (const char* w : {"LIKE", "IN", "BETWEEN", "EXISTS", "NOT", "SELECT", "MOD", "AS", "ORDER",
+  for (const char* w : {"EXISTS", "NOT", "SELECT", "MOD", "AS", "ORDER",
                         "GROUP", "HAVING", "INNER", "LEFT", "RIGHT", "JOIN", "UNION", "DISTINCT",
                         "DISTINCTROW", "TOP", "INTO", "+", "-", "*", "/", "\\", "&", "^"})
     if (is(t, w)) return true;
@@ -61,6 +61,47 @@ Operand operand(Reader& r) {
 }
 
 Condition condition(Reader& r);
+
+Condition compare(const Operand& left, const char* op, Operand right) {
+  Condition c;
+  c.left = left;
+  c.op = op;
+  c.right = std::move(right);
+  return c;
+}
+
+// "[NOT] LIKE 'pattern'", "[NOT] BETWEEN x AND y", "[NOT] IN (x, ...)" after `left`.
+Condition matching(Reader& r, const Operand& left) {
+  const bool negated = r.at("NOT");
+  if (negated) ++r.i;
+  Condition c;
+  if (r.at("LIKE")) {
+    ++r.i;
+    const Operand pattern = operand(r);
+    if (pattern.field || pattern.value.kind() != Value::Kind::Text) r.unsupportedAt(r.i - 1);
+    c.kind = Condition::Kind::Like;
+    c.left = left;
+    c.op = pattern.value.text();
+  } else if (r.at("BETWEEN")) {
+    ++r.i;
+    c.kind = Condition::Kind::And;
+    c.parts.push_back(compare(left, ">=", operand(r)));
+    r.word("AND");
+    c.parts.push_back(compare(left, "<=", operand(r)));
+  } else {
+    r.word("IN");
+    if (r.i + 1 < r.t.size() && is(r.t[r.i + 1], "SELECT")) r.unsupportedAt(r.i + 1);
+    r.punctuation("(");
+    c.kind = Condition::Kind::Or;
+    do c.parts.push_back(compare(left, "=", operand(r)));
+    while (r.more());
+  }
+  if (!negated) return c;
+  Condition n;
+  n.kind = Condition::Kind::Not;
+  n.parts.push_back(std::move(c));
+  return n;
+}
 
 Condition factor(Reader& r) {
   if (r.at("NOT")) {
@@ -88,6 +129,7 @@ Condition factor(Reader& r) {
     r.word("NULL");
     return c;
   }
+  if (r.at("NOT") || r.at("LIKE") || r.at("BETWEEN") || r.at("IN")) return matching(r, c.left);
   if (r.atEnd() || !isOperator(r.t[r.i])) stop(r, r.i);
   c.op = r.next().text;
   c.right = operand(r);

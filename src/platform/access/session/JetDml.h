@@ -21,12 +21,13 @@ struct Operand {
   Value value;       // the literal
 };
 
-// A WHERE condition: comparisons and IS [NOT] NULL, joined by AND and OR, negated by NOT, grouped
-// by parentheses.
+// A WHERE condition: comparisons, IS [NOT] NULL and LIKE, joined by AND and OR, negated by NOT,
+// grouped by parentheses. "a [NOT] BETWEEN x AND y" and "a [NOT] IN (x, ...)" are read as the
+// comparisons they stand for.
 struct Condition {
-  enum class Kind { Compare, IsNull, And, Or, Not };
+  enum class Kind { Compare, IsNull, Like, And, Or, Not };
   Kind kind = Kind::Compare;
-  std::string op;  // Compare: "=", "<>", "<", ">", "<=", ">="
+  std::string op;  // Compare: "=", "<>", "<", ">", "<=", ">="; Like: the pattern
   Operand left, right;
   bool negated = false;  // IS NOT NULL
   std::vector<Condition> parts;  // And, Or: two or more; Not: one

@@ -77,6 +77,99 @@ bool holds(const std::string& op, int order) {
 
 using Test = std::function<Truth(const jet::Row&)>;
 
+std::u32string characters(const std::string& utf8) {
+  std::u32string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    const std::size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    char32_t c = n == 1 ? b : b & (0x3F >> (n - 1));
+    for (std::size_t k = 1; k < n && i + k < utf8.size(); ++k)
+      c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    out.push_back(c);
+    i += n;
+  }
+  return out;
+}
+
+// Letter case set aside, as Jet's LIKE sets it aside: ASCII and Latin-1 letters.
+char32_t folded(char32_t c) {
+  if ((c >= U'a' && c <= U'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
+  return c;
+}
+
+// One place of a LIKE pattern: any run of characters (*), or one character of a set.
+struct Place {
+  bool run = false;
+  bool none = false;                                  // [!...]: any character but these
+  std::vector<std::pair<char32_t, char32_t>> ranges;  // folded; empty with !none: any character
+};
+
+// Jet's LIKE pattern: * any run of characters, ? any one, # one digit, [abc], [a-z] and [!abc]
+// one of (or none of) a set; other characters stand for themselves, letter case aside.
+std::vector<Place> places(const std::u32string& pattern) {
+  std::vector<Place> out;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char32_t p = pattern[i];
+    Place place;
+    if (p == U'*') {
+      place.run = true;
+    } else if (p == U'#') {
+      place.ranges.push_back({U'0', U'9'});
+    } else if (p == U'[' && pattern.find(U']', i + 1) != std::u32string::npos) {
+      const std::size_t close = pattern.find(U']', i + 1);
+      std::size_t k = i + 1;
+      if (k < close && pattern[k] == U'!') {
+        place.none = true;
+        ++k;
+      }
+      for (; k < close; ++k) {
+        if (k + 2 < close && pattern[k + 1] == U'-') {
+          place.ranges.push_back({folded(pattern[k]), folded(pattern[k + 2])});
+          k += 2;
+        } else {
+          place.ranges.push_back({folded(pattern[k]), folded(pattern[k])});
+        }
+      }
+      if (place.ranges.empty() && !place.none) place.none = true;  // "[]": no character
+      i = close;
+    } else if (p != U'?') {
+      place.ranges.push_back({folded(p), folded(p)});
+    }
+    out.push_back(std::move(place));
+  }
+  return out;
+}
+
+bool fits(const Place& p, char32_t c) {
+  if (p.ranges.empty()) return !p.none;
+  const char32_t f = folded(c);
+  bool in = false;
+  for (const auto& [from, to] : p.ranges) in = in || (f >= from && f <= to);
+  return in != p.none;
+}
+
+// The whole text against the places; a run backs off one character at a time, as far as the
+// last run met (linear in both lengths, whatever the runs).
+bool like(const std::u32string& text, const std::vector<Place>& pattern) {
+  std::size_t t = 0, p = 0, runAt = SIZE_MAX, textAt = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && pattern[p].run) {
+      runAt = p++;
+      textAt = t;
+    } else if (p < pattern.size() && fits(pattern[p], text[t])) {
+      ++p;
+      ++t;
+    } else if (runAt != SIZE_MAX) {
+      p = runAt + 1;
+      t = ++textAt;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p].run) ++p;
+  return p == pattern.size();
+}
+
 // A bound operand: a field's place in the row, or a literal.
 struct Side {
   std::optional<std::size_t> at;
@@ -104,6 +197,15 @@ Test bind(const Condition& c, const jet::TableDef& def, const std::string& table
       const bool negated = c.negated;
       return [s, negated](const jet::Row& r) {
         return s.of(r).isNull() != negated ? Truth::True : Truth::False;
+      };
+    }
+    case Condition::Kind::Like: {
+      const Side s = side(c.left, def, table);
+      const std::vector<Place> pattern = places(characters(c.op));
+      return [s, pattern](const jet::Row& r) {
+        const Value& v = s.of(r);
+        if (v.isNull() || v.isEmpty()) return Truth::Unknown;
+        return like(characters(v.text()), pattern) ? Truth::True : Truth::False;
       };
     }
     case Condition::Kind::Not: {
