@@ -24,11 +24,9 @@ void insertValues(Database& db, const std::string& table, const FieldValues& val
     refuseCalculatedInputs(target, {}, "no se agrega la fila");
     Row row(def.columns.size(), Value::null());
     std::vector<bool> given(def.columns.size(), false);
-    for (const auto& [name, v] : values) {
-      const auto at = static_cast<std::size_t>(&requireColumn(target, name) - def.columns.data());
-      if (given[at]) refuse(kJetCommand, "El campo '" + def.columns[at].name + "' está dos veces.");
+    for (auto& [at, v] : placedValues(target, values)) {
       given[at] = true;
-      row[at] = v;
+      row[at] = std::move(v);
     }
     std::uint32_t counter = le32(target.image.header.data() + f.tdefAutoNumber);
     const std::uint32_t counterBefore = counter;

@@ -26,14 +26,8 @@ struct Change {
 
 class Editor {
  public:
-  Editor(Database& db, Transaction& t) : db_(db), t_(t), links_(enforcedLinks(db)) {}
-
-  // Whether a change of `table`'s rows may reach other tables through a cascading relation.
-  static bool cascades(Database& db, const std::string& table) {
-    for (const Link& l : enforcedLinks(db))
-      if (sameName(l.referencedTable, table) && (l.cascadeDeletes || l.cascadeUpdates)) return true;
-    return false;
-  }
+  Editor(Database& db, Transaction& t, const std::vector<Link>& links)
+      : db_(db), t_(t), links_(links) {}
 
   EditedTable& open(const std::string& table) {
     auto it = tables_.find(upper(table));
@@ -141,12 +135,6 @@ class Editor {
   }
 
  private:
-  static std::vector<std::size_t> placesOf(const TableDef& def, const std::vector<std::string>& names) {
-    std::vector<std::size_t> out;
-    for (const std::string& n : names) out.push_back(static_cast<std::size_t>(def.findColumn(n)));
-    return out;
-  }
-
   static std::set<std::string> keysOf(const TableDef& def, const std::vector<std::string>& columns,
                                       const std::vector<std::pair<std::uint32_t, Row>>& rows) {
     const std::vector<std::size_t> at = placesOf(def, columns);
@@ -167,31 +155,37 @@ class Editor {
 
   Database& db_;
   Transaction& t_;
-  std::vector<Link> links_;
+  const std::vector<Link>& links_;
   std::map<std::string, EditedTable> tables_;  // by upper-case name
   std::set<std::pair<std::uint32_t, std::uint32_t>> removing_;  // definition page, row
 };
+
+// The table to check for damage before a change of `table`'s rows: none (every one) where a
+// cascading relation may carry the change to other tables.
+std::string reachedBy(const std::vector<Link>& links, const std::string& table) {
+  for (const Link& l : links)
+    if (sameName(l.referencedTable, table) && (l.cascadeDeletes || l.cascadeUpdates)) return {};
+  return table;
+}
 
 }  // namespace
 
 std::size_t updateValues(Database& db, const std::string& table, const FieldValues& values,
                          const RowTest& where) {
   std::size_t count = 0;
-  db.change(Editor::cascades(db, table) ? std::string() : table, [&](Transaction& t) {
-    Editor editor(db, t);
+  const std::vector<Link> links = enforcedLinks(db);
+  db.change(reachedBy(links, table), [&](Transaction& t) {
+    Editor editor(db, t, links);
     const EditedTable& target = editor.open(table);
     const TableDef& def = target.def;
     // Before the rows are read.
     refuseValidationRules(target, "no se cambia la fila");
     refuseHiddenValues(def, target.object->name, "no se cambia la fila");
-    std::vector<std::pair<std::size_t, Value>> set;
-    for (const auto& [name, v] : values) {
-      const Column& c = requireColumn(target, name);
-      const auto at = static_cast<std::size_t>(&c - def.columns.data());
-      for (const auto& [other, unused] : set)
-        if (other == at) refuse(kJetCommand, "El campo '" + c.name + "' está dos veces.");
+    std::vector<std::pair<std::size_t, Value>> set = placedValues(target, values);
+    for (auto& [at, v] : set) {
+      const Column& c = def.columns[at];
       if (c.autoNumber()) refuse(kJetCommand, "No se puede actualizar '" + c.name + "'; campo no actualizable.");
-      set.emplace_back(at, storedValue(target, c, v));
+      v = storedValue(target, c, v);
     }
     std::vector<const Column*> changed;
     for (const auto& [at, v] : set) changed.push_back(&def.columns[at]);
@@ -211,8 +205,9 @@ std::size_t updateValues(Database& db, const std::string& table, const FieldValu
 
 std::size_t deleteValues(Database& db, const std::string& table, const RowTest& where) {
   std::size_t count = 0;
-  db.change(Editor::cascades(db, table) ? std::string() : table, [&](Transaction& t) {
-    Editor editor(db, t);
+  const std::vector<Link> links = enforcedLinks(db);
+  db.change(reachedBy(links, table), [&](Transaction& t) {
+    Editor editor(db, t, links);
     const EditedTable& target = editor.open(table);
     refuseHiddenValues(target.def, target.object->name, "no se quita la fila");
     const auto gone = editor.rows(target.def, where);

@@ -32,6 +32,12 @@ std::vector<Link> enforcedLinks(Database& db) {
   return out;
 }
 
+std::vector<std::size_t> placesOf(const TableDef& def, const std::vector<std::string>& names) {
+  std::vector<std::size_t> out;
+  for (const std::string& n : names) out.push_back(static_cast<std::size_t>(def.findColumn(n)));
+  return out;
+}
+
 KeyedRows rowsByKey(Transaction& t, const TableDef& table, const std::vector<std::string>& columns) {
   std::vector<std::size_t> at;
   std::vector<bool> wanted(table.columns.size(), false);
@@ -53,8 +59,7 @@ KeyedRows rowsByKey(Transaction& t, const TableDef& table, const std::vector<std
 
 void requireReferenced(Database& db, Transaction& t, const Link& link, const TableDef& table,
                        const std::vector<Row>& rows) {
-  std::vector<std::size_t> at;
-  for (const std::string& c : link.columns) at.push_back(static_cast<std::size_t>(table.findColumn(c)));
+  const std::vector<std::size_t> at = placesOf(table, link.columns);
   std::optional<KeyedRows> there;
   for (const Row& row : rows) {
     const auto key = relationKey(row, at);

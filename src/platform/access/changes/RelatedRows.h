@@ -23,8 +23,12 @@ struct Link {
   bool cascadeDeletes = false;
 };
 
-// The relations of the database whose integrity Jet enforces.
+// The relations of the database whose integrity Jet enforces, each with its field pairs in order.
 std::vector<Link> enforcedLinks(Database& db);
+
+// Where the fields named so stand in the table's rows (no check: the names come from a relation
+// of the table).
+std::vector<std::size_t> placesOf(const TableDef& def, const std::vector<std::string>& names);
 
 // The rows of `table` (read through the transaction) by their relation key on the fields
 // `columns` (see relationKey), each key's rows in table order; rows with a null there are left out.

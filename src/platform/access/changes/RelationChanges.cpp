@@ -8,6 +8,7 @@
 
 #include "platform/access/changes/CatalogRows.h"
 #include "platform/access/changes/IndexLayout.h"
+#include "platform/access/changes/RelatedRows.h"
 #include "platform/access/changes/RowChanges.h"
 #include "platform/access/changes/TableEdit.h"
 #include "platform/access/format/Errors.h"
@@ -54,12 +55,6 @@ namespace {
 
 constexpr std::size_t kMostColumns = 10;
 constexpr std::uint8_t kIndexFlagAlways = 0x80;  // on every index Access 2000 and later write
-
-std::vector<std::size_t> placesOf(const TableDef& def, const std::vector<std::string>& names) {
-  std::vector<std::size_t> out;
-  for (const std::string& n : names) out.push_back(static_cast<std::size_t>(def.findColumn(n)));
-  return out;
-}
 
 // A row of the referencing table whose values the referenced one has not.
 void refuseOrphans(Database& db, const RelationSpec& spec, const TableDef& from, const TableDef& to) {

@@ -22,6 +22,17 @@ std::vector<KeyForm> keyFormsOf(Transaction& t, const TableDef& table, const cha
   return forms;
 }
 
+// Gives back the long values of a row's cells (those not in `kept`, when given): the row that
+// held them goes or takes others.
+void releaseLongValues(Transaction& t, const TableDef& table, const Cells& cells,
+                       std::uint32_t pointer, const Cells* kept = nullptr) {
+  for (std::size_t c = 0; c < table.columns.size(); ++c)
+    if (table.columns[c].isLongValue() && cells[c].present && !cells[c].bytes.empty() &&
+        !(kept && (*kept)[c].bytes == cells[c].bytes))
+      releaseLongValue(t, Bytes(cells[c].bytes.data(), cells[c].bytes.size(), pointer >> 8,
+                                "fila de datos"));
+}
+
 }  // namespace
 
 std::uint32_t insertRow(Transaction& t, const TableDef& table, const Cells& cells) {
@@ -63,12 +74,7 @@ void replaceRows(Transaction& t, const TableDef& table,
       if (was) removeIndexEntry(t, table, i, IndexEntry{std::move(*was), pointer});
       fresh[r].push_back(std::move(now));
     }
-    const Cells oldCells = cellsOf(f, table, before);
-    for (std::size_t c = 0; c < table.columns.size(); ++c)
-      if (table.columns[c].isLongValue() && oldCells[c].present && !oldCells[c].bytes.empty() &&
-          oldCells[c].bytes != cells[c].bytes)
-        releaseLongValue(t, Bytes(oldCells[c].bytes.data(), oldCells[c].bytes.size(), pointer >> 8,
-                                  "fila de datos"));
+    releaseLongValues(t, table, cellsOf(f, table, before), pointer, &cells);
     stored.replace(pointer, image);
   }
   for (std::size_t r = 0; r < rows.size(); ++r)
@@ -88,11 +94,7 @@ void deleteRows(Transaction& t, const TableDef& table, const std::vector<std::ui
     for (std::size_t i = 0; i < table.realIndexes.size(); ++i)
       if (auto key = rowIndexKey(t.format(), table, table.realIndexes[i], row, forms[i]))
         removeIndexEntry(t, table, i, IndexEntry{std::move(*key), pointer});
-    const Cells cells = cellsOf(t.format(), table, row);
-    for (std::size_t c = 0; c < table.columns.size(); ++c)
-      if (table.columns[c].isLongValue() && cells[c].present && !cells[c].bytes.empty())
-        releaseLongValue(t, Bytes(cells[c].bytes.data(), cells[c].bytes.size(), pointer >> 8,
-                                  "fila de datos"));
+    releaseLongValues(t, table, cellsOf(t.format(), table, row), pointer);
     rows.remove(pointer);
   }
 }

@@ -13,6 +13,19 @@ bool isSet(const Value& v) { return !v.isEmpty() && !v.isNull(); }
 
 }  // namespace
 
+std::vector<std::pair<std::size_t, Value>> placedValues(
+    const EditedTable& target, const std::vector<std::pair<std::string, Value>>& values) {
+  std::vector<std::pair<std::size_t, Value>> out;
+  for (const auto& [name, v] : values) {
+    const Column& c = requireColumn(target, name);
+    const auto at = static_cast<std::size_t>(&c - target.def.columns.data());
+    for (const auto& [other, unused] : out)
+      if (other == at) refuse(kJetCommand, "El campo '" + c.name + "' está dos veces.");
+    out.emplace_back(at, v);
+  }
+  return out;
+}
+
 void refuseValidationRules(const EditedTable& target, const char* outcome) {
   const Properties& props = target.object->properties;
   const auto hasRule = [&](const std::string& of) { return isSet(props.value(of, "ValidationRule")) &&

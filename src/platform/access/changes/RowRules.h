@@ -1,10 +1,18 @@
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "platform/access/changes/TableEdit.h"
 
 // The rules a row's values must keep when INSERT or UPDATE writes them, as Jet checks them.
 
 namespace brenik::jet {
+
+// The fields `values` names, by their place in the table's rows, each with its value as given;
+// refused when a field is missing or named twice.
+std::vector<std::pair<std::size_t, Value>> placedValues(
+    const EditedTable& target, const std::vector<std::pair<std::string, Value>>& values);
 
 // Refuses a row written to a table with validation rules, which this program does not evaluate;
 // `outcome` says what is then not done ("no se agrega la fila").

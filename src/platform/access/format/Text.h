@@ -12,6 +12,8 @@ namespace brenik::jet {
 std::string decodeUnicode(const std::uint8_t* data, std::size_t size);
 // The same text as characters, into `out` (emptied first), for work done character by character.
 void decodeUnicode(const std::uint8_t* data, std::size_t size, std::u32string& out);
+// The characters of UTF-8 text; what is not valid UTF-8 becomes U+FFFD.
+std::u32string charactersOf(const std::string& utf8);
 
 // Jet 3 text in the machine's code page; read as Windows-1252. Returns UTF-8.
 std::string decodeCodePage(const std::uint8_t* data, std::size_t size);

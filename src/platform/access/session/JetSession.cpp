@@ -7,6 +7,7 @@
 
 #include "platform/access/changes/SchemaChanges.h"
 #include "platform/access/changes/DataChanges.h"
+#include "platform/access/changes/RelatedRows.h"
 #include "platform/access/changes/RelationChanges.h"
 #include "platform/access/changes/TableChanges.h"
 #include "platform/access/file/Database.h"
@@ -470,21 +471,17 @@ class JetSession : public Session {
 
   // Relations as foreign keys of the referencing table, by that table's upper-case name.
   std::multimap<std::string, std::shared_ptr<Key>> foreignKeys() {
-    std::map<std::string, std::vector<jet::Relationship>> byName;
-    for (auto& r : db_.relationships())
-      if (r.enforced()) byName[upper(r.name)].push_back(r);
     std::multimap<std::string, std::shared_ptr<Key>> out;
-    for (auto& [name, pairs] : byName) {
-      std::sort(pairs.begin(), pairs.end(),
-                [](const auto& a, const auto& b) { return a.columnIndex < b.columnIndex; });
+    for (const jet::Link& link : jet::enforcedLinks(db_)) {
       auto key = std::make_shared<Key>();
-      key->Name = pairs.front().name;
+      key->Name = link.name;
       key->Type = adKeyForeign;
-      key->RelatedTable = pairs.front().referencedTable;
-      key->UpdateRule = pairs.front().cascadeUpdates() ? adRICascade : adRINone;
-      key->DeleteRule = pairs.front().cascadeDeletes() ? adRICascade : adRINone;
-      for (const auto& p : pairs) key->AppendColumn(p.column).RelatedColumn = p.referencedColumn;
-      out.emplace(upper(pairs.front().table), key);
+      key->RelatedTable = link.referencedTable;
+      key->UpdateRule = link.cascadeUpdates ? adRICascade : adRINone;
+      key->DeleteRule = link.cascadeDeletes ? adRICascade : adRINone;
+      for (std::size_t i = 0; i < link.columns.size(); ++i)
+        key->AppendColumn(link.columns[i]).RelatedColumn = link.referencedColumns[i];
+      out.emplace(upper(link.table), key);
     }
     return out;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/access/format/Errors.h"
+#include "platform/access/format/Text.h"
 #include "platform/access/write/IndexKeys.h"
 #include "util/Failure.h"
 #include "util/Text.h"
@@ -76,20 +77,6 @@ bool holds(const std::string& op, int order) {
 }
 
 using Test = std::function<Truth(const jet::Row&)>;
-
-std::u32string characters(const std::string& utf8) {
-  std::u32string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    const std::size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    char32_t c = n == 1 ? b : b & (0x3F >> (n - 1));
-    for (std::size_t k = 1; k < n && i + k < utf8.size(); ++k)
-      c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    out.push_back(c);
-    i += n;
-  }
-  return out;
-}
 
 // Letter case set aside, as Jet's LIKE sets it aside: ASCII and Latin-1 letters.
 char32_t folded(char32_t c) {
@@ -201,11 +188,11 @@ Test bind(const Condition& c, const jet::TableDef& def, const std::string& table
     }
     case Condition::Kind::Like: {
       const Side s = side(c.left, def, table);
-      const std::vector<Place> pattern = places(characters(c.op));
+      const std::vector<Place> pattern = places(jet::charactersOf(c.op));
       return [s, pattern](const jet::Row& r) {
         const Value& v = s.of(r);
         if (v.isNull() || v.isEmpty()) return Truth::Unknown;
-        return like(characters(v.text()), pattern) ? Truth::True : Truth::False;
+        return like(jet::charactersOf(v.text()), pattern) ? Truth::True : Truth::False;
       };
     }
     case Condition::Kind::Not: {

@@ -50,27 +50,6 @@ const GeneralWeight* weightOf(char32_t c) {
   return it != kGeneralWeights.end() && it->ch == c ? &*it : nullptr;
 }
 
-// The text's characters; what is not valid UTF-8 becomes U+FFFD, which no key takes.
-std::u32string codePoints(const std::string& utf8) {
-  std::u32string out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<unsigned char>(utf8[i]);
-    const std::size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-    if (n == 0 || i + n > utf8.size()) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    char32_t c = n == 1 ? b : b & (0x3F >> (n - 1));
-    for (std::size_t k = 1; k < n; ++k)
-      c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    out.push_back(c);
-    i += n;
-  }
-  return out;
-}
-
 std::string utf8Of(char32_t c) {
   std::string out;
   if (c < 0x80) {
@@ -206,19 +185,7 @@ namespace {
 
 std::string utf8Of(std::u32string_view text) {
   std::string out;
-  for (const char32_t c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
-    } else if (c < 0x10000) {
-      out += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-              static_cast<char>(0x80 | (c & 0x3F))};
-    } else {
-      out += {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
-              static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-    }
-  }
+  for (const char32_t c : text) out += utf8Of(c);
   return out;
 }
 
@@ -326,7 +293,7 @@ void appendTextKey(ByteString& key, std::u32string_view text, int version, KeyFo
 
 ByteString generalTextKey(const std::string& utf8, KeyForm::SharpS sharpS, int version) {
   ByteString key;
-  appendTextKey(key, codePoints(utf8), version, sharpS);
+  appendTextKey(key, charactersOf(utf8), version, sharpS);
   return key;
 }
 
@@ -380,7 +347,7 @@ void appendKey(ByteString& out, const Format& format, const Column& column, bool
         if (format.unicode)
           decodeUnicode(data.data(), data.size(), text);
         else
-          text = codePoints(decodeCodePage(data.data(), data.size()));
+          text = charactersOf(decodeCodePage(data.data(), data.size()));
         appendTextKey(out, text, column.sortVersion, form.sharpS);
         break;
       }
