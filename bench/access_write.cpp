@@ -1,7 +1,7 @@
 // Times the changes on a copy of a large Access file: the first change, which checks the whole
 // file and copies it; a table made and dropped; adding and dropping a column (the table
 // definition only); an index made on a text and on a Long column, each beside the time to sort
-// the same keys in memory; altering a column (every row), altering an indexed one (every row and
+// the same keys in memory, and dropped again; altering a column without index (every row), altering an indexed one (every row and
 // its indexes made again).
 //   access_write FICHERO.mdb TABLA CAMPO_A_CAMBIAR CARPETA [CAMPO_INDEXADO [CAMPO_TEXTO]]
 // With TABLA "-", only the first change and the table made and dropped (a file without tables).
@@ -61,6 +61,8 @@ void indexAndSort(jet::Database& db, const std::string& table, const std::string
   timed("ordenar_claves_" + kind, [&] { std::sort(keys.begin(), keys.end()); });
   timed("crear_indice_" + kind,
         [&] { jet::createIndex(db, table, {"Banco" + kind, {{column}}}); });
+  // The column is left as it was: the type change timed next is that of a column without index.
+  timed("quitar_indice_" + kind, [&] { jet::dropIndex(db, table, "Banco" + kind); });
 }
 
 }  // namespace

@@ -370,8 +370,21 @@ TEST(JetChanges, RowsThatNoLongerFitOverflowToOtherPages) {
   std::sort(after.begin() + 1, after.end());
   std::sort(before.begin() + 1, before.end());
   EXPECT_EQ(after, before);
-  Database db = Database::open(c.path);
-  EXPECT_EQ(db.rows(db.tableDef("Table1")).size(), before.size() - 1);
+  {
+    Database db = Database::open(c.path);
+    EXPECT_EQ(db.rows(db.tableDef("Table1")).size(), before.size() - 1);
+    // Rows that live elsewhere grow again: those still fitting where they are stay, the others
+    // move once more, and each pointer left in a row's first place leads to it.
+    addColumn(db, "Table1", "Relleno2", {ColumnType::Text, 255},
+              ColumnProperties{true, "\"" + filler + "\""});
+    const auto rows = db.rows(db.tableDef("Table1"));
+    ASSERT_EQ(rows.size(), before.size() - 1);
+    for (const auto& row : rows) {
+      EXPECT_EQ(row[3].text(), filler);
+      EXPECT_EQ(row[4].text(), filler);
+    }
+  }
+  test::expectReadersAgree(c.path);
 }
 
 // Values longer than a row can hold go to long-value pages and come back: text to memo and

@@ -180,22 +180,21 @@ void rewriteRows(Transaction& t, const TableDef& before, const TableDef& after,
     for (std::size_t j = 0; j < before.columns.size(); ++j)
       if (before.columns[j].number == after.columns[i].number) from[i] = static_cast<int>(j);
   TableRows rows(t, after);
-  std::vector<std::pair<std::uint32_t, ByteString>> page;
-  const auto flush = [&] {
+  // A page's rows are written together once they are all read; rows that move go to pages
+  // after it, or to new ones, marked so that they are not read again.
+  for (const std::uint32_t number : rows.pages()) {
+    std::vector<std::pair<std::uint32_t, ByteString>> page;
+    for (const std::uint32_t pointer : rows.pointersOn(number)) {
+      const RowSlot slot = rows.data(pointer);
+      const Cells old = cellsOf(f, before, slot.bytes);
+      Cells fresh(after.columns.size());
+      for (std::size_t i = 0; i < fresh.size(); ++i)
+        if (from[i] >= 0) fresh[i] = old[static_cast<std::size_t>(from[i])];
+      fill(old, fresh);
+      page.emplace_back(pointer, buildRow(f, after, fresh));
+    }
     rows.replaceOnPage(std::move(page));
-    page.clear();
-  };
-  for (const std::uint32_t pointer : rows.pointers()) {
-    if (!page.empty() && (page.front().first >> 8) != (pointer >> 8)) flush();
-    const RowSlot slot = rows.data(pointer);
-    const Cells old = cellsOf(f, before, slot.bytes);
-    Cells fresh(after.columns.size());
-    for (std::size_t i = 0; i < fresh.size(); ++i)
-      if (from[i] >= 0) fresh[i] = old[static_cast<std::size_t>(from[i])];
-    fill(old, fresh);
-    page.emplace_back(pointer, buildRow(f, after, fresh));
   }
-  flush();
 }
 
 Cell cellFor(Transaction& t, const EditedTable& target, const Column& c, const Value& v) {

@@ -1,12 +1,16 @@
 #include "platform/access/read/IndexPages.h"
 
 #include <algorithm>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "platform/access/format/Errors.h"
 
 namespace brenik::jet {
+
+// Below this many entries a second thread costs more than it saves.
+constexpr std::size_t kSortInTwo = 1 << 15;
 
 void sortIndexEntries(std::vector<IndexEntry>& entries) {
   // A key's first sixteen bytes as two numbers, big endian, with its length and pointer beside
@@ -28,27 +32,25 @@ void sortIndexEntries(std::vector<IndexEntry>& entries) {
     s.pointer = entries[i].pointer;
     s.at = static_cast<std::uint32_t>(i);
   }
-  std::sort(order.begin(), order.end(), [&](const Sorted& a, const Sorted& b) {
+  const auto before = [&](const Sorted& a, const Sorted& b) {
     if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
     if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
     if (a.size > 16 && b.size > 16) return entries[a.at] < entries[b.at];
     return a.size != b.size ? a.size < b.size : a.pointer < b.pointer;
-  });
+  };
+  // A large index (a whole table's rows) is sorted in two halves at once, then merged.
+  const auto half = static_cast<std::ptrdiff_t>(order.size() / 2);
+  if (order.size() >= kSortInTwo && std::thread::hardware_concurrency() > 1) {
+    std::thread other([&] { std::sort(order.begin() + half, order.end(), before); });
+    std::sort(order.begin(), order.begin() + half, before);
+    other.join();
+    std::inplace_merge(order.begin(), order.begin() + half, order.end(), before);
+  } else {
+    std::sort(order.begin(), order.end(), before);
+  }
   std::vector<IndexEntry> out;
   out.reserve(entries.size());
-  // Each key is made again in sorted order, so that the pages written from them next read memory
-  // in order; a short one from the numbers that hold it, sparing a read of its entry.
-  for (const Sorted& s : order) {
-    IndexEntry& e = out.emplace_back();
-    e.pointer = s.pointer;
-    if (s.size > 16) {
-      e.key = entries[s.at].key;
-      continue;
-    }
-    e.key.resize(s.size);
-    for (std::size_t b = 0; b < s.size; ++b)
-      e.key[b] = static_cast<std::uint8_t>(s.head[b / 8] >> (8 * (7 - b % 8)));
-  }
+  for (const Sorted& s : order) out.push_back({std::move(entries[s.at].key), s.pointer});
   entries = std::move(out);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/access/write/DataPageWriter.h"
 
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "platform/access/format/Bytes.h"
@@ -106,14 +107,26 @@ std::uint16_t addRowToPage(PageSpace& space, std::uint32_t page, const ByteStrin
   return count;
 }
 
-std::vector<std::uint32_t> TableRows::pointers() {
+std::vector<std::uint32_t> TableRows::pages() {
+  return usageMapPages(space_.pager(), table_.usageMap, table_.page);
+}
+
+std::vector<std::uint32_t> TableRows::pointersOn(std::uint32_t number) {
   const Format& f = space_.format();
+  const Page page = tableDataPage(space_.pager(), number, table_.page);
+  const std::uint16_t count = rowCount(page, f);
   std::vector<std::uint32_t> out;
-  for (const std::uint32_t number : usageMapPages(space_.pager(), table_.usageMap, table_.page)) {
-    const Page page = tableDataPage(space_.pager(), number, table_.page);
-    const std::uint16_t count = rowCount(page, f);
-    for (std::uint16_t r = 0; r < count; ++r)
-      if (!rowSpan(page.bytes, f, r).deleted) out.push_back(number << 8 | r);
+  out.reserve(count);
+  for (std::uint16_t r = 0; r < count; ++r)
+    if (!rowSpan(page.bytes, f, r).deleted) out.push_back(number << 8 | r);
+  return out;
+}
+
+std::vector<std::uint32_t> TableRows::pointers() {
+  std::vector<std::uint32_t> out;
+  for (const std::uint32_t number : pages()) {
+    const std::vector<std::uint32_t> on = pointersOn(number);
+    out.insert(out.end(), on.begin(), on.end());
   }
   return out;
 }
@@ -196,17 +209,46 @@ void TableRows::replaceOnPage(std::vector<std::pair<std::uint32_t, ByteString>> 
   const std::uint32_t page = rows.front().first >> 8;
   std::vector<StoredSlot> slots = slotsOf(space_, page);
   std::vector<std::pair<std::uint16_t, ByteString>> here;
+  // Rows that moved earlier, by the page they live on now, so that each such page is laid out
+  // once rather than once per row.
+  struct Elsewhere {
+    std::uint16_t headRow, placeRow;
+    ByteString bytes;
+  };
+  std::map<std::uint32_t, std::vector<Elsewhere>> elsewhere;
   for (auto& [pointer, bytes] : rows) {
     const auto r = static_cast<std::uint16_t>(pointer & 0xFF);
     if ((pointer >> 8) != page || r >= slots.size() || (slots[r].flags & kRowDeleted))
       damaged(page, kWhat, "la fila " + std::to_string(r) + " no existe");
-    if (slots[r].flags & kRowOverflow) {
-      replace(pointer, bytes);  // lives elsewhere already
-      continue;
+    if (!(slots[r].flags & kRowOverflow)) {
+      here.emplace_back(r, std::move(bytes));
+    } else if (const std::uint32_t place = le32(slots[r].bytes.data()); (place >> 8) == page) {
+      replace(pointer, bytes);  // moved within its own page: written by itself
+    } else {
+      elsewhere[place >> 8].push_back({r, static_cast<std::uint16_t>(place & 0xFF), std::move(bytes)});
     }
-    here.emplace_back(r, std::move(bytes));
+  }
+  std::vector<std::pair<std::uint16_t, ByteString>> ways;  // new overflow pointers on this page
+  for (const auto& [there, moved] : elsewhere) {
+    std::vector<StoredSlot> placed = slotsOf(space_, there);
+    for (const Elsewhere& m : moved) {
+      if (m.placeRow >= placed.size())
+        damaged(there, kWhat, "la fila " + std::to_string(m.placeRow) + " no existe");
+      placed[m.placeRow].bytes = m.bytes;
+    }
+    // Those that no longer fit there, from the last one back, go to yet another page; only
+    // once `there` is written, so that one may land on it again.
+    std::size_t leaving = 0;
+    for (auto it = moved.rbegin(); !relayPage(space_, there, placed); ++it, ++leaving) {
+      if (it == moved.rend()) damaged(there, kWhat, "las filas no caben");
+      placed[it->placeRow] = {static_cast<std::uint16_t>(kRowDeleted | kRowOverflow), {}};
+    }
+    for (std::size_t i = moved.size() - leaving; i < moved.size(); ++i)
+      ways.emplace_back(moved[i].headRow,
+                        moveAway(moved[i].bytes, slots[moved[i].headRow].bytes.size(), page));
   }
   slots = slotsOf(space_, page);
+  for (auto& [r, way] : ways) slots[r].bytes = std::move(way);
   std::vector<std::size_t> oldSize(slots.size());
   for (std::size_t i = 0; i < slots.size(); ++i) oldSize[i] = slots[i].bytes.size();
   for (const auto& [r, bytes] : here) slots[r].bytes = bytes;

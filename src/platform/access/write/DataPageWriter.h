@@ -18,6 +18,10 @@ class TableRows {
 
   // The live rows.
   std::vector<std::uint32_t> pointers();
+  // The same a page at a time, so that each page is read once while its rows are read: the
+  // table's data pages, then the live rows of one of them.
+  std::vector<std::uint32_t> pages();
+  std::vector<std::uint32_t> pointersOn(std::uint32_t page);
   // Where the row lives now, following an overflow pointer.
   RowSlot data(std::uint32_t pointer);
   // Adds a row (on the table's last page with room, else on a new page of its own) and counts

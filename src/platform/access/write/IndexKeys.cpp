@@ -493,7 +493,9 @@ std::optional<ByteString> rowKey(const Format& format, const TableDef& table,
                                  const Bytes& stored, const KeyForm& form) {
   const StoredRow row(format, table, stored);
   bool anyValue = false;
-  ByteString key;
+  // Made where the room is kept from key to key, then copied once at its size.
+  thread_local ByteString key;
+  key.clear();
   for (std::size_t k = 0; k < at.size(); ++k) {
     const Column& c = table.columns[at[k]];
     const bool present = row.present(at[k]);
@@ -503,7 +505,7 @@ std::optional<ByteString> rowKey(const Format& format, const TableDef& table,
               form);
   }
   if ((index.flags & idxflag::kIgnoreNulls) && !anyValue) return std::nullopt;
-  return key;
+  return ByteString(key.begin(), key.end());
 }
 
 }  // namespace
@@ -517,13 +519,13 @@ std::optional<ByteString> rowIndexKey(const Format& format, const TableDef& tabl
 std::vector<IndexEntry> indexEntries(PageSpace& space, const TableDef& table,
                                      const RealIndex& index, const KeyForm& form) {
   std::vector<IndexEntry> out;
+  out.reserve(table.rowCount);  // as the definition counts them; a wrong count only costs time
   TableRows rows(space, table);
-  const std::vector<std::uint32_t> pointers = rows.pointers();
-  out.reserve(pointers.size());
   const std::vector<std::size_t> at = keyColumns(table, index);
-  for (const std::uint32_t pointer : pointers)
-    if (auto key = rowKey(space.format(), table, index, at, rows.data(pointer).bytes, form))
-      out.push_back(IndexEntry{std::move(*key), pointer});
+  for (const std::uint32_t page : rows.pages())
+    for (const std::uint32_t pointer : rows.pointersOn(page))
+      if (auto key = rowKey(space.format(), table, index, at, rows.data(pointer).bytes, form))
+        out.push_back(IndexEntry{std::move(*key), pointer});
   sortIndexEntries(out);
   return out;
 }

@@ -16,10 +16,6 @@ constexpr const char* kWhat = "estructura de índice";
 constexpr std::size_t kLeafTail = 4;  // row pointer
 constexpr std::size_t kNodeTail = 8;  // row pointer, child page
 
-void appendBe32(ByteString& out, std::uint32_t v) {
-  for (int i = 3; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
 // One page of the tree to be: which entries (leaves) or children (intermediate pages) it holds.
 struct Planned {
   std::size_t first = 0;
@@ -52,16 +48,22 @@ std::vector<Planned> pack(const std::vector<std::size_t>& sizes, std::size_t roo
   return pages;
 }
 
-ByteString entryBytes(const IndexEntry& e, bool leaf, std::uint32_t child) {
-  ByteString out = e.key;
-  appendBe32(out, e.pointer);
-  if (!leaf) appendBe32(out, child);
-  return out;
+// An entry as a page holds it: its key, its row and, above the leaves, the page below.
+struct PageEntry {
+  const IndexEntry* entry;
+  std::uint32_t child;  // 0 on a leaf
+};
+
+void putBe32(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v >> 24);
+  p[1] = static_cast<std::uint8_t>(v >> 16);
+  p[2] = static_cast<std::uint8_t>(v >> 8);
+  p[3] = static_cast<std::uint8_t>(v);
 }
 
 void writePage(PageSpace& space, std::uint32_t number, bool leaf, std::uint32_t owner,
                std::uint32_t prev, std::uint32_t next, std::uint32_t tail,
-               const std::vector<ByteString>& entries) {
+               const std::vector<PageEntry>& entries) {
   using namespace indexpage;
   const std::size_t size = space.format().pageSize;
   std::uint8_t* p = space.change(number);
@@ -73,10 +75,15 @@ void writePage(PageSpace& space, std::uint32_t number, bool leaf, std::uint32_t 
   put32(p + kNext, next);
   put32(p + kTail, tail);
   std::size_t used = 0;
-  for (const ByteString& e : entries) {
-    if (kEntries + used + e.size() > size) damaged(number, kWhat, "las entradas no caben en la página");
-    std::memcpy(p + kEntries + used, e.data(), e.size());
-    used += e.size();
+  for (const PageEntry& e : entries) {
+    const ByteString& key = e.entry->key;
+    const std::size_t n = key.size() + (leaf ? kLeafTail : kNodeTail);
+    if (kEntries + used + n > size) damaged(number, kWhat, "las entradas no caben en la página");
+    std::uint8_t* at = p + kEntries + used;
+    if (!key.empty()) std::memcpy(at, key.data(), key.size());
+    putBe32(at + key.size(), e.entry->pointer);
+    if (!leaf) putBe32(at + key.size() + 4, e.child);
+    used += n;
     p[kBitmap + used / 8] = static_cast<std::uint8_t>(p[kBitmap + used / 8] | 1u << (used % 8));
   }
   put16(p + kFreeSpace, size - kEntries - used);
@@ -168,21 +175,20 @@ void writeTree(PageSpace& space, std::uint32_t owner, const RealIndex& index,
     std::vector<std::size_t> lastHere;
     for (std::size_t i = 0; i < level.size(); ++i) {
       const Planned& p = level[i];
-      std::vector<ByteString> bytes;
+      std::vector<PageEntry> onPage;
       std::uint32_t tail = 0;
       if (leaf) {
-        for (std::size_t k = p.first; k < p.first + p.count; ++k)
-          bytes.push_back(entryBytes(entries[k], true, 0));
+        for (std::size_t k = p.first; k < p.first + p.count; ++k) onPage.push_back({&entries[k], 0});
         lastHere.push_back(p.count ? p.first + p.count - 1 : 0);
       } else {
         for (std::size_t k = p.first; k + 1 < p.first + p.count; ++k)
-          bytes.push_back(entryBytes(entries[lastOfPage[k]], false, numbers[l - 1][k]));
+          onPage.push_back({&entries[lastOfPage[k]], numbers[l - 1][k]});
         tail = numbers[l - 1][p.first + p.count - 1];
         lastHere.push_back(lastOfPage[p.first + p.count - 1]);
       }
       const std::uint32_t prev = i > 0 ? numbers[l][i - 1] : 0;
       const std::uint32_t next = i + 1 < level.size() ? numbers[l][i + 1] : 0;
-      writePage(space, numbers[l][i], leaf, owner, prev, next, tail, bytes);
+      writePage(space, numbers[l][i], leaf, owner, prev, next, tail, onPage);
     }
     lastOfPage = std::move(lastHere);
   }
@@ -276,10 +282,10 @@ std::size_t entryBytesSize(const std::vector<IndexEntry>& entries) {
 
 // Writes a leaf again in place, when its last entry (which the pages above repeat) stays.
 void rewriteLeaf(PageSpace& space, std::uint32_t number, const IndexPage& leaf) {
-  std::vector<ByteString> bytes;
-  bytes.reserve(leaf.entries.size());
-  for (const IndexEntry& e : leaf.entries) bytes.push_back(entryBytes(e, true, 0));
-  writePage(space, number, true, leaf.owner, leaf.prev, leaf.next, 0, bytes);
+  std::vector<PageEntry> onPage;
+  onPage.reserve(leaf.entries.size());
+  for (const IndexEntry& e : leaf.entries) onPage.push_back({&e, 0});
+  writePage(space, number, true, leaf.owner, leaf.prev, leaf.next, 0, onPage);
 }
 
 }  // namespace
