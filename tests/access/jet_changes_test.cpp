@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <utility>
 
 #include "FileCopy.h"
 #include "Refusals.h"
@@ -383,6 +384,35 @@ TEST(JetChanges, RowsThatNoLongerFitOverflowToOtherPages) {
       EXPECT_EQ(row[3].text(), filler);
       EXPECT_EQ(row[4].text(), filler);
     }
+  }
+  test::expectReadersAgree(c.path);
+}
+
+// A required memo added to a table with rows takes its default in every row; a default too long
+// for the row is each row's own long value, so that removing one row frees only its own.
+TEST(JetChanges, ALongDefaultIsEachRowsOwn) {
+  SKIP_WITHOUT_FIXTURES();
+  Copy c("compIndexTestV2000.mdb");
+  const std::string text(1500, 'm');
+  {
+    Database db = Database::open(c.path);
+    const std::size_t rows = db.rows(db.tableDef("Table1")).size();
+    ASSERT_GT(rows, 2u);
+    addColumn(db, "Table1", "Notas", {ColumnType::Memo},
+              ColumnProperties{true, "\"" + text + "\""});
+    bool first = true;
+    EXPECT_EQ(deleteValues(db, "Table1", [&](const Row&) { return std::exchange(first, false); }), 1u);
+    auto left = db.rows(db.tableDef("Table1"));
+    ASSERT_EQ(left.size(), rows - 1);
+    for (const auto& row : left) EXPECT_EQ(row[3].text(), text);
+    // The same for a long value that an UPDATE gives many rows.
+    const std::string other(1500, 'u');
+    updateValues(db, "Table1", {{"Notas", Value(other)}}, [](const Row&) { return true; });
+    first = true;
+    EXPECT_EQ(deleteValues(db, "Table1", [&](const Row&) { return std::exchange(first, false); }), 1u);
+    left = db.rows(db.tableDef("Table1"));
+    ASSERT_EQ(left.size(), rows - 2);
+    for (const auto& row : left) EXPECT_EQ(row[3].text(), other);
   }
   test::expectReadersAgree(c.path);
 }

@@ -52,12 +52,17 @@ void addColumn(Database& db, const std::string& table, const std::string& name,
     after.def = readTableDef(t.pager(), before.page);
     const std::size_t at = static_cast<std::size_t>(after.def.findColumn(name));
     const Column& added = after.def.columns[at];
-    Cell value;
-    if (fillWith) value = cellFor(t, after, added, convertFor(added, *fillWith));
+    const std::optional<Value> filled =
+        fillWith ? std::optional<Value>(convertFor(added, *fillWith)) : std::nullopt;
+    // A long value out of the row is each row's own, so that a row changed or removed later
+    // frees only its own; anything else is the same bytes in every row.
+    const bool ownCell = added.isLongValue() && filled;
+    const Cell value = filled && !ownCell ? cellFor(t, after, added, *filled) : Cell{};
     std::uint32_t counter = le32(target.image.header.data() + f.tdefAutoNumber);
-    rewriteRows(t, before, after.def, [&](const Cells&, Cells& fresh) {
-      fresh[at] = spec.autoNumber ? Cell{true, encodeCell(added, Value(static_cast<long long>(++counter)))}
-                                  : value;
+    rewriteRows(t, before, after.def, at, [&](const Cells&) {
+      if (spec.autoNumber)
+        return Cell{true, encodeCell(added, Value(static_cast<long long>(++counter)))};
+      return ownCell ? cellFor(t, after, added, *filled) : value;
     });
     if (spec.autoNumber) put32(t.change(before.page) + f.tdefAutoNumber, counter);
   });

@@ -173,7 +173,7 @@ std::optional<Value> literal(const std::string& expression) {
 ByteString boolProperty(bool v) { return {static_cast<std::uint8_t>(v ? 1 : 0)}; }
 
 void rewriteRows(Transaction& t, const TableDef& before, const TableDef& after,
-                 const std::function<void(const Cells& old, Cells& fresh)>& fill) {
+                 std::size_t changed, const std::function<Cell(const Cells& old)>& fill) {
   const Format& f = t.format();
   std::vector<int> from(after.columns.size(), -1);
   for (std::size_t i = 0; i < after.columns.size(); ++i)
@@ -186,11 +186,12 @@ void rewriteRows(Transaction& t, const TableDef& before, const TableDef& after,
     std::vector<std::pair<std::uint32_t, ByteString>> page;
     for (const std::uint32_t pointer : rows.pointersOn(number)) {
       const RowSlot slot = rows.data(pointer);
-      const Cells old = cellsOf(f, before, slot.bytes);
+      Cells old = cellsOf(f, before, slot.bytes);
       Cells fresh(after.columns.size());
+      fresh.at(changed) = fill(old);
+      // The kept cells move: the old row is not read again.
       for (std::size_t i = 0; i < fresh.size(); ++i)
-        if (from[i] >= 0) fresh[i] = old[static_cast<std::size_t>(from[i])];
-      fill(old, fresh);
+        if (from[i] >= 0 && i != changed) fresh[i] = std::move(old[static_cast<std::size_t>(from[i])]);
       page.emplace_back(pointer, buildRow(f, after, fresh));
     }
     rows.replaceOnPage(std::move(page));

@@ -1,5 +1,7 @@
 #include "platform/access/pages/Pager.h"
 
+#include <algorithm>
+
 #include "platform/access/format/Errors.h"
 
 namespace brenik::jet {
@@ -66,6 +68,9 @@ void Pager::commit() {
   writes.reserve(staged_.size());
   const std::uint64_t size = format_->pageSize;
   for (const auto& [number, data] : staged_) writes.push_back({number * size, data->data(), size});
+  // In the file's order: the journal and the file are then written front to back.
+  std::sort(writes.begin(), writes.end(),
+            [](const PageWrite& a, const PageWrite& b) { return a.offset < b.offset; });
   source_->write(writes, std::uint64_t{pageCount_} * size);
   committedPages_ = pageCount_;
   // The cache may hold the old bytes of the pages just written.

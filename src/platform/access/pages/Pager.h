@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/access/format/Bytes.h"
@@ -55,7 +55,8 @@ class Pager {
     std::shared_ptr<std::vector<std::uint8_t>> data;
   };
   std::array<Slot, 64> cache_{};
-  std::map<std::uint32_t, std::shared_ptr<std::vector<std::uint8_t>>> staged_;
+  // Looked up on every page read while a change is made; sorted only when written.
+  std::unordered_map<std::uint32_t, std::shared_ptr<std::vector<std::uint8_t>>> staged_;
   std::uint32_t committedPages_ = 0;
 };
 

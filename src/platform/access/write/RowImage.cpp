@@ -25,9 +25,14 @@ ByteString buildRow(const Format& format, const TableDef& table, const Cells& ce
                     std::size_t minSize) {
   if (format.version != Version::Jet4) fail("Solo se escriben filas de Jet 4");
   const std::size_t columnCount = table.maxColumns;
-  ByteString out;
+  // Made in room kept from row to row (a table's rows are built by the thousand), then copied
+  // once at its size.
+  thread_local ByteString out;
+  thread_local std::vector<std::uint8_t> mask;
+  thread_local std::vector<std::size_t> order, offsets;
+  out.clear();
   put16(out, columnCount);
-  std::vector<std::uint8_t> mask((columnCount + 7) / 8, 0);
+  mask.assign((columnCount + 7) / 8, 0);
   const auto mark = [&](const Column& c) {
     if (c.number >= columnCount) fail("La columna '" + c.name + "' está fuera de la fila");
     mask[c.number / 8] = static_cast<std::uint8_t>(mask[c.number / 8] | (1u << (c.number % 8)));
@@ -54,14 +59,14 @@ ByteString buildRow(const Format& format, const TableDef& table, const Cells& ce
   out.resize(fixedEnd, 0);
 
   if (table.varColumns > 0) {
-    std::vector<std::size_t> order;
+    order.clear();
     for (std::size_t i = 0; i < table.columns.size(); ++i)
       if (!table.columns[i].fixed() && table.columns[i].kind() != ColumnType::Boolean)
         order.push_back(i);
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
       return table.columns[a].varIndex < table.columns[b].varIndex;
     });
-    std::vector<std::size_t> offsets(table.varColumns, 0);
+    offsets.assign(table.varColumns, 0);
     std::size_t next = 0;  // offsets up to here are set
     for (std::size_t i : order) {
       const Column& c = table.columns[i];
@@ -88,7 +93,7 @@ ByteString buildRow(const Format& format, const TableDef& table, const Cells& ce
   if (out.size() > kMaxRowSize)
     fail("La fila ocuparía " + std::to_string(out.size()) + " bytes, más de los " +
          std::to_string(kMaxRowSize) + " que admite una fila de Access.");
-  return out;
+  return ByteString(out.begin(), out.end());
 }
 
 }  // namespace brenik::jet
