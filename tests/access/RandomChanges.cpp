@@ -209,6 +209,9 @@ RandomChange changeAtRandom(Database& db, std::mt19937& rng, int step) {
       ColumnProperties props;
       if (spec.type == ColumnType::Text && rng() % 2) props = {true, std::string("\"dé\"")};
       if (spec.type == ColumnType::Long && rng() % 2) props = {true, std::string("7")};
+      // Too long for a row: each row's own long value, which later row changes free.
+      if (spec.type == ColumnType::Memo && rng() % 2)
+        props = {true, "\"" + std::string(1200, 'x') + "\""};
       addColumn(db, table, name, spec, props);
       return {table, "añadir " + table + "." + name};
     }
