@@ -62,6 +62,22 @@ TEST(JetAccdbChanges, CalculatedValuesStayWhenAFieldTheyDoNotNameChanges) {
   test::expectReadersAgree(c.path);
 }
 
+// Access left this table's count of rows one behind (3 for 4): removing every row leaves it at
+// zero, not wrapped round to four thousand million, and an index is then made on the table.
+TEST(JetAccdbChanges, ACountOfRowsLeftBehindByAccessStaysAtZero) {
+  SKIP_WITHOUT_ACCDB_FIXTURES();
+  Copy c("calcFieldTestV2010.accdb");
+  {
+    Database db = Database::open(c.path);
+    const TableDef def = db.tableDef("Table1");
+    ASSERT_LT(def.rowCount, db.rows(def).size()) << "el archivo ya no es el que se describe";
+    EXPECT_EQ(deleteValues(db, "Table1", [](const Row&) { return true; }), 4u);
+    EXPECT_EQ(db.tableDef("Table1").rowCount, 0u);
+    createIndex(db, "Table1", {"PorCiudad", {{"City"}}});
+  }
+  test::expectReadersAgree(c.path);
+}
+
 TEST(JetAccdbChanges, NewKindsOfFieldKeepTheirValuesWhenOthersChange) {
   SKIP_WITHOUT_ACCDB_FIXTURES();
   struct Case {

@@ -1,5 +1,6 @@
 #include "platform/access/write/DataPageWriter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -59,11 +60,13 @@ std::vector<StoredSlot> slotsOf(PageSpace& space, std::uint32_t number) {
   return out;
 }
 
+// Access leaves the count behind now and then (a table of 4 rows that says 3): it stays within
+// what it can say rather than wrap below zero.
 void countRows(PageSpace& space, const TableDef& table, int delta) {
   const Format& f = space.format();
   std::uint8_t* p = space.change(table.page);
-  const auto rows = static_cast<std::uint32_t>(static_cast<std::int64_t>(le32(p + f.tdefRowCount)) + delta);
-  put32(p + f.tdefRowCount, rows);
+  const std::int64_t rows = static_cast<std::int64_t>(le32(p + f.tdefRowCount)) + delta;
+  put32(p + f.tdefRowCount, static_cast<std::uint32_t>(std::clamp<std::int64_t>(rows, 0, 0xFFFFFFFF)));
 }
 
 }  // namespace

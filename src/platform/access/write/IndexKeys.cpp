@@ -519,7 +519,9 @@ std::optional<ByteString> rowIndexKey(const Format& format, const TableDef& tabl
 std::vector<IndexEntry> indexEntries(PageSpace& space, const TableDef& table,
                                      const RealIndex& index, const KeyForm& form) {
   std::vector<IndexEntry> out;
-  out.reserve(table.rowCount);  // as the definition counts them; a wrong count only costs time
+  // As many as the definition counts, which Access does not always keep: a million at most, so
+  // that a wrong count costs time alone.
+  out.reserve(std::min<std::size_t>(table.rowCount, 1u << 20));
   TableRows rows(space, table);
   const std::vector<std::size_t> at = keyColumns(table, index);
   for (const std::uint32_t page : rows.pages())
