@@ -13,7 +13,7 @@ bool Engine::relacionesDiferentes(const Key& km, const Key& ka) const {
   // Only the first pair of columns is compared.
   const Column& cm = km.Columns().Item(0);
   const Column& ca = ka.Columns().Item(0);
-  return cm.Name != ca.Name || cm.RelatedColumn != ca.RelatedColumn;
+  return cm.Name != ca.Name || cm.RelatedColumn() != ca.RelatedColumn();
 }
 
 void Engine::comparaRelaciones(Table& tdM, Table& tdA, std::string& sDif) {

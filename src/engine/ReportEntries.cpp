@@ -15,7 +15,7 @@ std::vector<std::string> columnNames(const Collection<Column>& columns) {
 
 std::vector<std::string> relatedColumnNames(const Key& k) {
   std::vector<std::string> names;
-  for (int i = 0; i < k.Columns().Count(); ++i) names.push_back(k.Columns().Item(i).RelatedColumn);
+  for (int i = 0; i < k.Columns().Count(); ++i) names.push_back(k.Columns().Item(i).RelatedColumn());
   return names;
 }
 
@@ -24,7 +24,7 @@ std::string firstColumn(const Key& k) {
   return k.Columns().Count() > 0 ? k.Columns().Item(0).Name : std::string();
 }
 std::string firstRelatedColumn(const Key& k) {
-  return k.Columns().Count() > 0 ? k.Columns().Item(0).RelatedColumn : std::string();
+  return k.Columns().Count() > 0 ? k.Columns().Item(0).RelatedColumn() : std::string();
 }
 
 ReportProperty named(ReportProperty p, const char* (*nameOf)(long long)) {

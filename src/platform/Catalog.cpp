@@ -56,28 +56,38 @@ int Column::slotOf(std::string_view name) {
   return -1;
 }
 
+const std::string& Column::RelatedColumn() const {
+  static const std::string none;
+  return others_.extras ? others_.extras->related : none;
+}
+
+void Column::SetRelatedColumn(std::string name) {
+  others_.make().related = std::move(name);
+  others_.tidy();
+}
+
 const Value* Column::listed(const std::string& name) const {
-  if (others_.list)
-    for (const auto& [n, v] : *others_.list)
+  if (others_.extras)
+    for (const auto& [n, v] : others_.extras->list)
       if (equalsIgnoreCase(n, name)) return &v;
   return nullptr;
 }
 
 void Column::list(const std::string& name, Value value) {
-  if (!others_.list) others_.list = std::make_unique<List>();
-  for (auto& [n, v] : *others_.list) {
+  List& all = others_.make().list;
+  for (auto& [n, v] : all) {
     if (equalsIgnoreCase(n, name)) {
       v = std::move(value);
       return;
     }
   }
-  others_.list->emplace_back(name, std::move(value));
+  all.emplace_back(name, std::move(value));
 }
 
 void Column::unlist(const std::string& name) {
-  if (!others_.list) return;
-  std::erase_if(*others_.list, [&](const auto& p) { return equalsIgnoreCase(p.first, name); });
-  if (others_.list->empty()) others_.list.reset();
+  if (!others_.extras) return;
+  std::erase_if(others_.extras->list, [&](const auto& p) { return equalsIgnoreCase(p.first, name); });
+  others_.tidy();
 }
 
 const Value* Column::find(const std::string& name) const {
@@ -144,7 +154,8 @@ void Column::storeStandardProperties(bool autoIncrement, Value defaultValue, boo
 
 void Column::storeProperties(std::vector<std::pair<std::string, Value>> properties) {
   present_ = flags_ = 0;
-  others_.list.reset();
+  if (others_.extras) others_.extras->list.clear();
+  others_.tidy();
   for (auto& [n, v] : properties) storeProperty(n, std::move(v));
 }
 
@@ -158,8 +169,8 @@ std::vector<std::pair<std::string, Value>> Column::properties() const {
   std::vector<std::pair<std::string, Value>> out;
   for (int i = 0; i < kSlots; ++i)
     if ((present_ >> i) & 1) out.emplace_back(*kSlotNames[i], *find(*kSlotNames[i]));
-  if (others_.list)
-    for (const auto& p : *others_.list)
+  if (others_.extras)
+    for (const auto& p : others_.extras->list)
       if (!equalsIgnoreCase(p.first, prop::Default)) out.push_back(p);
   return out;
 }

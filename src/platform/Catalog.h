@@ -59,13 +59,16 @@ class Column {
   int Type = adType::VarWChar;
   int Attributes = 0;
   long DefinedSize = 0;
-  std::string RelatedColumn;
-  int Precision = 0;        // decimal columns; 0 when not known
-  int NumericScale = 0;     // decimal columns
-  bool Descending = false;  // a column of an index, in descending order
+  std::uint8_t Precision = 0;     // decimal columns; 0 when not known
+  std::uint8_t NumericScale = 0;  // decimal columns
+  bool Descending = false;        // a column of an index, in descending order
   // Access 2010 and later: the result of an expression, which the provider shows as a column of
   // its result's type.
   bool Calculated = false;
+
+  // A column of a key: the column of the related table it refers to; empty elsewhere.
+  const std::string& RelatedColumn() const;
+  void SetRelatedColumn(std::string name);
 
   bool HasProperty(const std::string& name) const;
   // Fails with "item not found" when the column has no such property.
@@ -90,20 +93,33 @@ class Column {
  private:
   // A catalog holds tens of thousands of columns, so the four properties every backend gives
   // take no room of their own: the three flags are bits while they hold booleans, and an empty
-  // default is a bit. A default with a value, a flag set to another kind of value and any
-  // other property go to the list, which costs a pointer while there is none.
+  // default is a bit. A default with a value, a flag set to another kind of value, any other
+  // property and the related column of a key go to the extras, which cost a pointer while there
+  // are none.
   enum Slot : std::uint8_t { kDefault, kNullable, kAutoIncrement, kAllowZeroLength, kSlots };
   using List = std::vector<std::pair<std::string, Value>>;
+  struct Extras {
+    std::string related;
+    List list;
+  };
   struct Others {
-    std::unique_ptr<List> list;
+    std::unique_ptr<Extras> extras;
     Others() = default;
-    Others(const Others& o) : list(o.list ? std::make_unique<List>(*o.list) : nullptr) {}
+    Others(const Others& o) : extras(o.extras ? std::make_unique<Extras>(*o.extras) : nullptr) {}
     Others& operator=(const Others& o) {
-      if (this != &o) list = o.list ? std::make_unique<List>(*o.list) : nullptr;
+      if (this != &o) extras = o.extras ? std::make_unique<Extras>(*o.extras) : nullptr;
       return *this;
     }
     Others(Others&&) noexcept = default;
     Others& operator=(Others&&) noexcept = default;
+    Extras& make() {
+      if (!extras) extras = std::make_unique<Extras>();
+      return *extras;
+    }
+    // None left: the pointer alone again.
+    void tidy() {
+      if (extras && extras->related.empty() && extras->list.empty()) extras.reset();
+    }
   };
   static int slotOf(std::string_view name);
   const Value* find(const std::string& name) const;

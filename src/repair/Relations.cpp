@@ -14,7 +14,7 @@ std::string creaRelacion(ui::WindowState& frm, Table& td, const Key& km) {
     for (int i = 0; i < km.Columns().Count(); ++i) {
       const Column& c = km.Columns().Item(i);
       key->AppendColumn(c.Name);
-      key->Columns().Item(c.Name).RelatedColumn = c.RelatedColumn;
+      key->Columns().Item(c.Name).SetRelatedColumn(c.RelatedColumn());
     }
     key->UpdateRule = km.UpdateRule;
     key->DeleteRule = km.DeleteRule;
@@ -62,7 +62,7 @@ std::string dimeRelacion(const Table& td, const Key& k) {
   text += "      Campos       : \r\n";
   for (int i = 0; i < k.Columns().Count(); ++i) {
     const Column& c = k.Columns().Item(i);
-    text += "        '" + k.RelatedTable + "." + c.RelatedColumn + "' -> '" + td.Name + "." +
+    text += "        '" + k.RelatedTable + "." + c.RelatedColumn() + "' -> '" + td.Name + "." +
             c.Name + "'\r\n";
   }
   return text;

@@ -53,6 +53,15 @@ void* Arena::allocate(std::size_t bytes, std::size_t align) {
   return at;
 }
 
+void Arena::trim() {
+  if (blocks_.empty() || !blocks_.back().mapped) return;
+  constexpr std::size_t kPage = 4096;
+  const auto from = roundUp(reinterpret_cast<std::uintptr_t>(next_), kPage);
+  const auto end = reinterpret_cast<std::uintptr_t>(end_);
+  if (from < end) madvise(reinterpret_cast<void*>(from), end - from, MADV_DONTNEED);
+  next_ = end_;
+}
+
 void Arena::grow(std::size_t atLeast) {
   std::size_t size = std::max(nextSize_, atLeast);
   Block b{nullptr, size, false};

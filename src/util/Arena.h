@@ -21,6 +21,9 @@ class Arena : public std::pmr::memory_resource {
   Arena& operator=(const Arena&) = delete;
 
   void* allocate(std::size_t bytes, std::size_t align);
+  // Nothing more is coming: the untouched end of the last block goes back to the system (a huge
+  // page partly used is split, its unused part freed). Later allocations take a new block.
+  void trim();
 
  private:
   void* do_allocate(std::size_t bytes, std::size_t align) override {

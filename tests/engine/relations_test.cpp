@@ -47,7 +47,7 @@ TEST_F(RelationComparison, NewRelationCreatedGivesTheSampleEntry) {
   ASSERT_NE(k, nullptr);
   EXPECT_EQ(k->Type, platform::adKeyForeign);
   EXPECT_EQ(k->UpdateRule, adRICascade);
-  EXPECT_EQ(k->Columns().Item(0).RelatedColumn, "Id");
+  EXPECT_EQ(k->Columns().Item(0).RelatedColumn(), "Id");
   EXPECT_EQ(frm.txtErr.Text, "");
 }
 
@@ -123,7 +123,7 @@ TEST_F(RelationComparison, RefusedRecreationKeepsTheOldRelation) {
             "'Clientes'.\r\n\r\n"
             "Error modificando relación 'R' en tabla 'Pedidos'\r\n\r\n\r\n");
   ASSERT_NE(targetKey("R"), nullptr);
-  EXPECT_EQ(targetKey("R")->Columns().Item(0).RelatedColumn, "Id");
+  EXPECT_EQ(targetKey("R")->Columns().Item(0).RelatedColumn(), "Id");
 }
 
 TEST_F(RelationComparison, RelationThatCannotBePutBackIsSaidLost) {
@@ -210,9 +210,9 @@ TEST(RelationDescription, ThreeColumnsInKeyOrder) {
   k.RelatedTable = "Pedidos";
   k.UpdateRule = adRICascade;
   k.DeleteRule = adRICascade;
-  k.AppendColumn("A").RelatedColumn = "X";
-  k.AppendColumn("B").RelatedColumn = "Y";
-  k.AppendColumn("C").RelatedColumn = "Z";
+  k.AppendColumn("A").SetRelatedColumn("X");
+  k.AppendColumn("B").SetRelatedColumn("Y");
+  k.AppendColumn("C").SetRelatedColumn("Z");
   EXPECT_EQ(dimeRelacion(t, k),
             "      Tabla Origen : Pedidos\r\n"
             "      Tabla Destino: Lineas\r\n"

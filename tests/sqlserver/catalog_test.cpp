@@ -127,7 +127,7 @@ TEST_F(Catalog, IndexesAndKeys) {
   EXPECT_EQ(fk.UpdateRule, platform::adRINone);
   ASSERT_EQ(fk.Columns().Count(), 1);
   EXPECT_EQ(fk.Columns().Item(0).Name, "Cliente");
-  EXPECT_EQ(fk.Columns().Item(0).RelatedColumn, "Id");
+  EXPECT_EQ(fk.Columns().Item(0).RelatedColumn(), "Id");
 }
 
 TEST_F(Catalog, DecimalsKeepPrecisionAndScale) {

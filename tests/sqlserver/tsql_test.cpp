@@ -30,8 +30,8 @@ Column column(const std::string& name, int type, long size, bool nullable, Value
 
 Column decimal(const std::string& name, int precision, int scale) {
   Column c = column(name, adType::Numeric, 19, true);
-  c.Precision = precision;
-  c.NumericScale = scale;
+  c.Precision = static_cast<std::uint8_t>(precision);
+  c.NumericScale = static_cast<std::uint8_t>(scale);
   return c;
 }
 
@@ -183,7 +183,7 @@ TEST(TSql, IndexesKeysAndDefaults) {
   fk.RelatedTable = "Clientes";
   fk.UpdateRule = platform::adRICascade;
   fk.DeleteRule = platform::adRISetNull;
-  fk.AppendColumn("Cliente").RelatedColumn = "Id";
+  fk.AppendColumn("Cliente").SetRelatedColumn("Id");
   EXPECT_EQ(tsql::addKey(t, "Pedidos", fk, tsql::object("ventas", "Clientes")),
             "ALTER TABLE [dbo].[Pedidos] ADD CONSTRAINT [FK_Pedidos_Clientes] FOREIGN KEY "
             "([Cliente]) REFERENCES [ventas].[Clientes] ([Id]) ON DELETE SET NULL ON UPDATE "

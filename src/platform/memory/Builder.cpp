@@ -98,7 +98,7 @@ Builder& Builder::foreignKey(const std::string& name, const std::string& related
   k->RelatedTable = relatedTable;
   k->UpdateRule = updateRule;
   k->DeleteRule = deleteRule;
-  for (const auto& [col, related] : columns) k->AppendColumn(col).RelatedColumn = related;
+  for (const auto& [col, related] : columns) k->AppendColumn(col).SetRelatedColumn(related);
   db_->declareKey(table_, k);
   return *this;
 }

@@ -177,7 +177,7 @@ bool Database::columnInUse(const StoredTable& t, const std::string& column, Uses
     const Key& k =
         const_cast<Database*>(this)->require(it->second.table).def->Keys().Item(it->second.key);
     for (const auto& c : k.Columns())
-      if (equalsIgnoreCase(c->RelatedColumn, column)) return true;
+      if (equalsIgnoreCase(c->RelatedColumn(), column)) return true;
   }
   return false;
 }
@@ -255,7 +255,7 @@ void Database::addColumn(const std::string& table, const Column& column) {
                   "con registros.");
   auto col = std::make_shared<Column>(column);
   col->attachment() = {};
-  col->RelatedColumn.clear();
+  col->SetRelatedColumn({});
   col->DefinedSize = definedSizeFor(col->Type, col->DefinedSize);
   col->Attributes = attributesFor(col->Type, nullable(column));
   for (const auto& [n, v] : columnProperties())
@@ -388,9 +388,9 @@ void Database::createKey(const std::string& table, const Key& key) {
     if (!related)
       throw refused(kNoTable, "No se encontró la tabla relacionada '" + key.RelatedTable + "'.");
     for (const auto& c : key.Columns()) {
-      const Column* referenced = related->def->Columns().Find(c->RelatedColumn);
+      const Column* referenced = related->def->Columns().Find(c->RelatedColumn());
       if (!referenced)
-        throw refused(kInCommand, "No se encontró el campo '" + c->RelatedColumn +
+        throw refused(kInCommand, "No se encontró el campo '" + c->RelatedColumn() +
                                       "' en la tabla relacionada '" + key.RelatedTable + "'.");
       if (dialect_ == Dialect::Access && referenced->Type != requireColumn(t, c->Name).Type)
         throw refused(kIntegrity, "Los campos '" + t.def->Name + "." + c->Name + "' y '" +
@@ -403,7 +403,7 @@ void Database::createKey(const std::string& table, const Key& key) {
     for (const auto& i : related->def->Indexes()) {
       if (!i->Unique || i->Columns().Count() != key.Columns().Count()) continue;
       bool all = true;
-      for (const auto& c : key.Columns()) all = all && hasField(*i, c->RelatedColumn);
+      for (const auto& c : key.Columns()) all = all && hasField(*i, c->RelatedColumn());
       unique = unique || all;
     }
     if (!unique)

@@ -311,7 +311,7 @@ void addConstraint(Database& db, Parser& p, const std::string& table, const std:
   const auto related = p.nameList();
   if (related.size() != columns.size()) throw Parser::syntax();
   for (std::size_t i = 0; i < columns.size(); ++i)
-    key.AppendColumn(columns[i]).RelatedColumn = related[i];
+    key.AppendColumn(columns[i]).SetRelatedColumn(related[i]);
   while (p.accept("ON")) {
     if (p.accept("UPDATE")) {
       key.UpdateRule = ruleOf(p);

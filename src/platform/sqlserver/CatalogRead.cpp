@@ -154,8 +154,9 @@ std::vector<CatalogTable> readCatalog(const QueryFn& query,
     c->Type = adoType(type);
     c->DefinedSize = definedSize(type);
     if (c->Type == platform::adType::Numeric) {
-      c->Precision = type.precision;
-      c->NumericScale = type.scale;
+      // SQL Server's decimals take at most 38 digits.
+      c->Precision = static_cast<std::uint8_t>(type.precision);
+      c->NumericScale = static_cast<std::uint8_t>(type.scale);
     }
     c->Attributes = attributes(c->Type, nullable);
     c->storeProperty(platform::prop::AutoIncrement, Value(identity));
@@ -214,7 +215,7 @@ std::vector<CatalogTable> readCatalog(const QueryFn& query,
       k = key.get();
       t->table->keys().add(key);
     }
-    k->AppendColumn(text(row[5])).RelatedColumn = text(row[6]);
+    k->AppendColumn(text(row[5])).SetRelatedColumn(text(row[6]));
   }
 
   // A system view named like one of the user's tables does not hide it.

@@ -59,7 +59,7 @@ std::string columnList(const platform::Collection<Column>& columns, bool related
   std::string out;
   for (const auto& c : columns) {
     if (!out.empty()) out += ", ";
-    out += name(related ? c->RelatedColumn : c->Name);
+    out += name(related ? c->RelatedColumn() : c->Name);
     if (c->Descending && !related) out += " DESC";
   }
   return out;

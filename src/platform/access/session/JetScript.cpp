@@ -85,7 +85,7 @@ std::string definition(const Column& c) {
 std::string names(const Collection<Column>& columns, bool related = false) {
   std::string out;
   for (const auto& c : columns)
-    out += (out.empty() ? "" : ", ") + bracketName(related ? c->RelatedColumn : c->Name);
+    out += (out.empty() ? "" : ", ") + bracketName(related ? c->RelatedColumn() : c->Name);
   return out;
 }
 

@@ -88,6 +88,7 @@ class Maker {
   std::shared_ptr<Column[]> columns(std::size_t n) {
     return std::allocate_shared<Column[]>(ArenaAllocator<Column>(arena_), n);
   }
+  void finish() { arena_->trim(); }
 
  private:
   std::shared_ptr<Arena> arena_;
@@ -240,6 +241,7 @@ class JetSession : public Session {
     std::vector<std::shared_ptr<Table>> out;
     out.reserve(shown.size());
     for (const auto& [key, o] : shown) out.push_back(build(*o, relations, views, make));
+    make.finish();
     return out;
   }
 
@@ -412,7 +414,7 @@ class JetSession : public Session {
     }
     jet::RelationSpec spec{key.Name, table, key.RelatedTable, {}, cascades(key.UpdateRule),
                            cascades(key.DeleteRule)};
-    for (const auto& c : key.Columns()) spec.columns.push_back({c->Name, c->RelatedColumn});
+    for (const auto& c : key.Columns()) spec.columns.push_back({c->Name, c->RelatedColumn()});
     jet::createRelation(db_, spec);
   }
   void doDropKey(const std::string& table, const std::string& name) override {
@@ -480,7 +482,7 @@ class JetSession : public Session {
       key->UpdateRule = link.cascadeUpdates ? adRICascade : adRINone;
       key->DeleteRule = link.cascadeDeletes ? adRICascade : adRINone;
       for (std::size_t i = 0; i < link.columns.size(); ++i)
-        key->AppendColumn(link.columns[i]).RelatedColumn = link.referencedColumns[i];
+        key->AppendColumn(link.columns[i]).SetRelatedColumn(link.referencedColumns[i]);
       out.emplace(upper(link.table), key);
     }
     return out;
@@ -519,10 +521,20 @@ class JetSession : public Session {
     if (!o.isTable()) return t;
     const jet::TableDef def = db_.tableDef(o.tablePage());
     const auto [from, to] = relations.equal_range(upper(o.name));
-    std::size_t count = def.columns.size();
-    for (const auto& i : def.indexes)
-      if (shown(i)) count += i.columns.size();
-    for (auto it = from; it != to; ++it) count += static_cast<std::size_t>(it->second->Columns().Count());
+    // Every list at its size at once: the arena keeps what a growing list leaves behind.
+    std::size_t count = def.columns.size(), indexes = 0, keys = 0;
+    for (const auto& i : def.indexes) {
+      if (!shown(i)) continue;
+      count += i.columns.size();
+      ++indexes;
+      keys += i.primaryKey() || (i.unique() && !i.foreignKey());
+    }
+    for (auto it = from; it != to; ++it) {
+      count += static_cast<std::size_t>(it->second->Columns().Count());
+      ++keys;
+    }
+    t->indexes().reserve(indexes);
+    t->keys().reserve(keys);
     const auto block = make.columns(count);
     std::size_t used = 0;
     for (const auto& c : def.columns)
@@ -555,7 +567,7 @@ class JetSession : public Session {
       const std::size_t first = used;
       for (const auto& c : relation.Columns()) {
         block[used].Name = c->Name;
-        block[used++].RelatedColumn = c->RelatedColumn;
+        block[used++].SetRelatedColumn(c->RelatedColumn());
       }
       key->columns().adopt(block, first, used - first);
       t->keys().add(key);
