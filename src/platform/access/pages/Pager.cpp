@@ -1,6 +1,7 @@
 #include "platform/access/pages/Pager.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/access/format/Errors.h"
 
@@ -22,7 +23,7 @@ Page Pager::page(std::uint32_t number, const char* what) {
   const std::size_t size = format_->pageSize;
   if (!staged_.empty()) {
     if (const auto it = staged_.find(number); it != staged_.end())
-      return Page{it->second, Bytes(it->second->data(), size, number, what)};
+      return Page{it->second, Bytes(it->second.get(), size, number, what)};
   }
   if (const std::uint8_t* all = source_->direct()) {
     ++pagesRead_;
@@ -45,20 +46,25 @@ Page Pager::page(std::uint32_t number, const char* what) {
   return Page{slot.data, Bytes(slot.data->data(), size, number, what)};
 }
 
+std::uint8_t* Pager::newStaged(std::uint32_t number) {
+  if (!stagedMemory_) stagedMemory_ = std::make_shared<Arena>(std::size_t{64} << 10);
+  auto* bytes = static_cast<std::uint8_t*>(stagedMemory_->allocate(format_->pageSize, 64));
+  staged_.emplace(number, std::shared_ptr<std::uint8_t>(stagedMemory_, bytes));
+  return bytes;
+}
+
 std::uint8_t* Pager::stage(std::uint32_t number) {
-  if (const auto it = staged_.find(number); it != staged_.end()) return it->second->data();
+  if (const auto it = staged_.find(number); it != staged_.end()) return it->second.get();
   const Page current = page(number, "página");
-  auto copy = std::make_shared<std::vector<std::uint8_t>>(current.bytes.data(),
-                                                          current.bytes.data() + current.bytes.size());
-  std::uint8_t* out = copy->data();
-  staged_.emplace(number, std::move(copy));
+  std::uint8_t* out = newStaged(number);
+  std::memcpy(out, current.bytes.data(), current.bytes.size());
   return out;
 }
 
 std::uint32_t Pager::stageNew() {
   if (pageCount_ >= 0xFFFFFFu) fail("La base de datos no puede crecer más: tiene el máximo de páginas");
   const std::uint32_t number = pageCount_++;
-  staged_.emplace(number, std::make_shared<std::vector<std::uint8_t>>(format_->pageSize, 0));
+  std::memset(newStaged(number), 0, format_->pageSize);
   return number;
 }
 
@@ -67,7 +73,7 @@ void Pager::commit() {
   std::vector<PageWrite> writes;
   writes.reserve(staged_.size());
   const std::uint64_t size = format_->pageSize;
-  for (const auto& [number, data] : staged_) writes.push_back({number * size, data->data(), size});
+  for (const auto& [number, data] : staged_) writes.push_back({number * size, data.get(), size});
   // In the file's order: the journal and the file are then written front to back.
   std::sort(writes.begin(), writes.end(),
             [](const PageWrite& a, const PageWrite& b) { return a.offset < b.offset; });
@@ -77,10 +83,12 @@ void Pager::commit() {
   for (Slot& slot : cache_)
     if (slot.data && staged_.count(slot.number)) slot = Slot{};
   staged_.clear();
+  stagedMemory_.reset();
 }
 
 void Pager::discard() {
   staged_.clear();
+  stagedMemory_.reset();
   pageCount_ = committedPages_;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/access/format/Bytes.h"
 #include "platform/access/format/Format.h"
 #include "platform/access/pages/Source.h"
+#include "util/Arena.h"
 #include "util/Notice.h"
 
 namespace brenik::jet {
@@ -55,8 +56,12 @@ class Pager {
     std::shared_ptr<std::vector<std::uint8_t>> data;
   };
   std::array<Slot, 64> cache_{};
+  std::uint8_t* newStaged(std::uint32_t number);
   // Looked up on every page read while a change is made; sorted only when written.
-  std::unordered_map<std::uint32_t, std::shared_ptr<std::vector<std::uint8_t>>> staged_;
+  std::unordered_map<std::uint32_t, std::shared_ptr<std::uint8_t>> staged_;
+  // Where a change's pages are kept: a large change costs a few faults of huge pages rather
+  // than one fault for each of its pages. Pages still looked at keep it alive.
+  std::shared_ptr<Arena> stagedMemory_;
   std::uint32_t committedPages_ = 0;
 };
 
