@@ -1,7 +1,7 @@
 // Times the changes on a copy of a large Access file: the first change, which checks the whole
 // file and copies it; a table made and dropped; adding and dropping a column (the table
 // definition only); an index made on a text and on a Long column, each beside the time to sort
-// the same keys in memory, and dropped again; altering a column without index (every row), altering an indexed one (every row and
+// the same keys in memory, and dropped again; a row added; altering a column without index (every row), altering an indexed one (every row and
 // its indexes made again).
 //   access_write FICHERO.mdb TABLA CAMPO_A_CAMBIAR CARPETA [CAMPO_INDEXADO [CAMPO_TEXTO]]
 // With TABLA "-", only the first change and the table made and dropped (a file without tables).
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/access/changes/DataChanges.h"
 #include "platform/access/changes/IndexChanges.h"
 #include "platform/access/changes/SchemaChanges.h"
 #include "platform/access/changes/TableChanges.h"
@@ -96,6 +97,10 @@ int main(int argc, char** argv) {
       timed("quitar_campo", [&] { jet::dropColumn(db, table, "BancoNuevo"); });
       if (argc == 7) indexAndSort(db, table, argv[6], "texto");
       indexAndSort(db, table, column, "long");
+      if (argc >= 6)  // a row with a new key: what a console INSERT costs on a large table
+        timed("insertar_fila", [&] {
+          jet::insertValues(db, table, {{argv[5], Value(-1)}, {column, Value(1)}});
+        });
       timed("cambiar_tipo", [&] {
         jet::alterColumn(db, table, column, {jet::ColumnType::Double}, false);
       });

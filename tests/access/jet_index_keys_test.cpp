@@ -73,7 +73,7 @@ std::size_t compareIndexes(const std::string& file) {
       if (!keyable(def, index)) continue;
       SCOPED_TRACE("tabla " + name + ", índice en la página " + std::to_string(index.firstPage));
       const IndexTree tree = readIndexTree(db.pager(), index.firstPage, page);
-      KeyForm form = keyFormOf(db.pager(), def, index, tree.entries);
+      KeyForm form = keyFormOf(db.pager(), def, index, &tree.entries);
       if (form.sharpS == KeyForm::SharpS::Unknown) form.sharpS = KeyForm::SharpS::One;
       std::vector<IndexEntry> expected;
       try {
@@ -137,7 +137,7 @@ TEST(JetIndexKeys, TheFormOfAnIndexIsReadFromItsEntries) {
     ASSERT_NE(x, def.indexes.end());
     const RealIndex& index = def.realIndexes[x->realIndex];
     const KeyForm form =
-        keyFormOf(db.pager(), def, index, readIndexTree(db.pager(), index.firstPage).entries);
+        keyFormOf(db.pager(), def, index);
     EXPECT_EQ(form.guidAsText, c.guidAsText);
     EXPECT_EQ(form.sharpS, c.sharpS);
   }

@@ -9,7 +9,13 @@
 #include "FileCopy.h"
 #include "Fixtures.h"
 #include "IndexOracle.h"
+#include "ReadersAgree.h"
+#include "Refusals.h"
+#include "platform/access/changes/DataChanges.h"
+#include "platform/access/changes/IndexChanges.h"
 #include "platform/access/changes/SchemaChanges.h"
+#include "platform/access/changes/TableChanges.h"
+#include "platform/access/check/Checker.h"
 #include "platform/access/file/Database.h"
 #include "platform/access/read/IndexPages.h"
 #include "platform/access/read/UsageMap.h"
@@ -36,7 +42,7 @@ std::string fixturePath(const std::string& name) {
 void expectSoundIndex(PageSpace& space, const TableDef& def, const RealIndex& index) {
   const IndexTree tree = readIndexTree(space.pager(), index.firstPage, def.page);
   try {
-    const KeyForm form = keyFormOf(space.pager(), def, index, tree.entries);
+    const KeyForm form = keyFormOf(space.pager(), def, index, &tree.entries);
     EXPECT_TRUE(tree.entries == test::entriesOfRows(space.pager(), def, index, form));
   } catch (const Failure& e) {
     EXPECT_NE(e.description().find("orden de clasificación General"), std::string::npos);
@@ -110,7 +116,7 @@ TEST(JetIndexWriter, EntriesInsertedAndRemovedSplitAndMergePages) {
       const std::size_t text = 1;  // IdxTexto
       const RealIndex& index = def.realIndexes[text];
       const KeyForm form =
-          keyFormOf(t.pager(), def, index, readIndexTree(t.pager(), index.firstPage).entries);
+          keyFormOf(t.pager(), def, index);
       std::vector<IndexEntry> all = indexEntries(t, def, index, form);
       std::vector<IndexEntry> order = all;
       std::mt19937 random(7);
@@ -141,6 +147,61 @@ TEST(JetIndexWriter, EntriesInsertedAndRemovedSplitAndMergePages) {
   expectSoundIndexes(copy.path);
   if (const std::string why = test::mdbtoolsMissing(); !why.empty()) GTEST_SKIP() << why;
   EXPECT_EQ(test::mdbExport(copy.path, "Cotejo").size(), 1152u);
+}
+
+// Rows that come with ever larger keys, as an AutoNumber gives them, each land at the end of the
+// last leaf, written in place until the leaf is full; going from the end again, each takes the
+// last leaf's last entry. The checker finds every index as its rows say at each step, the first
+// key of a leaf meets the last of the leaf before it in a unique index, and the file reads back.
+TEST(JetIndexWriter, KeysThatGrowLandAtTheEndOfTheLastLeaf) {
+  SKIP_WITHOUT_FIXTURES();
+  Copy copy("emptyV2000.mdb");
+  {
+    Database db = Database::open(copy.path);
+    createTable(db, "Crece", {{"Clave", {ColumnType::Text, 120}, {}}, {"Cuenta", {ColumnType::Long}, {}}});
+    createIndex(db, "Crece", {"PorClave", {{"Clave"}}, false, true});
+    createIndex(db, "Crece", {"PorCuenta", {{"Cuenta", true}}});
+    // Long keys, so that a leaf holds a few dozen.
+    const auto key = [](int i) {
+      std::string k = std::to_string(1000 + i);
+      return k + std::string(100, 'x');
+    };
+    const int rows = 160;
+    for (int i = 0; i < rows; ++i) {
+      insertValues(db, "Crece", {{"Clave", Value(key(i))}, {"Cuenta", Value(i % 7)}});
+      if (i % 40 == 39) {
+        ASSERT_EQ(test::joined(checkDatabase(db).findings), "") << i;
+      }
+    }
+    const TableDef def = db.tableDef("Crece");
+    const auto byKey = std::find_if(def.indexes.begin(), def.indexes.end(),
+                                    [](const Index& x) { return x.name == "PorClave"; });
+    ASSERT_NE(byKey, def.indexes.end());
+    const RealIndex& unique = def.realIndexes[byKey->realIndex];
+    ASSERT_GT(readIndexTree(db.pager(), unique.firstPage, def.page).leaves.size(), 2u);
+    // Room in every leaf, then the last key of each leaf but the last again, from a row after
+    // its own: the entry would begin the next leaf, and is refused as a duplicate.
+    const auto gap = [](int i) { return i % 10 == 5; };
+    for (int i = 0; i < rows; ++i)
+      if (gap(i)) deleteValues(db, "Crece", [&](const Row& r) { return r[0].text() == key(i); });
+    const IndexTree tree = readIndexTree(db.pager(), unique.firstPage, def.page);
+    db.change([&](Transaction& t) {
+      for (std::size_t l = 0; l + 1 < tree.leaves.size(); ++l) {
+        IndexEntry again = decodeIndexPage(t.pager().page(tree.leaves[l], "hoja").bytes).entries.back();
+        again.pointer = 0xFFFFFF00u;
+        EXPECT_THROW(insertIndexEntry(t, def, byKey->realIndex, again), Failure) << l;
+      }
+    });
+    for (int i = rows - 1; i >= rows / 3; --i) {
+      EXPECT_EQ(deleteValues(db, "Crece", [&](const Row& r) { return r[0].text() == key(i); }),
+                gap(i) ? 0u : 1u);
+      if (i % 40 == 0) {
+        ASSERT_EQ(test::joined(checkDatabase(db).findings), "") << i;
+      }
+    }
+    EXPECT_EQ(test::joined(checkDatabase(db).findings), "");
+  }
+  test::expectReadersAgree(copy.path);
 }
 
 // The real index named so.
@@ -197,7 +258,7 @@ TEST(JetIndexWriter, RebuiltIndexesKeepTheFormOfTheirEntries) {
       const std::vector<IndexEntry> entries = indexEntries(t, def, index, stored);
       writeIndexTree(t, def.page, index, entries);
       const KeyForm form =
-          keyFormOf(t.pager(), def, index, readIndexTree(t.pager(), index.firstPage).entries);
+          keyFormOf(t.pager(), def, index);
       EXPECT_FALSE(form.guidAsText);
       rebuildIndex(t, def, i, keyFormsOf(t, def, def.realIndexes[i].columns[0].number)[i]);
       EXPECT_TRUE(readIndexTree(t.pager(), index.firstPage).entries == entries);

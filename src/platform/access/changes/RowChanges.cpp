@@ -16,8 +16,7 @@ std::vector<KeyForm> keyFormsOf(Transaction& t, const TableDef& table, const cha
   std::vector<KeyForm> forms;
   for (const RealIndex& index : table.realIndexes) {
     if (!keyable(table, index)) refuse(kJetCommand, refusal);
-    forms.push_back(keyFormOf(t.pager(), table, index,
-                              readIndexTree(t.pager(), index.firstPage, table.page).entries));
+    forms.push_back(keyFormOf(t.pager(), table, index));
   }
   return forms;
 }

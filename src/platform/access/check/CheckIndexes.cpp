@@ -80,7 +80,7 @@ void checkIndex(CheckContext& ctx, const CheckedTable& t, std::size_t r) {
   // One entry per row, with the row's key.
   // Keys are checked in the form the entries show; a ß no entry shows in either form counts
   // as one position, so that an entry with neither is found.
-  KeyForm form = keyFormOf(ctx.pager(), t.def, index, tree.entries);
+  KeyForm form = keyFormOf(ctx.pager(), t.def, index, &tree.entries);
   if (form.sharpS == KeyForm::SharpS::Unknown) form.sharpS = KeyForm::SharpS::One;
   const ExpectedKeys expected = expectedKeys(ctx, t, index, form, where);
   std::unordered_map<std::uint32_t, int> seen(tree.entries.size());

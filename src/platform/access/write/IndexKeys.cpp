@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <unordered_map>
 
 #include "platform/access/format/Errors.h"
 #include "platform/access/format/GeneralSortOrder.h"
 #include "platform/access/format/Text.h"
 #include "platform/access/read/DataPage.h"
+#include "platform/access/read/IndexPages.h"
 #include "platform/access/read/Rows.h"
+#include "platform/access/read/UsageMap.h"
 #include "platform/access/write/DataPageWriter.h"
 #include "util/Failure.h"
 
@@ -414,7 +418,7 @@ FormParts partsOf(const Format& format, const TableDef& table, const RealIndex& 
 }  // namespace
 
 KeyForm keyFormOf(Pager& pager, const TableDef& table, const RealIndex& index,
-                  const std::vector<IndexEntry>& entries) {
+                  const std::vector<IndexEntry>* entries) {
   using SharpS = KeyForm::SharpS;
   KeyForm form;
   const auto has = [&](ColumnType kind) {
@@ -425,44 +429,84 @@ KeyForm keyFormOf(Pager& pager, const TableDef& table, const RealIndex& index,
   // Parts the index has no column for are settled from the start.
   bool guidSettled = !has(ColumnType::Guid);
   const bool text = has(ColumnType::Text);
+  const auto settled = [&] { return guidSettled && (!text || form.sharpS != SharpS::Unknown); };
+  if (settled()) return form;
   const Format& f = pager.format();
-  for (const IndexEntry& e : entries) {
-    if (guidSettled && (!text || form.sharpS != SharpS::Unknown)) break;
-    try {
-      RowSlot row = rowAt(pager, e.pointer, "fila de datos");
-      if (row.overflow) row = rowAt(pager, row.bytes.u32(0), "fila de datos");
-      const FormParts parts = partsOf(f, table, index, row.bytes);
-      const bool guidOpen = parts.guid && !guidSettled;
-      const bool sharpOpen = parts.sharpS && form.sharpS == SharpS::Unknown;
-      if (!guidOpen && !sharpOpen) continue;
-      // The ways the open parts can be that give the entry's key; a part is settled when they
-      // all agree on it.
-      std::vector<KeyForm> matching;
-      for (const bool guid : {true, false})
-        for (const SharpS sharp : {SharpS::One, SharpS::Two}) {
-          if ((!guidOpen && guid != form.guidAsText) || (!sharpOpen && sharp != SharpS::One))
-            continue;
-          const KeyForm k{guid, sharpOpen ? sharp : form.sharpS};
-          try {
-            if (rowIndexKey(f, table, index, row.bytes, k) == e.key) matching.push_back(k);
-          } catch (const Failure&) {
-            // A form that cannot key the row is not the one its entry has.
-          }
-        }
-      if (matching.empty()) continue;
-      const auto all = [&](auto same) {
-        return std::all_of(matching.begin(), matching.end(), same);
-      };
-      if (guidOpen &&
-          all([&](const KeyForm& k) { return k.guidAsText == matching[0].guidAsText; })) {
-        form.guidAsText = matching[0].guidAsText;
-        guidSettled = true;
-      }
-      if (sharpOpen && all([&](const KeyForm& k) { return k.sharpS == matching[0].sharpS; }))
-        form.sharpS = matching[0].sharpS;
-    } catch (const Failure&) {
-      // A row that cannot be read or keyed settles nothing.
+
+  // The entry of each row, by its pointer (the first, should there be several).
+  std::vector<IndexEntry> read;
+  std::unordered_map<std::uint32_t, const ByteString*> keyOf;
+  bool indexed = false;
+  const auto entryOf = [&](std::uint32_t pointer) -> const ByteString* {
+    if (!indexed) {
+      if (!entries) entries = &(read = readIndexTree(pager, index.firstPage, table.page).entries);
+      keyOf.reserve(entries->size());
+      for (const IndexEntry& e : *entries) keyOf.emplace(e.pointer, &e.key);
+      indexed = true;
     }
+    const auto it = keyOf.find(pointer);
+    return it == keyOf.end() ? nullptr : it->second;
+  };
+
+  // Settles what the row's entry shows.
+  const auto learn = [&](std::uint32_t pointer, const Bytes& stored) {
+    const FormParts parts = partsOf(f, table, index, stored);
+    const bool guidOpen = parts.guid && !guidSettled;
+    const bool sharpOpen = parts.sharpS && form.sharpS == SharpS::Unknown;
+    if (!guidOpen && !sharpOpen) return;
+    const ByteString* key = entryOf(pointer);
+    if (!key) return;
+    // The ways the open parts can be that give the entry's key; a part is settled when they
+    // all agree on it.
+    std::vector<KeyForm> matching;
+    for (const bool guid : {true, false})
+      for (const SharpS sharp : {SharpS::One, SharpS::Two}) {
+        if ((!guidOpen && guid != form.guidAsText) || (!sharpOpen && sharp != SharpS::One))
+          continue;
+        const KeyForm k{guid, sharpOpen ? sharp : form.sharpS};
+        try {
+          if (rowIndexKey(f, table, index, stored, k) == *key) matching.push_back(k);
+        } catch (const Failure&) {
+          // A form that cannot key the row is not the one its entry has.
+        }
+      }
+    if (matching.empty()) return;
+    const auto all = [&](auto same) { return std::all_of(matching.begin(), matching.end(), same); };
+    if (guidOpen && all([&](const KeyForm& k) { return k.guidAsText == matching[0].guidAsText; })) {
+      form.guidAsText = matching[0].guidAsText;
+      guidSettled = true;
+    }
+    if (sharpOpen && all([&](const KeyForm& k) { return k.sharpS == matching[0].sharpS; }))
+      form.sharpS = matching[0].sharpS;
+  };
+
+  // Page by page, so that each page is read once; a page or row that cannot be read settles
+  // nothing.
+  std::vector<std::uint32_t> pages;
+  try {
+    pages = usageMapPages(pager, table.usageMap, table.page);
+  } catch (const Failure&) {
+    return form;
+  }
+  for (const std::uint32_t number : pages) {
+    try {
+      const Page page = tableDataPage(pager, number, table.page);
+      const std::uint16_t count = rowCount(page, f);
+      // Without a GUID to look at, a page none of whose bytes is a ß's holds no row that
+      // settles anything, but for rows that live elsewhere.
+      const bool skipHere = guidSettled && !std::memchr(page.bytes.data(), 0xDF, page.bytes.size());
+      for (std::uint16_t r = 0; r < count && !settled(); ++r) {
+        try {
+          RowSlot slot = rowOf(page, f, r);
+          if (slot.deleted || (skipHere && !slot.overflow)) continue;
+          if (slot.overflow) slot = rowAt(pager, slot.bytes.u32(0), "fila de datos");
+          learn(number << 8 | r, slot.bytes);
+        } catch (const Failure&) {
+        }
+      }
+    } catch (const Failure&) {
+    }
+    if (settled()) break;
   }
   return form;
 }

@@ -28,11 +28,13 @@ struct KeyForm {
   enum class SharpS { Unknown, One, Two } sharpS = SharpS::Unknown;
 };
 
-// The form the index's `entries` use (those of its tree, in order): each entry whose row keys
-// differently in the two ways of a part settles that part. Entries that match no form settle
-// nothing (they are damage, which the checker reports).
+// The form the index's entries use: the entry of each row whose key differs in the two ways of
+// a part settles that part. Rows are read in the table's order, and the entries (`entries`, the
+// tree's, or else read from the file) only once a row needs them: an index whose rows hold no
+// GUID and no ß is settled without them. Entries that match no form settle nothing (they are
+// damage, which the checker reports).
 KeyForm keyFormOf(Pager& pager, const TableDef& table, const RealIndex& index,
-                  const std::vector<IndexEntry>& entries);
+                  const std::vector<IndexEntry>* entries = nullptr);
 
 // The key of a row for a real index, from the row's cells as stored (RowImage's cellsOf).
 // Fails (kJetIntegrity) with a Spanish description when a column's value cannot be keyed

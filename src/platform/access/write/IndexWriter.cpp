@@ -243,8 +243,7 @@ std::vector<KeyForm> keyFormsOf(PageSpace& space, const TableDef& table, std::ui
   for (std::size_t i = 0; i < out.size(); ++i) {
     const RealIndex& index = table.realIndexes[i];
     if (!holds(index, column)) continue;
-    const IndexTree tree = readIndexTree(space.pager(), index.firstPage, table.page);
-    out[i] = keyFormOf(space.pager(), table, index, tree.entries);
+    out[i] = keyFormOf(space.pager(), table, index);
   }
   return out;
 }
@@ -299,11 +298,22 @@ void insertIndexEntry(PageSpace& space, const TableDef& table, std::size_t index
   const auto at = std::lower_bound(leaf.entries.begin(), leaf.entries.end(), entry);
   if (at != leaf.entries.end() && *at == entry) damaged(number, kWhat, "la entrada ya está");
   const std::size_t room = space.format().pageSize - indexpage::kEntries;
-  const bool inside = at != leaf.entries.begin() && at != leaf.entries.end();
-  if (inside && entryBytesSize(leaf.entries) + entry.key.size() + kLeafTail <= room) {
-    if ((real.flags & idxflag::kUnique) && (at->key == entry.key || (at - 1)->key == entry.key) &&
-        entry.key != nullKey(space.format(), table, real))
-      duplicate();
+  const bool first = at == leaf.entries.begin(), last = at == leaf.entries.end();
+  // A leaf's last entry is repeated on the pages above, but for the tree's last leaf: a new
+  // first entry keeps the leaf's last, and the last leaf's last is repeated nowhere (rows added
+  // with growing keys land there).
+  if ((!last || leaf.next == 0) && entryBytesSize(leaf.entries) + entry.key.size() + kLeafTail <= room) {
+    if ((real.flags & idxflag::kUnique) && entry.key != nullKey(space.format(), table, real)) {
+      // The entry before it may end the leaf before.
+      ByteString before;
+      if (!first)
+        before = (at - 1)->key;
+      else if (leaf.prev != 0)
+        if (const IndexPage p = decodeIndexPage(space.pager().page(leaf.prev, kWhat).bytes); !p.entries.empty())
+          before = p.entries.back().key;
+      if ((!last && at->key == entry.key) || ((!first || leaf.prev != 0) && before == entry.key))
+        duplicate();
+    }
     leaf.entries.insert(at, entry);
     rewriteLeaf(space, number, leaf);
     return;
@@ -323,7 +333,9 @@ void removeIndexEntry(PageSpace& space, const TableDef& table, std::size_t index
   // Leaves are written without the prefix compression Access uses: one Access filled may not
   // hold its entries less one written so, and the tree is then written again.
   const std::size_t room = space.format().pageSize - indexpage::kEntries;
-  if (at + 1 != leaf.entries.end() && entryBytesSize(leaf.entries) - at->key.size() - kLeafTail <= room) {
+  // The leaf's last entry may go only from the tree's last leaf, which keeps another.
+  const bool keepsLast = at + 1 != leaf.entries.end() || (leaf.next == 0 && leaf.entries.size() > 1);
+  if (keepsLast && entryBytesSize(leaf.entries) - at->key.size() - kLeafTail <= room) {
     leaf.entries.erase(at);
     rewriteLeaf(space, number, leaf);
     return;
