@@ -1,7 +1,7 @@
 // Times the changes on a copy of a large Access file: the first change, which checks the whole
 // file and copies it; a table made and dropped; adding and dropping a column (the table
 // definition only); an index made on a text and on a Long column, each beside the time to sort
-// the same keys in memory, and dropped again; a row added; altering a column without index (every row), altering an indexed one (every row and
+// the same keys in memory, and dropped again; a row added, changed and removed; altering a column without index (every row), altering an indexed one (every row and
 // its indexes made again).
 //   access_write FICHERO.mdb TABLA CAMPO_A_CAMBIAR CARPETA [CAMPO_INDEXADO [CAMPO_TEXTO]]
 // With TABLA "-", only the first change and the table made and dropped (a file without tables).
@@ -97,10 +97,18 @@ int main(int argc, char** argv) {
       timed("quitar_campo", [&] { jet::dropColumn(db, table, "BancoNuevo"); });
       if (argc == 7) indexAndSort(db, table, argv[6], "texto");
       indexAndSort(db, table, column, "long");
-      if (argc >= 6)  // a row with a new key: what a console INSERT costs on a large table
-        timed("insertar_fila", [&] {
-          jet::insertValues(db, table, {{argv[5], Value(-1)}, {column, Value(1)}});
-        });
+      if (argc >= 6) {  // one row added, changed and removed, as the console does on a large table
+        const std::string key = argv[5];
+        // As a WHERE on the key reads the rows: that field alone, until one is taken.
+        const jet::TableDef def = db.tableDef(table);
+        const auto at = static_cast<std::size_t>(def.findColumn(key));
+        std::vector<bool> reads(def.columns.size(), false);
+        reads[at] = true;
+        const jet::RowTest added{[at](const jet::Row& r) { return r[at].number() == -1; }, reads};
+        timed("insertar_fila", [&] { jet::insertValues(db, table, {{key, Value(-1)}, {column, Value(1)}}); });
+        timed("cambiar_fila", [&] { jet::updateValues(db, table, {{column, Value(2)}}, added); });
+        timed("quitar_fila", [&] { jet::deleteValues(db, table, added); });
+      }
       timed("cambiar_tipo", [&] {
         jet::alterColumn(db, table, column, {jet::ColumnType::Double}, false);
       });

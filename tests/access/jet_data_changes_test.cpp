@@ -60,7 +60,7 @@ std::size_t countOf(Database& db, const std::string& table, const std::string& c
                     const Value& value) {
   std::size_t n = 0;
   const RowTest test = where(db, table, column, value);
-  for (const Row& r : db.rows(db.tableDef(table))) n += test(r) ? 1 : 0;
+  for (const Row& r : db.rows(db.tableDef(table))) n += test.accepts(r) ? 1 : 0;
   return n;
 }
 

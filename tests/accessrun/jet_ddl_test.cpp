@@ -381,8 +381,9 @@ TEST(JetDdl, TheConsoleChangesAndReadsRowsOfAnAccessFile) {
     EXPECT_EQ(rowsOf(cn, "SELECT Id FROM Notas WHERE Cliente = 'alfki' OR Cliente <> 'alfki'"), "1\n2\n3\n");
     EXPECT_EQ(rowsOf(cn, "select * from Notas where Id > 3"), "4|(nulo)|Falso|07/07/1996|(nulo)\n");
     cn.Execute("DELETE FROM Notas WHERE Cliente IS NULL");
-    // The customer's notes go with it (ON DELETE CASCADE).
-    cn.Execute("DELETE FROM Customers WHERE CustomerID = 'PARIS'");
+    // The customer's notes go with it (ON DELETE CASCADE), found by the key of a row the
+    // condition took by another field.
+    cn.Execute("DELETE FROM Customers WHERE CompanyName = 'Paris spécialités'");
     EXPECT_EQ(rowsOf(cn, "SELECT Texto FROM Notas"), "uno\nTres\n");
     // LIKE as Jet reads it (letter case aside), BETWEEN and IN as the comparisons they stand for.
     EXPECT_EQ(rowsOf(cn, "SELECT Texto FROM Notas WHERE Texto LIKE 't*' OR Texto LIKE '?N[a-o]'"),

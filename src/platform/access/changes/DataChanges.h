@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -16,7 +17,19 @@ namespace brenik::jet {
 // Values of fields by name.
 using FieldValues = std::vector<std::pair<std::string, Value>>;
 // Which rows a statement touches, from all their values.
-using RowTest = std::function<bool(const Row&)>;
+// Which rows a change takes: `accepts` sees each row decoded in the fields `reads` marks (by
+// place in the table; every field when empty), so that a condition on a few fields of a large
+// table reads no others. The rows taken are then read whole.
+struct RowTest {
+  std::function<bool(const Row&)> accepts;
+  std::vector<bool> reads;
+
+  template <class F>
+    requires std::is_invocable_r_v<bool, F&, const Row&>
+  RowTest(F f) : accepts(std::move(f)) {}
+  RowTest(std::function<bool(const Row&)> f, std::vector<bool> fields)
+      : accepts(std::move(f)), reads(std::move(fields)) {}
+};
 
 // Adds a row: a field left out takes its AutoNumber, its default (when a plain literal) or null.
 // Refused as Access refuses it: a value the field cannot hold, a null in a required field or in

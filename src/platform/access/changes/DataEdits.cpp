@@ -41,8 +41,10 @@ class Editor {
     TableRows stored(t_, def);
     for (const std::uint32_t pointer : stored.pointers()) {
       const RowSlot slot = stored.data(pointer);
-      Row row = decodeRow(t_.pager(), def, slot.bytes);
-      if (where(row)) out.emplace_back(pointer, std::move(row));
+      Row row = decodeRow(t_.pager(), def, slot.bytes, where.reads);
+      if (!where.accepts(row)) continue;
+      if (!where.reads.empty()) row = decodeRow(t_.pager(), def, slot.bytes);
+      out.emplace_back(pointer, std::move(row));
     }
     return out;
   }

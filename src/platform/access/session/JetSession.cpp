@@ -302,12 +302,16 @@ class JetSession : public Session {
     }
     if (const auto s = parseUpdate(sql)) {
       const jet::TableDef def = db_.tableDef(s->table);
-      jet::updateValues(db_, s->table, s->values, bindCondition(s->where, def, s->table));
+      std::vector<bool> reads;
+      RowFilter where = bindCondition(s->where, def, s->table, &reads);
+      jet::updateValues(db_, s->table, s->values, {std::move(where), std::move(reads)});
       return SchemaChange{};
     }
     if (const auto s = parseDelete(sql)) {
       const jet::TableDef def = db_.tableDef(s->table);
-      jet::deleteValues(db_, s->table, bindCondition(s->where, def, s->table));
+      std::vector<bool> reads;
+      RowFilter where = bindCondition(s->where, def, s->table, &reads);
+      jet::deleteValues(db_, s->table, {std::move(where), std::move(reads)});
       return SchemaChange{};
     }
     // A query is checked, as Jet prepares it; its rows are not wanted.

@@ -166,7 +166,9 @@ struct Side {
   const Value& of(const jet::Row& row) const { return at ? row[*at] : value; }
 };
 
-Side side(const Operand& o, const jet::TableDef& def, const std::string& table) {
+// Marks the field it names in `reads`.
+Side side(const Operand& o, const jet::TableDef& def, const std::string& table,
+          std::vector<bool>& reads) {
   if (!o.field) return Side{std::nullopt, o.value, familyOf(o.value)};
   const int at = def.findColumn(o.name);
   if (at < 0 || (!o.qualifier.empty() && !equalsIgnoreCase(o.qualifier, table)))
@@ -174,20 +176,22 @@ Side side(const Operand& o, const jet::TableDef& def, const std::string& table) 
                                       (o.qualifier.empty() ? "" : o.qualifier + ".") + o.name +
                                       "' en la tabla '" + table + "'.");
   const auto place = static_cast<std::size_t>(at);
+  reads[place] = true;
   return Side{place, {}, familyOf(def.columns[place]), def.columns[place].sortVersion};
 }
 
-Test bind(const Condition& c, const jet::TableDef& def, const std::string& table) {
+Test bind(const Condition& c, const jet::TableDef& def, const std::string& table,
+          std::vector<bool>& reads) {
   switch (c.kind) {
     case Condition::Kind::IsNull: {
-      const Side s = side(c.left, def, table);
+      const Side s = side(c.left, def, table, reads);
       const bool negated = c.negated;
       return [s, negated](const jet::Row& r) {
         return s.of(r).isNull() != negated ? Truth::True : Truth::False;
       };
     }
     case Condition::Kind::Like: {
-      const Side s = side(c.left, def, table);
+      const Side s = side(c.left, def, table, reads);
       const std::vector<Place> pattern = places(jet::charactersOf(c.op));
       return [s, pattern](const jet::Row& r) {
         const Value& v = s.of(r);
@@ -196,7 +200,7 @@ Test bind(const Condition& c, const jet::TableDef& def, const std::string& table
       };
     }
     case Condition::Kind::Not: {
-      Test inner = bind(c.parts.front(), def, table);
+      Test inner = bind(c.parts.front(), def, table, reads);
       return [inner](const jet::Row& r) {
         const Truth t = inner(r);
         return t == Truth::Unknown ? t : t == Truth::True ? Truth::False : Truth::True;
@@ -205,7 +209,7 @@ Test bind(const Condition& c, const jet::TableDef& def, const std::string& table
     case Condition::Kind::And:
     case Condition::Kind::Or: {
       std::vector<Test> parts;
-      for (const Condition& p : c.parts) parts.push_back(bind(p, def, table));
+      for (const Condition& p : c.parts) parts.push_back(bind(p, def, table, reads));
       // AND: false wins, then unknown; OR: true wins, then unknown.
       const Truth wins = c.kind == Condition::Kind::And ? Truth::False : Truth::True;
       const Truth otherwise = wins == Truth::False ? Truth::True : Truth::False;
@@ -221,7 +225,7 @@ Test bind(const Condition& c, const jet::TableDef& def, const std::string& table
     }
     case Condition::Kind::Compare: break;
   }
-  const Side a = side(c.left, def, table), b = side(c.right, def, table);
+  const Side a = side(c.left, def, table, reads), b = side(c.right, def, table, reads);
   // A null literal makes every comparison unknown; other kinds must meet.
   if (a.family && b.family && *a.family != *b.family) mismatch();
   const Family f = a.family.value_or(b.family.value_or(Family::Number));
@@ -237,9 +241,14 @@ Test bind(const Condition& c, const jet::TableDef& def, const std::string& table
 }  // namespace
 
 RowFilter bindCondition(const std::optional<Condition>& where, const jet::TableDef& def,
-                        const std::string& table) {
-  if (!where) return [](const jet::Row&) { return true; };
-  Test test = bind(*where, def, table);
+                        const std::string& table, std::vector<bool>* reads) {
+  std::vector<bool> fields(def.columns.size(), false);
+  if (!where) {
+    if (reads) reads->clear();
+    return [](const jet::Row&) { return true; };
+  }
+  Test test = bind(*where, def, table, fields);
+  if (reads) *reads = std::move(fields);
   return [test](const jet::Row& r) { return test(r) == Truth::True; };
 }
 
