@@ -79,7 +79,10 @@ std::string creaIndiceAccess(ui::WindowState& frm, Table& table, const Index& im
     table.RefreshColumns();
     auto index = std::make_shared<Index>();
     index->Name = im.Name;
-    for (int i = 0; i < im.Columns().Count(); ++i) index->AppendColumn(im.Columns().Item(i).Name);
+    // In the model's order of each field too: an index the other way round is another index to
+    // the comparison, and a relation may share it where it would not share the model's.
+    for (int i = 0; i < im.Columns().Count(); ++i)
+      index->AppendColumn(im.Columns().Item(i).Name).Descending = im.Columns().Item(i).Descending;
     index->PrimaryKey = im.PrimaryKey;
     index->Unique = im.Unique;
     index->IndexNulls = adIndexNullsAllow;

@@ -15,6 +15,8 @@
 #include "FileCopy.h"
 #include "RandomChanges.h"
 #include "ReadersAgree.h"
+#include "platform/access/changes/IndexChanges.h"
+#include "platform/access/changes/RelationChanges.h"
 #include "platform/access/changes/SchemaChanges.h"
 #include "platform/access/changes/TableChanges.h"
 #include "platform/access/file/Database.h"
@@ -218,6 +220,27 @@ TEST_F(AccessRepair, AnIndexRepairChangesTheReportOnlyByItsOutcome) {
     EXPECT_EQ(withoutOutcomes(ticked), clear);
     frm.checkBox(box)->Value = 0;
   }
+}
+
+// A unique index made descending in the model is made descending in the target: made the other
+// way round, the model's relation on the same field would share it there and read as unique,
+// which a second run would report and could not repair.
+TEST_F(AccessRepair, ADescendingIndexIsMadeSoAndTheRelationBesideItConverges) {
+  for (const char* name : {"chkRepTableNew", "chkRepIdxNuevos", "chkRepIdxModif", "chkRepRelNuevas"})
+    frm.checkBox(name)->Value = 1;
+  const jet::test::Copy model("emptyV2000.mdb"), target("emptyV2000.mdb");
+  {
+    jet::Database db = jet::Database::open(model.path);
+    jet::createTable(db, "Docs", {{"Id", {jet::ColumnType::Long}, {}}, {"Ref", {jet::ColumnType::Long}, {}}});
+    jet::createIndex(db, "Docs", {"PorRef", {{"Ref", true}}, false, true});
+    jet::createRelation(db, {"Rel", "Docs", "Docs", {{"Ref", "Ref"}}, false, true});
+  }
+  // The relations of a table a run makes come with the next run.
+  const std::string first = run(model.path, target.path), second = run(model.path, target.path);
+  EXPECT_EQ(frm.txtErr.Text, "");
+  EXPECT_NE(second.find("Relación. Nueva: 'Rel'   Crear: Ok."), std::string::npos) << second;
+  EXPECT_EQ(run(model.path, target.path), "Las bases de datos son idénticas.") << first << second;
+  jet::test::expectReadersAgree(target.path);
 }
 
 // Every repair ticked, between pairs of files Access made: no run repairs what an earlier run

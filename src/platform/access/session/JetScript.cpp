@@ -89,6 +89,14 @@ std::string names(const Collection<Column>& columns, bool related = false) {
   return out;
 }
 
+// An index's fields, each in its order.
+std::string keyFields(const Collection<Column>& columns) {
+  std::string out;
+  for (const auto& c : columns)
+    out += (out.empty() ? "" : ", ") + bracketName(c->Name) + (c->Descending ? " DESC" : "");
+  return out;
+}
+
 std::string alterColumn(const std::string& table, const std::string& column) {
   return "ALTER TABLE " + bracketName(table) + " ALTER COLUMN " + bracketName(column) + " ";
 }
@@ -149,7 +157,7 @@ class JetStatements : public Statements {
     std::string sql = std::string(index.Unique && !index.PrimaryKey ? "CREATE UNIQUE INDEX "
                                                                     : "CREATE INDEX ") +
                       bracketName(index.Name) + " ON " + bracketName(table) + " (" +
-                      names(index.Columns()) + ")";
+                      keyFields(index.Columns()) + ")";
     if (index.PrimaryKey)
       sql += " WITH PRIMARY";
     else if (index.IndexNulls == adIndexNullsDisallow)

@@ -410,7 +410,7 @@ class JetSession : public Session {
     if (key.Type == adKeyPrimary || key.Type == adKeyUnique) {
       jet::IndexSpec spec;
       spec.name = key.Name;
-      for (const auto& c : key.Columns()) spec.columns.push_back({c->Name, false});
+      for (const auto& c : key.Columns()) spec.columns.push_back({c->Name, c->Descending});
       spec.primaryKey = key.Type == adKeyPrimary;
       spec.unique = true;
       jet::createIndex(db_, table, spec);
@@ -547,7 +547,10 @@ class JetSession : public Session {
     for (const auto& i : def.indexes) {
       if (!shown(i)) continue;
       const std::size_t first = used;
-      for (const auto& c : i.columns) block[used++].Name = c.name;
+      for (const auto& c : i.columns) {
+        block[used].Name = c.name;
+        block[used++].Descending = !c.ascending;
+      }
       auto index = make.object<Index>();
       fillIndex(*index, i);
       index->columns().adopt(block, first, i.columns.size());
