@@ -289,12 +289,36 @@ class ComparaAccessFiles : public ::testing::Test {
     return cli::compara(args, providers, out, err, {}, {[](ui::ComboBox&) {}, {}});
   }
 
+  // A copy of the file `from` in `dir`, named `name`, that a run may change (the fixtures are
+  // read-only).
+  static std::string writableCopy(const std::string& from, const TempDir& dir, const std::string& name) {
+    const std::string path = dir.file(name, false);
+    std::filesystem::copy_file(from, path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    return path;
+  }
+
+  // A dry run with `args` (its script in `dir`) exits with `code` and says `said`; the real run
+  // then exits the same way with the same report, "Ok." where the dry run said "Guion".
+  void expectTheRealRunAsTheDryRun(const std::vector<std::string>& args, const TempDir& dir,
+                                   int code, const std::string& said) {
+    auto dryArgs = args;
+    dryArgs.insert(dryArgs.begin(), "--guion=" + dir.file("cambios.sql", false));
+    out.str("");
+    EXPECT_EQ(run(dryArgs), code) << err.str();
+    std::string dry = out.str();
+    EXPECT_NE(dry.find(said), std::string::npos) << dry;
+    for (auto at = dry.find("Guion"); at != std::string::npos; at = dry.find("Guion", at))
+      dry.replace(at, 5, "Ok.");
+    out.str("");
+    EXPECT_EQ(run(args), code) << err.str();
+    EXPECT_EQ(out.str(), dry);
+  }
+
   // A copy of testV2000.mdb in `dir` whose Table1 lacks the model's field E.
   std::string targetWithoutAField(const TempDir& dir) const {
-    const std::string target = dir.file("destino.mdb", false);
-    std::filesystem::copy_file(folder + "testV2000.mdb", target);
-    std::filesystem::permissions(target, std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
+    const std::string target = writableCopy(folder + "testV2000.mdb", dir, "destino.mdb");
     jet::Database db = jet::Database::open(target);
     jet::dropColumn(db, "Table1", "E");
     return target;
@@ -365,13 +389,8 @@ TEST_F(ComparaAccessFiles, NewTablesAndRelationsAreMadeAndTheirScriptsMakeTheSam
   TempDir dir;
   const std::string model = folder + "northwind.mdb";
   std::string targets[2];
-  for (const char* name : {"directo.mdb", "guion.mdb"}) {
-    const std::string path = dir.file(name, false);
-    std::filesystem::copy_file(folder + "emptyV2000.mdb", path);
-    std::filesystem::permissions(path, std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
-    targets[name[0] == 'g'] = path;
-  }
+  for (const char* name : {"directo.mdb", "guion.mdb"})
+    targets[name[0] == 'g'] = writableCopy(folder + "emptyV2000.mdb", dir, name);
   const auto runWith = [&](std::vector<std::string> args) {
     out.str("");
     err.str("");
@@ -488,14 +507,8 @@ TEST_F(ComparaAccessFiles, TheNextRunSaysItUndidAnInterruptedChange) {
 // no relation, is changed by both.
 TEST_F(ComparaAccessFiles, ADryRunRefusesWhatTheRealRunRefusesAndNothingElse) {
   TempDir dir;
-  const auto copy = [&](const std::string& name) {
-    const std::string path = dir.file(name, false);
-    std::filesystem::copy_file(folder + "indexTestV2000.mdb", path);
-    std::filesystem::permissions(path, std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
-    return path;
-  };
-  const std::string model = copy("modelo.mdb"), target = copy("destino.mdb");
+  const std::string model = writableCopy(folder + "indexTestV2000.mdb", dir, "modelo.mdb");
+  const std::string target = writableCopy(folder + "indexTestV2000.mdb", dir, "destino.mdb");
   {
     jet::Database db = jet::Database::open(model);
     jet::alterColumn(db, "Table1", "id", {jet::ColumnType::Double}, true);
@@ -522,22 +535,9 @@ TEST_F(ComparaAccessFiles, ADryRunRefusesWhatTheRealRunRefusesAndNothingElse) {
 // makes (the relations' indexes renumbered with them), with the same report.
 TEST_F(ComparaAccessFiles, ADryRunMakesTheIndexChangesTheRealRunMakes) {
   TempDir dir;
-  const std::string target = dir.file("destino.mdb", false);
-  std::filesystem::copy_file(folder + "indexTestV2000.mdb", target);
-  std::filesystem::permissions(target, std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::add);
-  const std::vector<std::string> args = {"--set", "chkRepIdxElim=1",
-                                         folder + "compIndexTestV2000.mdb", target};
-  auto dryArgs = args;
-  dryArgs.insert(dryArgs.begin(), "--guion=" + dir.file("cambios.sql", false));
-  EXPECT_EQ(run(dryArgs), cli::kDiferencias) << err.str();
-  std::string dry = out.str();
-  EXPECT_NE(dry.find("Idx. Elim: 'id'.   Eliminar: Guion"), std::string::npos) << dry;
-  for (auto at = dry.find("Guion"); at != std::string::npos; at = dry.find("Guion", at))
-    dry.replace(at, 5, "Ok.");
-  out.str("");
-  EXPECT_EQ(run(args), cli::kDiferencias) << err.str();
-  EXPECT_EQ(out.str(), dry);
+  const std::string target = writableCopy(folder + "indexTestV2000.mdb", dir, "destino.mdb");
+  expectTheRealRunAsTheDryRun({"--set", "chkRepIdxElim=1", folder + "compIndexTestV2000.mdb", target},
+                              dir, cli::kDiferencias, "Idx. Elim: 'id'.   Eliminar: Guion");
 }
 
 // Fields of the kinds the writer does not make (calculated, attachments, multi-valued) are
@@ -548,22 +548,9 @@ TEST_F(ComparaAccessFiles, ADryRunRefusesTheFieldsTheRealRunDoesNotMake) {
   for (const char* model : {"calcFieldTestV2010.accdb", "complexDataTestV2007.accdb"}) {
     SCOPED_TRACE(model);
     TempDir dir;
-    const std::string target = dir.file("destino.accdb", false);
-    std::filesystem::copy_file(accdb + "testV2010.accdb", target);
-    std::filesystem::permissions(target, std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
-    const std::vector<std::string> args = {"--set", "chkRepFldNew=1", accdb + model, target};
-    auto dryArgs = args;
-    dryArgs.insert(dryArgs.begin(), "--guion=" + dir.file("cambios.sql", false));
-    out.str("");
-    EXPECT_EQ(run(dryArgs), cli::kReparacionFallida) << err.str();
-    std::string dry = out.str();
-    EXPECT_NE(dry.find("Crear: ¡¡Error!!"), std::string::npos) << dry;
-    for (auto at = dry.find("Guion"); at != std::string::npos; at = dry.find("Guion", at))
-      dry.replace(at, 5, "Ok.");
-    out.str("");
-    EXPECT_EQ(run(args), cli::kReparacionFallida) << err.str();
-    EXPECT_EQ(out.str(), dry);
+    const std::string target = writableCopy(accdb + "testV2010.accdb", dir, "destino.accdb");
+    expectTheRealRunAsTheDryRun({"--set", "chkRepFldNew=1", accdb + model, target}, dir,
+                                cli::kReparacionFallida, "Crear: ¡¡Error!!");
   }
 }
 
