@@ -54,15 +54,13 @@ void addColumn(Database& db, const std::string& table, const std::string& name,
     const Column& added = after.def.columns[at];
     const std::optional<Value> filled =
         fillWith ? std::optional<Value>(convertFor(added, *fillWith)) : std::nullopt;
-    // A long value out of the row is each row's own, so that a row changed or removed later
-    // frees only its own; anything else is the same bytes in every row.
-    const bool ownCell = added.isLongValue() && filled;
-    const Cell value = filled && !ownCell ? cellFor(t, after, added, *filled) : Cell{};
     std::uint32_t counter = le32(target.image.header.data() + f.tdefAutoNumber);
     rewriteRows(t, before, after.def, at, [&](const Cells&) {
       if (spec.autoNumber)
         return Cell{true, encodeCell(added, Value(static_cast<long long>(++counter)))};
-      return ownCell ? cellFor(t, after, added, *filled) : value;
+      // Each row's cell made for it: a long value out of the row, shared, would be freed for
+      // every row by a change of any one.
+      return filled ? cellFor(t, after, added, *filled) : Cell{};
     });
     if (spec.autoNumber) put32(t.change(before.page) + f.tdefAutoNumber, counter);
   });

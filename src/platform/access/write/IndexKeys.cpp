@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <unordered_map>
 
 #include "platform/access/format/Errors.h"
@@ -492,13 +491,10 @@ KeyForm keyFormOf(Pager& pager, const TableDef& table, const RealIndex& index,
     try {
       const Page page = tableDataPage(pager, number, table.page);
       const std::uint16_t count = rowCount(page, f);
-      // Without a GUID to look at, a page none of whose bytes is a ß's holds no row that
-      // settles anything, but for rows that live elsewhere.
-      const bool skipHere = guidSettled && !std::memchr(page.bytes.data(), 0xDF, page.bytes.size());
       for (std::uint16_t r = 0; r < count && !settled(); ++r) {
         try {
           RowSlot slot = rowOf(page, f, r);
-          if (slot.deleted || (skipHere && !slot.overflow)) continue;
+          if (slot.deleted) continue;
           if (slot.overflow) slot = rowAt(pager, slot.bytes.u32(0), "fila de datos");
           learn(number << 8 | r, slot.bytes);
         } catch (const Failure&) {
