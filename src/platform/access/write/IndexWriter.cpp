@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/access/format/Bytes.h"
 #include "platform/access/format/Errors.h"
@@ -305,14 +306,13 @@ void insertIndexEntry(PageSpace& space, const TableDef& table, std::size_t index
   if ((!last || leaf.next == 0) && entryBytesSize(leaf.entries) + entry.key.size() + kLeafTail <= room) {
     if ((real.flags & idxflag::kUnique) && entry.key != nullKey(space.format(), table, real)) {
       // The entry before it may end the leaf before.
-      ByteString before;
+      std::optional<ByteString> before;
       if (!first)
         before = (at - 1)->key;
       else if (leaf.prev != 0)
         if (const IndexPage p = decodeIndexPage(space.pager().page(leaf.prev, kWhat).bytes); !p.entries.empty())
           before = p.entries.back().key;
-      if ((!last && at->key == entry.key) || ((!first || leaf.prev != 0) && before == entry.key))
-        duplicate();
+      if ((!last && at->key == entry.key) || before == entry.key) duplicate();
     }
     leaf.entries.insert(at, entry);
     rewriteLeaf(space, number, leaf);
