@@ -207,6 +207,7 @@ std::shared_ptr<Key> Key::clone() const {
   copy->RelatedTable = RelatedTable;
   copy->UpdateRule = UpdateRule;
   copy->DeleteRule = DeleteRule;
+  copy->OneToOne = OneToOne;
   cloneInto(columns_, copy->columns_);
   return copy;
 }

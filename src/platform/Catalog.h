@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -166,6 +167,9 @@ class Key {
   std::string RelatedTable;
   int UpdateRule = adRINone;
   int DeleteRule = adRINone;
+  // A relation's: whether the index it keeps on the referencing table is unique (one to one),
+  // where the backend tells; a repair makes it so, as the model's may share another index or not.
+  std::optional<bool> OneToOne;
 
   const Collection<Column>& Columns() const { return columns_; }
   Column& AppendColumn(const std::string& name);

@@ -18,6 +18,7 @@ std::string creaRelacion(ui::WindowState& frm, Table& td, const Key& km) {
     }
     key->UpdateRule = km.UpdateRule;
     key->DeleteRule = km.DeleteRule;
+    key->OneToOne = km.OneToOne;
     td.AppendKey(key);
     return repair::kCrearOk;
   } catch (const Failure& f) {

@@ -222,25 +222,40 @@ TEST_F(AccessRepair, AnIndexRepairChangesTheReportOnlyByItsOutcome) {
   }
 }
 
-// A unique index made descending in the model is made descending in the target: made the other
-// way round, the model's relation on the same field would share it there and read as unique,
-// which a second run would report and could not repair.
-TEST_F(AccessRepair, ADescendingIndexIsMadeSoAndTheRelationBesideItConverges) {
+// A relation's index in the target reads unique as the model's does, whatever order the model
+// made the relation and a unique index on the same field in. Made otherwise, the relation would
+// share the target's unique index (or not) and a second run would report it and could not repair
+// it: a unique index made descending in the model must be made descending; one made after the
+// relation must not be shared by it; one made before must.
+TEST_F(AccessRepair, ARelationsIndexBesideAUniqueIndexConverges) {
   for (const char* name : {"chkRepTableNew", "chkRepIdxNuevos", "chkRepIdxModif", "chkRepRelNuevas"})
     frm.checkBox(name)->Value = 1;
-  const jet::test::Copy model("emptyV2000.mdb"), target("emptyV2000.mdb");
-  {
-    jet::Database db = jet::Database::open(model.path);
-    jet::createTable(db, "Docs", {{"Id", {jet::ColumnType::Long}, {}}, {"Ref", {jet::ColumnType::Long}, {}}});
-    jet::createIndex(db, "Docs", {"PorRef", {{"Ref", true}}, false, true});
-    jet::createRelation(db, {"Rel", "Docs", "Docs", {{"Ref", "Ref"}}, false, true});
+  const jet::RelationSpec relation{"Rel", "Docs", "Clientes", {{"Cliente", "Id"}}, false, true};
+  const struct {
+    const char* what;
+    bool descending, relationFirst;
+  } cases[] = {{"índice descendente, luego la relación", true, false},
+               {"la relación, luego el índice", false, true},
+               {"índice ascendente, luego la relación", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const jet::test::Copy model("emptyV2000.mdb"), target("emptyV2000.mdb");
+    {
+      jet::Database db = jet::Database::open(model.path);
+      jet::createTable(db, "Clientes", {{"Id", {jet::ColumnType::Long}, {}}});
+      jet::createIndex(db, "Clientes", {"PrimaryKey", {{"Id", false}}, true, true});
+      jet::createTable(db, "Docs", {{"Id", {jet::ColumnType::Long}, {}}, {"Cliente", {jet::ColumnType::Long}, {}}});
+      if (c.relationFirst) jet::createRelation(db, relation);
+      jet::createIndex(db, "Docs", {"PorCliente", {{"Cliente", c.descending}}, false, true});
+      if (!c.relationFirst) jet::createRelation(db, relation);
+    }
+    // The relations of a table a run makes come with the next run.
+    const std::string first = run(model.path, target.path), second = run(model.path, target.path);
+    EXPECT_EQ(frm.txtErr.Text, "");
+    EXPECT_NE(second.find("Relación. Nueva: 'Rel'   Crear: Ok."), std::string::npos) << second;
+    EXPECT_EQ(run(model.path, target.path), "Las bases de datos son idénticas.") << first << second;
+    jet::test::expectReadersAgree(target.path);
   }
-  // The relations of a table a run makes come with the next run.
-  const std::string first = run(model.path, target.path), second = run(model.path, target.path);
-  EXPECT_EQ(frm.txtErr.Text, "");
-  EXPECT_NE(second.find("Relación. Nueva: 'Rel'   Crear: Ok."), std::string::npos) << second;
-  EXPECT_EQ(run(model.path, target.path), "Las bases de datos son idénticas.") << first << second;
-  jet::test::expectReadersAgree(target.path);
 }
 
 // Every repair ticked, between pairs of files Access made: no run repairs what an earlier run

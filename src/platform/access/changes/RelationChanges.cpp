@@ -206,9 +206,12 @@ void createRelation(Database& db, const RelationSpec& asked) {
     const std::uint32_t pkNumber =
         same ? fk.number + 1 : nextNumber(readTableDef(t.pager(), to.tablePage()));
     fk.relatedIndex = static_cast<std::int32_t>(pkNumber);
-    // Its physical index: one on the same columns, else one of its own.
-    const auto shared = std::find_if(source.def.realIndexes.begin(), source.def.realIndexes.end(),
-                                     [&](const RealIndex& r) { return sameColumns(r.columns, fromColumns, false); });
+    // Its physical index: one on the same columns (unique or not as asked), else one of its own.
+    const auto shared = std::find_if(
+        source.def.realIndexes.begin(), source.def.realIndexes.end(), [&](const RealIndex& r) {
+          return sameColumns(r.columns, fromColumns, false) &&
+                 (!spec.unique || ((r.flags & idxflag::kUnique) != 0) == *spec.unique);
+        });
     const bool fresh = shared == source.def.realIndexes.end();
     std::vector<IndexColumn> key;
     for (const std::uint16_t n : fromColumns) key.push_back({n, {}, true});

@@ -20,6 +20,9 @@ struct RelationSpec {
   std::vector<Pair> columns;    // one to ten, in order
   bool cascadeUpdates = false;
   bool cascadeDeletes = false;
+  // Whether its index on the referencing table is to be unique. Unset: as Access makes it,
+  // sharing any index on the same columns, unique or not.
+  std::optional<bool> unique = std::nullopt;
 };
 
 // Relations whose rules set the related fields to null or to their default are refused: no file

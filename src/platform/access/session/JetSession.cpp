@@ -417,7 +417,7 @@ class JetSession : public Session {
       return;
     }
     jet::RelationSpec spec{key.Name, table, key.RelatedTable, {}, cascades(key.UpdateRule),
-                           cascades(key.DeleteRule)};
+                           cascades(key.DeleteRule), key.OneToOne};
     for (const auto& c : key.Columns()) spec.columns.push_back({c->Name, c->RelatedColumn()});
     jet::createRelation(db_, spec);
   }
@@ -571,6 +571,8 @@ class JetSession : public Session {
       key->RelatedTable = relation.RelatedTable;
       key->UpdateRule = relation.UpdateRule;
       key->DeleteRule = relation.DeleteRule;
+      for (const auto& i : def.indexes)
+        if (i.foreignKey() && i.name == relation.Name) key->OneToOne = i.unique();
       const std::size_t first = used;
       for (const auto& c : relation.Columns()) {
         block[used].Name = c->Name;
