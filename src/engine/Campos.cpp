@@ -27,6 +27,11 @@ ReportValue flag(const Value& value) {
   return value.boolean();
 }
 
+// Both columns carry the zero-length attribute.
+bool zeroLengthComparable(const Column& fM, const Column& fA) {
+  return fM.HasProperty(prop::AllowZeroLength) && fA.HasProperty(prop::AllowZeroLength);
+}
+
 }  // namespace
 
 std::string dimeTexto(const Value& value, int length) {
@@ -107,8 +112,7 @@ void Engine::comparaCampos(Table& tdM, Table& tdA, std::string& sDif) {
       if (report_.on()) properties = fieldProperties(fM.get(), fA.get());
 
       // Zero-length attribute, where both columns carry it.
-      if (frm_.chkMCeroSN.Value == 0 && fA->Type != adType::Boolean &&
-          fM->HasProperty(prop::AllowZeroLength) && fA->HasProperty(prop::AllowZeroLength)) {
+      if (frm_.chkMCeroSN.Value == 0 && fA->Type != adType::Boolean && zeroLengthComparable(*fM, *fA)) {
         const Value& zeroLengthM = fM->Property(prop::AllowZeroLength);
         const Value& zeroLengthA = fA->Property(prop::AllowZeroLength);
         zeroLengthDiffers = !(zeroLengthA == zeroLengthM);
@@ -152,6 +156,13 @@ void Engine::comparaCampos(Table& tdM, Table& tdA, std::string& sDif) {
       // field).
       if (frm_.chkRepFldModif.Value == 1) {
         if (!zeroLengthOnly) modification = ModifFld(*fA, *fM, tdM.Name, db_.cnAct);
+        // A yes/no field's attribute was not compared; now that it has the model's type, the
+        // next run compares it, so it is copied now.
+        if (modification == repair::kModificarOk && frm_.chkMCeroSN.Value == 0 &&
+            fA->Type == adType::Boolean && fM->Type != adType::Boolean &&
+            zeroLengthComparable(*fM, *fA) &&
+            !(fM->Property(prop::AllowZeroLength) == fA->Property(prop::AllowZeroLength)))
+          zeroLengthDiffers = true;
         if (zeroLengthDiffers && modification != repair::kModificarError)
           modification = copyZeroLength(*fM, *fA, tdM.Name);
       }

@@ -127,6 +127,18 @@ TEST_F(FieldComparison, DefaultAndZeroLengthRepairsCopyTheStoredValue) {
   EXPECT_EQ(targetColumn("Pais").Property(AllowZeroLength), Value(true));
 }
 
+// A yes/no target field's zero-length attribute is not compared; once the repair has given the
+// field the model's type it is, so the same run copies it and the next one finds nothing.
+TEST_F(FieldComparison, AFieldThatStopsBeingYesNoTakesTheZeroLengthAttributeInTheSameRun) {
+  set({{"chkMCeroSN", 0}, {"chkRepFldModif", 1}});
+  auto model = clientes().column("Activo", adType::Single).zeroLength(true).build();
+  EXPECT_EQ(run(model, clientes().column("Activo", adType::Boolean).build()),
+            "Tabla: Clientes\r\n   Campo Modif: 'Activo' Sing   Modificar: Ok.\r\n\r\n");
+  EXPECT_EQ(targetColumn("Activo").Property(AllowZeroLength), Value(true));
+  EXPECT_EQ(run(model, targetDb), "Las bases de datos son idénticas.");
+  EXPECT_EQ(frm.txtErr.Text, "");
+}
+
 TEST_F(FieldComparison, RefusedRepairsAreLoggedAndTheRunGoesOn) {
   set({{"chkRepFldNew", 1}, {"chkRepFldModif", 1}, {"chkRepFldElim", 1}});
   auto target = clientes().text("Nombre", 100).column("Viejo", 3).index("IdxViejo", {"Viejo"});
