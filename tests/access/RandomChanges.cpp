@@ -71,7 +71,7 @@ ColumnSpec anySpec(std::mt19937& rng) {
       {ColumnType::Byte},          {ColumnType::Integer},  {ColumnType::Long},
       {ColumnType::Money},         {ColumnType::Single},   {ColumnType::Double},
       {ColumnType::DateTime},      {ColumnType::Guid},     {ColumnType::Binary, 16},
-      {ColumnType::Ole},
+      {ColumnType::Ole},           {ColumnType::Numeric, 0, false, false, 12, 3},
   };
   return kSpecs[std::uniform_int_distribution<std::size_t>(0, std::size(kSpecs) - 1)(rng)];
 }

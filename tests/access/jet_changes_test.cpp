@@ -14,6 +14,7 @@
 #include "ReadersAgree.h"
 #include "platform/access/changes/DataChanges.h"
 #include "platform/access/changes/SchemaChanges.h"
+#include "platform/access/changes/TableChanges.h"
 #include "platform/access/file/Database.h"
 #include "util/Failure.h"
 
@@ -280,6 +281,18 @@ TEST(JetChanges, RefusalsLeaveTheFileAsItWas) {
       {"testV1997.mdb", nullptr,
        [](Database& db) { addColumn(db, "Table1", "Nuevo", {ColumnType::Long}, {}); },
        "Access 97"},
+      {"testV2000.mdb", nullptr,
+       [](Database& db) { alterColumn(db, "Table1", "E", {ColumnType::Numeric, 0, false, false, 5, 2}, false); },
+       "tiene más de 3 cifras antes de la coma"},
+      {"testV2000.mdb", nullptr,
+       [](Database& db) { alterColumn(db, "Table1", "A", {ColumnType::Numeric}, false); },
+       "no es un número"},
+      {"testV2000.mdb", nullptr,
+       [](Database& db) { addColumn(db, "Table1", "D2", {ColumnType::Numeric, 0, false, false, 29, 0}, {}); },
+       "no son válidas para un campo Decimal"},
+      {"testV2010.accdb", nullptr,
+       [](Database& db) { addColumn(db, "Table1", "D2", {ColumnType::Numeric}, {}); },
+       "es Decimal"},
       // A character the order of Access 2010 has no known weight for.
       {"testV2010.accdb", nullptr,
        [](Database& db) { insertValues(db, "Table1", {{"A", Value("Łódź")}}); },
@@ -414,6 +427,43 @@ TEST(JetChanges, ALongDefaultIsEachRowsOwn) {
     ASSERT_EQ(left.size(), rows - 2);
     for (const auto& row : left) EXPECT_EQ(row[3].text(), other);
   }
+  test::expectReadersAgree(c.path);
+}
+
+// Decimal fields keep every digit, up to 28 of them, through a new table and its rows, a new
+// field with a default, and type changes to and from decimal (rounded half away from zero to
+// the scale asked for), as every reader reads them.
+TEST(JetChanges, DecimalFieldsKeepEveryDigit) {
+  SKIP_WITHOUT_FIXTURES();
+  const std::string big = "123456789012345678901234.5678";
+  Copy c("testV2000.mdb");
+  {
+    Database db = Database::open(c.path);
+    createTable(db, "Importes",
+                {{"Id", {ColumnType::Long}, {}},
+                 {"Precio", {ColumnType::Numeric, 0, false, false, 10, 2}, {}},
+                 {"Grande", {ColumnType::Numeric, 0, false, false, 28, 4}, {}}});
+    insertValues(db, "Importes", {{"Id", Value(1)}, {"Precio", Value("12.345")}, {"Grande", Value(big)}});
+    insertValues(db, "Importes", {{"Id", Value(2)}, {"Precio", Value(-0.5)}, {"Grande", Value(-1)}});
+    insertValues(db, "Importes", {{"Id", Value(3)}});
+    addColumn(db, "Table1", "Tasa", {ColumnType::Numeric, 0, false, false, 6, 3},
+              ColumnProperties{true, std::string("1.5")});
+    alterColumn(db, "Table1", "E", {ColumnType::Numeric, 0, false, false, 12, 2}, false);
+    alterColumn(db, "Importes", "Grande", {ColumnType::Numeric, 0, false, false, 28, 2}, false);
+    alterColumn(db, "Importes", "Precio", {ColumnType::Double}, false);
+  }
+  const auto importes = test::mdbExport(c.path, "Importes");
+  ASSERT_EQ(importes.size(), 4u);
+  EXPECT_EQ(importes[1], (std::vector<std::string>{"1", "12.35", "123456789012345678901234.57"}));
+  EXPECT_EQ(importes[2], (std::vector<std::string>{"2", "-0.5", "-1.00"}));
+  EXPECT_EQ(importes[3], (std::vector<std::string>{"3", "<NULL>", "<NULL>"}));
+  const auto table1 = test::mdbExport(c.path, "Table1");
+  ASSERT_EQ(table1.size(), 3u);
+  const int e = Database::open(c.path).tableDef("Table1").findColumn("E");
+  EXPECT_EQ(table1[1][static_cast<std::size_t>(e)], "333333333.00");
+  EXPECT_EQ(table1[1].back(), "1.500");
+  EXPECT_EQ(table1[2].back(), "1.500");
+  EXPECT_EQ(test::mdbSchema(c.path).at("Importes").columns[2].type, "Numeric");
   test::expectReadersAgree(c.path);
 }
 

@@ -277,6 +277,7 @@ TEST_F(AccessRepair, EveryRepairConvergesOnPairsOfRealFiles) {
       {"indexTestV2000.mdb", "testV2000.mdb"},    {"testV2000.mdb", "indexTestV2000.mdb"},
       {"compIndexTestV2000.mdb", "indexTestV2003.mdb"},
       {"testIndexPropertiesV2000.mdb", "testV2003.mdb"}, {"delColTestV2000.mdb", "northwind.mdb"},
+      {"fixedNumericTestV2000.mdb", "emptyV2000.mdb"},  // decimal fields
       // Access 2007 and later files, as targets and models, with each other and with .mdb files.
       {"indexTestV2007.accdb", "testV2007.accdb"}, {"indexTestV2000.mdb", "testV2007.accdb"},
       {"testV2007.accdb", "indexTestV2000.mdb"},   {"indexTestV2010.accdb", "testV2010.accdb"},

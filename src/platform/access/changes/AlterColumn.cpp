@@ -58,6 +58,7 @@ void checkRows(Transaction& t, const EditedTable& target, const Column& old, con
 void relayColumn(Database& db, Transaction& t, EditedTable& target, const Column& old,
                  Column& c) {
   const Format& f = t.format();
+  refuseDecimalIn(db.header(), c);
   c.compressedUnicode = old.kind() == c.kind() ? old.compressedUnicode : c.compressedUnicode;
   if (c.fixed()) {
     // A boolean has no place among the fixed bytes (its value is its null bit).
@@ -122,7 +123,10 @@ void alterColumn(Database& db, const std::string& table, const std::string& colu
     refuseCalculatedInputs(target, {&old}, outcome);
     Column c = changedColumn(old, spec);
     const bool sameType = c.type == old.type && c.fixed() == old.fixed();
-    const bool sameStorage = sameType && c.length == old.length;
+    // A decimal's digits are kept scaled: another scale or precision is another storage.
+    const bool sameStorage =
+        sameType && c.length == old.length &&
+        (c.kind() != ColumnType::Numeric || (c.precision == old.precision && c.scale == old.scale));
     // A variable column of the same type keeps every row as it is.
     const bool rowsStay = sameType && !c.fixed() && !c.isLongValue();
     if (!sameStorage && inRelation(db, target.object->name, old.name))

@@ -16,6 +16,7 @@ constexpr std::size_t kMaxText = 255;
 constexpr std::size_t kMaxColumns = 255;
 constexpr std::size_t kUsageMapRow = 69;  // inline map: type, start page, 64 bytes of bits
 constexpr std::uint32_t kMagic = 1625;    // every column entry of Jet 4 carries it
+constexpr std::uint8_t kMaxPrecision = 28;
 
 // Storage of each type: its length in bytes, whether it is fixed.
 struct Storage {
@@ -53,7 +54,12 @@ Storage storageOf(const ColumnSpec& spec) {
     case ColumnType::Ole:
       return {0, false};
     case ColumnType::Numeric:
-      break;
+      if (spec.precision < 1 || spec.precision > kMaxPrecision || spec.scale > spec.precision)
+        refuse(kJetCommand, "La precisión " + std::to_string(spec.precision) + " y la escala " +
+                                std::to_string(spec.scale) +
+                                " no son válidas para un campo Decimal (precisión de 1 a 28, "
+                                "escala hasta la precisión).");
+      return {kNumericBytes, true};
   }
   refuse(kJetCommand, "Este tipo de campo no se puede crear en una base de datos de Access.");
 }
@@ -71,6 +77,10 @@ Column columnFor(const ColumnSpec& spec, const std::string& name) {
   c.flags = static_cast<std::uint8_t>(colflag::kUpdatable | (s.fixed ? colflag::kFixed : 0) |
                                       (spec.autoNumber ? colflag::kAutoLong : 0));
   c.compressedUnicode = spec.type == ColumnType::Text || spec.type == ColumnType::Memo;
+  if (spec.type == ColumnType::Numeric) {
+    c.precision = spec.precision;
+    c.scale = spec.scale;
+  }
   return c;
 }
 
@@ -88,6 +98,14 @@ Column newColumn(const TableDef& def, const std::string& table, const std::strin
   return columnFor(spec, name);
 }
 
+void refuseDecimalIn(const Header& header, const Column& c) {
+  // Access 2010 keeps them as variable fields (calcFieldTestV2010.accdb), whose values no file
+  // here shows written.
+  if (c.kind() == ColumnType::Numeric && header.accdb())
+    refuse(kJetCommand, "El campo '" + c.name + "' es Decimal: en un archivo de Access 2007 o "
+                        "posterior este programa todavía no crea ni cambia campos de ese tipo.");
+}
+
 ByteString columnEntry(const Column& c, std::uint16_t sortOrder) {
   const Format& f = formatFor(Version::Jet4);
   ByteString e(f.columnEntry, 0);
@@ -98,6 +116,12 @@ ByteString columnEntry(const Column& c, std::uint16_t sortOrder) {
   put16(e.data() + f.colRowNumber, c.number);
   put16(e.data() + f.colMisc, sortOrder);
   if (c.kind() == ColumnType::Text || c.kind() == ColumnType::Memo) e[f.colMisc + 3] = c.sortVersion;
+  // A decimal keeps its precision and scale where a text keeps its sort order.
+  if (c.kind() == ColumnType::Numeric) {
+    put16(e.data() + f.colMisc, 0);
+    e[f.colPrecision] = c.precision;
+    e[f.colScale] = c.scale;
+  }
   e[f.colFlags] = c.flags;
   e[f.colFlags + 1] = c.compressedUnicode ? 0x01 : 0x00;
   put16(e.data() + f.colFixedOffset, c.fixed() ? c.fixedOffset : 0);
@@ -117,6 +141,7 @@ void placeColumn(PageSpace& space, EditedTable& target, Column c, const Header& 
   const Format& f = formatFor(Version::Jet4);
   TableDef& def = target.def;
   const auto sortOrder = static_cast<std::uint16_t>(header.sortOrder);
+  refuseDecimalIn(header, c);
   // A text takes the file's order, as Access gives it: version 1 from Access 2010.
   if (c.kind() == ColumnType::Text || c.kind() == ColumnType::Memo) {
     c.misc = sortOrder;

@@ -13,6 +13,8 @@ struct ColumnSpec {
   std::uint16_t size = 0;    // characters of text, bytes of binary; unused for other types
   bool fixedLength = false;  // fixed-length text or binary
   bool autoNumber = false;   // long integers only
+  std::uint8_t precision = 18;  // decimal only: digits in all, 1 to 28
+  std::uint8_t scale = 0;       // decimal only: digits after the point, up to the precision
 };
 
 // The properties a new column is given; those left unset are not written.

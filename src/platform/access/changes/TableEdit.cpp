@@ -212,6 +212,8 @@ Value valueOf(Transaction& t, const Column& c, const Cell& cell) {
   const Bytes b(cell.bytes.data(), cell.bytes.size(), 0, "fila de datos");
   if (c.isLongValue() && b.size() == 0)
     return c.kind() == ColumnType::Memo ? Value(std::string()) : Value::binary({});
+  // Exact, for a change of its type or precision.
+  if (c.kind() == ColumnType::Numeric && b.size() == kNumericBytes) return Value(numericText(b, c.scale));
   return decodeValue(c.type, b, true, c.scale, &t.pager());
 }
 

@@ -26,6 +26,9 @@ enum class ColumnType : std::uint8_t {
   Numeric = 0x10,
 };
 
+// A decimal as Jet 4 keeps it: a sign byte and a 128-bit magnitude.
+constexpr std::uint16_t kNumericBytes = 17;
+
 // Column types of Access 2007 and later, which only the reader knows (the writer's switches
 // over ColumnType stay as they are).
 namespace acetype {

@@ -23,7 +23,7 @@ void requireSize(const Bytes& data, std::size_t size) {
 // Sign byte, then a 128-bit magnitude stored as four little-endian 32-bit words, most
 // significant word first. Kept as a double: the value type has no decimal.
 double numericValue(const Bytes& data, std::uint8_t scale) {
-  requireSize(data, 17);
+  requireSize(data, kNumericBytes);
   double magnitude = 0;
   for (int word = 0; word < 4; ++word)
     magnitude = magnitude * 4294967296.0 +

@@ -22,12 +22,25 @@ using jet::ColumnType;
 ColumnSpec columnType(Reader& r) {
   const Token& type = r.next();
   const auto spec = type.name ? std::nullopt : jetType(type.text);
-  if (!spec) {
-    if (!type.name && (upper(type.text) == "DECIMAL" || upper(type.text) == "NUMERIC"))
-      jet::refuse(jet::kJetCommand, "Los campos de tipo Decimal no se pueden cambiar en este archivo.");
+  if (!spec)
     jet::refuse(jet::kJetCommand, "El tipo de datos '" + type.text + "' no es válido en la definición del campo.");
-  }
   ColumnSpec out = *spec;
+  // "decimal(precision[, scale])"
+  if (out.type == ColumnType::Numeric && r.atPunctuation("(")) {
+    ++r.i;
+    const auto number = [&] {
+      const std::string n = r.next().text;
+      if (n.empty() || n.size() > 2 || n.find_first_not_of("0123456789") != std::string::npos) r.syntax();
+      return static_cast<std::uint8_t>(std::stoul(n));
+    };
+    out.precision = number();
+    if (r.atPunctuation(",")) {
+      ++r.i;
+      out.scale = number();
+    }
+    r.punctuation(")");
+    return out;
+  }
   if (r.atPunctuation("(")) {
     ++r.i;
     const std::string size = r.next().text;
@@ -167,6 +180,8 @@ std::optional<ColumnSpec> jetType(const std::string& name) {
       {"FLOAT8", {ColumnType::Double}},        {"IEEEDOUBLE", {ColumnType::Double}},
       {"NUMBER", {ColumnType::Double}},
       {"CURRENCY", {ColumnType::Money}},       {"MONEY", {ColumnType::Money}},
+      {"DECIMAL", {ColumnType::Numeric}},      {"NUMERIC", {ColumnType::Numeric}},
+      {"DEC", {ColumnType::Numeric}},
       {"DATE", {ColumnType::DateTime}},        {"DATETIME", {ColumnType::DateTime}},
       {"TIME", {ColumnType::DateTime}},        {"TIMESTAMP", {ColumnType::DateTime}},
       {"YESNO", {ColumnType::Boolean}},        {"BIT", {ColumnType::Boolean}},

@@ -38,6 +38,9 @@ std::string typeName(const Column& c) {
     case adType::LongVarChar:
     case adType::LongVarWChar: return "memo";
     case adType::LongVarBinary: return "longbinary";
+    case adType::Numeric:
+      return "decimal(" + std::to_string(c.Precision > 0 ? c.Precision : 18) + "," +
+             std::to_string(c.NumericScale) + ")";
     default:
       throw Failure(jet::kJetCommand, "El tipo de datos " + std::to_string(c.Type) +
                                           " del campo '" + c.Name + "' no existe en Access.");

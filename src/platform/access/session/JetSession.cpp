@@ -193,6 +193,13 @@ jet::ColumnSpec columnSpec(const Column& c) {
     case adType::LongVarChar:
     case adType::LongVarWChar: return {ColumnType::Memo};
     case adType::LongVarBinary: return {ColumnType::Ole};
+    case adType::Numeric: {
+      jet::ColumnSpec spec{ColumnType::Numeric};
+      // A precision no backend said: the one Access gives a new decimal.
+      if (c.Precision > 0) spec.precision = c.Precision;
+      spec.scale = c.NumericScale;
+      return spec;
+    }
     default:
       throw Failure(jet::kJetCommand, "El tipo de datos " + std::to_string(c.Type) +
                                           " del campo '" + c.Name + "' no existe en Access.");

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/access/format/Bytes.h"
 #include "platform/access/format/Errors.h"
 #include "platform/access/format/Text.h"
 #include "util/Failure.h"
@@ -120,6 +121,83 @@ ByteString littleEndian(T v) {
   return out;
 }
 
+// A decimal's magnitude: 128 bits, as stored.
+__extension__ typedef unsigned __int128 Magnitude;
+
+// A decimal's digits without the point, `scale` of them after it, and its sign.
+struct Decimal {
+  std::string digits;
+  bool negative = false;
+};
+
+// The value with `scale` digits after the point (the rest rounded half away from zero), or
+// nothing when it is not a number. A text is read digit by digit, so that no digit is lost.
+std::optional<Decimal> decimalOf(const Value& v, std::uint8_t scale) {
+  std::string text;
+  if (v.kind() == Value::Kind::Text) {
+    text = std::string(trimmed(v.text()));
+  } else if (const std::int64_t* scaled = v.scaledCurrency()) {
+    const std::int64_t whole = *scaled / 10000, part = *scaled % 10000;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%s%lld.%04lld", *scaled < 0 ? "-" : "",
+                  static_cast<long long>(whole < 0 ? -whole : whole),
+                  static_cast<long long>(part < 0 ? -part : part));
+    text = buffer;
+  } else {
+    double d;
+    try {
+      d = v.number();
+    } catch (const Failure&) {
+      return std::nullopt;
+    }
+    if (!std::isfinite(d)) return std::nullopt;
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.*f", static_cast<int>(scale) + 1, d);
+    text = buffer;
+  }
+  Decimal out;
+  std::size_t at = 0;
+  if (at < text.size() && (text[at] == '-' || text[at] == '+')) out.negative = text[at++] == '-';
+  std::string whole, part;
+  bool point = false;
+  for (; at < text.size(); ++at) {
+    const char ch = text[at];
+    if (ch == '.' || ch == ',') {
+      if (point) return std::nullopt;
+      point = true;
+    } else if (ch >= '0' && ch <= '9') {
+      (point ? part : whole) += ch;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (whole.empty() && part.empty()) return std::nullopt;
+  bool up = part.size() > scale && part[scale] >= '5';
+  part.resize(scale, '0');
+  out.digits = whole + part;
+  if (up)
+    for (std::size_t i = out.digits.size(); i-- > 0;) {
+      if (out.digits[i] != '9') {
+        ++out.digits[i];
+        up = false;
+        break;
+      }
+      out.digits[i] = '0';
+    }
+  if (up) out.digits.insert(out.digits.begin(), '1');
+  out.digits.erase(0, std::min(out.digits.find_first_not_of('0'), out.digits.size()));
+  if (out.digits.empty()) out.negative = false;
+  return out;
+}
+
+// "-12.50" for digits 1250, scale 2.
+std::string decimalText(const Decimal& d, std::uint8_t scale) {
+  std::string digits = d.digits;
+  if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
+  if (scale > 0) digits.insert(digits.size() - scale, ".");
+  return (d.negative ? "-" : "") + digits;
+}
+
 std::string textOf(const Column& c, const Value& v) {
   if (v.kind() == Value::Kind::Binary) doesNotFit(c, v, "no es texto");
   return v.text();
@@ -216,8 +294,15 @@ Value convertFor(const Column& c, const Value& v) {
         doesNotFit(c, v, "no es un identificador");
       return v;
     }
-    case ColumnType::Numeric:
-      break;
+    case ColumnType::Numeric: {
+      if (v.kind() == Value::Kind::Binary) doesNotFit(c, v, "no es un número");
+      const auto d = decimalOf(v, c.scale);
+      if (!d) doesNotFit(c, v, "no es un número");
+      if (d->digits.size() > c.precision)
+        doesNotFit(c, v, "tiene más de " + std::to_string(c.precision - c.scale) +
+                             " cifras antes de la coma");
+      return Value(decimalText(*d, c.scale));
+    }
   }
   doesNotFit(c, v, "no se sabe convertir a ese tipo");
 }
@@ -253,10 +338,33 @@ ByteString encodeCell(const Column& c, const Value& v) {
       parseGuid(v.text(), raw);
       return raw;
     }
+    case ColumnType::Numeric: {
+      // Only as Jet 4 keeps them: Access 2010 keeps them otherwise.
+      if (!c.fixed() || c.length != kNumericBytes) break;
+      Magnitude magnitude = 0;
+      const auto d = decimalOf(v, c.scale);
+      for (const char digit : d ? d->digits : std::string()) magnitude = magnitude * 10 + (digit - '0');
+      ByteString out(kNumericBytes, 0);
+      out[0] = d && d->negative ? 0x80 : 0x00;
+      for (int word = 0; word < 4; ++word)
+        put32(out.data() + 1 + 4 * word, static_cast<std::uint32_t>(magnitude >> (32 * (3 - word))));
+      return out;
+    }
     default:
-      fail("No se sabe guardar un valor de tipo " + typeName(c) + " en la fila.");
+      break;
   }
+  fail("No se sabe guardar un valor de tipo " + typeName(c) + " en la fila.");
 }
+
+std::string numericText(const Bytes& data, std::uint8_t scale) {
+  Magnitude magnitude = 0;
+  for (std::size_t word = 0; word < 4; ++word) magnitude = magnitude << 32 | data.u32(1 + 4 * word);
+  Decimal d;
+  for (; magnitude > 0; magnitude /= 10) d.digits.insert(d.digits.begin(), static_cast<char>('0' + magnitude % 10));
+  d.negative = !d.digits.empty() && (data.u8(0) & 0x80) != 0;
+  return decimalText(d, scale);
+}
+
 
 ByteString longValueBytes(const Column& c, const Value& v) {
   if (c.kind() == ColumnType::Ole) return *v.bytes();

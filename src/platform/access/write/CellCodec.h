@@ -19,6 +19,10 @@ Value convertFor(const Column& column, const Value& value);
 // booleans, which live in the null mask, nor for memo and OLE, which are long values.
 ByteString encodeCell(const Column& column, const Value& value);
 
+// A decimal's 17 stored bytes as exact text ("-12.50" at scale 2): a double would lose the
+// digits past its fifteenth.
+std::string numericText(const Bytes& data, std::uint8_t scale);
+
 // The bytes of a memo or OLE value before they become a long value.
 ByteString longValueBytes(const Column& column, const Value& value);
 
