@@ -23,6 +23,7 @@ long definedSizeFor(int type, long declared) {
     case adType::Double: case adType::Currency: case adType::Date: case adType::DBTimeStamp:
       return 8;
     case adType::Guid: return 16;
+    case adType::Numeric: return 19;
     case adType::LongVarWChar: case adType::LongVarChar: case adType::LongVarBinary: return 0;
     default: return declared;
   }

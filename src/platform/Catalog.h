@@ -30,8 +30,9 @@ constexpr int adRINone = 0, adRICascade = 1, adRISetNull = 2, adRISetDefault = 3
 constexpr long adIndexNullsAllow = 0, adIndexNullsDisallow = 1, adIndexNullsIgnore = 2;
 
 // The size a column reports, the same in every backend: characters for text, bytes for binary,
-// storage bytes for fixed types, 0 for memo and long binary. `declared` is the text or binary
-// length (and the storage of a numeric).
+// storage bytes for fixed types, 0 for memo and long binary, 19 for a numeric (the size of an
+// OLE DB numeric value, whatever a file stores: 17 bytes in Jet 4, fewer in an .accdb, by its
+// precision). `declared` is the text or binary length.
 long definedSizeFor(int type, long declared);
 // Column attributes: fixed for fixed-size types, nullable as said.
 int attributesFor(int type, bool nullable);

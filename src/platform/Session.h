@@ -67,6 +67,9 @@ class Session : public std::enable_shared_from_this<Session> {
   // Whether this program's own Access writer makes the changes, and so refuses what it cannot
   // do yet (the indexes of a table in a relation): a dry run of it must refuse them too.
   virtual bool changedByOwnAccessWriter() const { return false; }
+  // Fails as a new column's creation would where the database cannot take a column of its kind,
+  // so that a dry run refuses it too.
+  virtual void refuseColumnNotMade(const Column&) const {}
 
   void close();
   bool isOpen() const { return open_; }

@@ -162,7 +162,8 @@ TEST(JetTableChanges, RefusedNewTablesLeaveTheFileAsItWas) {
       {"Grande", {{"T", {ColumnType::Text, 300}, {}}}, "no es válido para un campo de texto"},
       {"Dos", {{"A", {ColumnType::Long, 0, false, true}, {}}, {"B", {ColumnType::Long, 0, false, true}, {}}},
        "ya tiene el campo autonumérico 'A'"},
-      {"Decimal", {{"D", {ColumnType::Numeric}, {}}}, "no se puede crear"},
+      {"Decimal", {{"D", {ColumnType::Numeric, 0, false, false, 0, 0}, {}}},
+       "no son válidas para un campo Decimal"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.table);

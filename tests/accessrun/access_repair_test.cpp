@@ -258,6 +258,29 @@ TEST_F(AccessRepair, ARelationsIndexBesideAUniqueIndexConverges) {
   }
 }
 
+// Fields whose names differ from the model's only in letter case are the same fields, but a
+// relation compares its names exactly: the relation made names them as the model does, so that
+// the next run finds it equal (indexTestV2007.accdb's Table2.id against linkeeTest.accdb's ID).
+TEST_F(AccessRepair, ARelationNamesItsFieldsAsTheModelDoes) {
+  frm.checkBox("chkRepRelNuevas")->Value = 1;
+  const jet::test::Copy model("emptyV2000.mdb"), target("emptyV2000.mdb");
+  for (const auto& [path, id, ref] : {std::tuple{model.path, "Id", "IdPadre"}, std::tuple{target.path, "ID", "IDPADRE"}}) {
+    jet::Database db = jet::Database::open(path);
+    jet::createTable(db, "Padre", {{id, {jet::ColumnType::Long}, {}}});
+    jet::createIndex(db, "Padre", {"PrimaryKey", {{id, false}}, true, true});
+    jet::createTable(db, "Hijo", {{ref, {jet::ColumnType::Long}, {}}});
+  }
+  {
+    jet::Database db = jet::Database::open(model.path);
+    jet::createRelation(db, {"Rel", "Hijo", "Padre", {{"IdPadre", "Id"}}, false, false});
+  }
+  const std::string first = run(model.path, target.path);
+  EXPECT_NE(first.find("Relación. Nueva: 'Rel'   Crear: Ok."), std::string::npos) << first;
+  EXPECT_EQ(frm.txtErr.Text, "");
+  EXPECT_EQ(run(model.path, target.path), "Las bases de datos son idénticas.") << first;
+  jet::test::expectReadersAgree(target.path);
+}
+
 // Every repair ticked, between pairs of files Access made: no run repairs what an earlier run
 // repaired (neither again nor back), and within four runs one repairs nothing. A run may leave
 // work to the next: the relations of the tables it made, and a field a drop could not take out
@@ -278,6 +301,7 @@ TEST_F(AccessRepair, EveryRepairConvergesOnPairsOfRealFiles) {
       {"compIndexTestV2000.mdb", "indexTestV2003.mdb"},
       {"testIndexPropertiesV2000.mdb", "testV2003.mdb"}, {"delColTestV2000.mdb", "northwind.mdb"},
       {"fixedNumericTestV2000.mdb", "emptyV2000.mdb"},  // decimal fields
+      {"calcFieldTestV2010.accdb", "testV2000.mdb"},  // a decimal an .accdb keeps otherwise
       // Access 2007 and later files, as targets and models, with each other and with .mdb files.
       {"indexTestV2007.accdb", "testV2007.accdb"}, {"indexTestV2000.mdb", "testV2007.accdb"},
       {"testV2007.accdb", "indexTestV2000.mdb"},   {"indexTestV2010.accdb", "testV2010.accdb"},

@@ -88,6 +88,16 @@ TEST(JetDdl, FieldStatementsAreReadWithTheirNamesWhole) {
     }
   }
   EXPECT_TRUE(parseFieldStatement("ALTER TABLE t ADD n COUNTER")->spec.autoNumber);
+  // A decimal's precision and scale; Access's (18, 0) when not given.
+  for (const auto& [sql, precision, scale] :
+       {std::tuple{"ALTER TABLE t ALTER COLUMN c decimal(10,2)", 10, 2},
+        std::tuple{"ALTER TABLE t ADD c NUMERIC (28)", 28, 0}, std::tuple{"ALTER TABLE t ADD c dec", 18, 0}}) {
+    const auto s = parseFieldStatement(sql);
+    ASSERT_TRUE(s) << sql;
+    EXPECT_EQ(s->spec.type, ColumnType::Numeric) << sql;
+    EXPECT_EQ(s->spec.precision, precision) << sql;
+    EXPECT_EQ(s->spec.scale, scale) << sql;
+  }
 }
 
 // The property forms a dry run writes, so that its script can be run as it is.
@@ -239,7 +249,7 @@ TEST(JetDdl, OtherStatementsAreNotFieldStatementsAndBadOnesFail) {
       {"ALTER TABLE t ALTER COLUMN c text(4x)", "Cerca de '4x', en el carácter 35."},
       {"ALTER TABLE t ALTER COLUMN c text(40) NULL", "sintaxis"},
       {"ALTER TABLE t ALTER COLUMN c entero", "'entero' no es válido"},
-      {"ALTER TABLE t ALTER COLUMN c decimal(10)", "Decimal"},
+      {"ALTER TABLE t ALTER COLUMN c decimal(10,x)", "Cerca de 'x'"},
   });
 }
 

@@ -56,9 +56,11 @@ class DryRunSession : public platform::Session {
   // Catalog changes: the statements first (a value they cannot carry refuses the change), then
   // the copy, which refuses what the target would; only a change the copy took is written.
   void doCreateTable(const Table& table) override {
+    for (const auto& c : table.Columns()) target_->refuseColumnNotMade(*c);
     record(table.Name, statements_->createTable(table), [&] { copy_.createTable(table); });
   }
   void doAddColumn(const std::string& table, const Column& column) override {
+    target_->refuseColumnNotMade(column);
     record(table, statements_->addColumn(table, column), [&] { copy_.addColumn(table, column); });
   }
   void doSetColumnProperty(const std::string& table, const std::string& column,

@@ -58,7 +58,7 @@ void checkRows(Transaction& t, const EditedTable& target, const Column& old, con
 void relayColumn(Database& db, Transaction& t, EditedTable& target, const Column& old,
                  Column& c) {
   const Format& f = t.format();
-  refuseDecimalIn(db.header(), c);
+  refuseDecimalIn(db.header(), c.kind(), c.name);
   c.compressedUnicode = old.kind() == c.kind() ? old.compressedUnicode : c.compressedUnicode;
   if (c.fixed()) {
     // A boolean has no place among the fixed bytes (its value is its null bit).

@@ -98,11 +98,11 @@ Column newColumn(const TableDef& def, const std::string& table, const std::strin
   return columnFor(spec, name);
 }
 
-void refuseDecimalIn(const Header& header, const Column& c) {
+void refuseDecimalIn(const Header& header, ColumnType type, const std::string& name) {
   // Access 2010 keeps them as variable fields (calcFieldTestV2010.accdb), whose values no file
   // here shows written.
-  if (c.kind() == ColumnType::Numeric && header.accdb())
-    refuse(kJetCommand, "El campo '" + c.name + "' es Decimal: en un archivo de Access 2007 o "
+  if (type == ColumnType::Numeric && header.accdb())
+    refuse(kJetCommand, "El campo '" + name + "' es Decimal: en un archivo de Access 2007 o "
                         "posterior este programa todavía no crea ni cambia campos de ese tipo.");
 }
 
@@ -141,7 +141,7 @@ void placeColumn(PageSpace& space, EditedTable& target, Column c, const Header& 
   const Format& f = formatFor(Version::Jet4);
   TableDef& def = target.def;
   const auto sortOrder = static_cast<std::uint16_t>(header.sortOrder);
-  refuseDecimalIn(header, c);
+  refuseDecimalIn(header, c.kind(), c.name);
   // A text takes the file's order, as Access gives it: version 1 from Access 2010.
   if (c.kind() == ColumnType::Text || c.kind() == ColumnType::Memo) {
     c.misc = sortOrder;

@@ -21,7 +21,7 @@ Column columnFor(const ColumnSpec& spec, const std::string& name);
 Column newColumn(const TableDef& def, const std::string& table, const std::string& name,
                  const ColumnSpec& spec);
 // Refuses a decimal column in an Access 2007 or later file.
-void refuseDecimalIn(const Header& header, const Column& c);
+void refuseDecimalIn(const Header& header, ColumnType type, const std::string& name);
 // The definition's entry for the column.
 ByteString columnEntry(const Column& c, std::uint16_t sortOrder);
 // The first fixed offset that no live column uses. Old rows may hold a deleted column's bytes

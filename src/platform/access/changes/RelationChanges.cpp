@@ -237,7 +237,9 @@ void createRelation(Database& db, const RelationSpec& asked) {
     insertLogical(target, hiddenName(target.def, pkNumber), pk, f);
     writeTableDefImage(t, target.image);
 
-    // A row of MSysRelationships for each pair, then the catalog's.
+    // A row of MSysRelationships for each pair, then the catalog's. The related table and the
+    // fields are named as asked (Jet finds them whatever their letter case): a relation made
+    // from a model whose names differ from the target's only in case then reads as the model's.
     const EditedTable rows = systemTable(t, relationships->tablePage());
     const std::uint32_t grbit = (oneToOne ? relflag::kUnique : 0u) |
                                 (spec.cascadeUpdates ? relflag::kCascadeUpdates : 0u) |
@@ -249,10 +251,9 @@ void createRelation(Database& db, const RelationSpec& asked) {
       setCell(t, rows, cells, "ccolumn", Value(static_cast<long long>(spec.columns.size())));
       setCell(t, rows, cells, "icolumn", Value(static_cast<long long>(i)));
       setCell(t, rows, cells, "szObject", Value(from.name));
-      setCell(t, rows, cells, "szColumn", Value(fromDef.columns[static_cast<std::size_t>(fromDef.findColumn(spec.columns[i].column))].name));
-      setCell(t, rows, cells, "szReferencedObject", Value(to.name));
-      setCell(t, rows, cells, "szReferencedColumn",
-              Value(toDef.columns[static_cast<std::size_t>(toDef.findColumn(spec.columns[i].referencedColumn))].name));
+      setCell(t, rows, cells, "szColumn", Value(spec.columns[i].column));
+      setCell(t, rows, cells, "szReferencedObject", Value(spec.referencedTable));
+      setCell(t, rows, cells, "szReferencedColumn", Value(spec.columns[i].referencedColumn));
       insertRow(t, rows.def, cells);
     }
     addCatalogObject(t, places, {id, spec.name, objtype::kRelationship, {}});

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/access/changes/SchemaChanges.h"
+#include "platform/access/changes/ColumnLayout.h"
 #include "platform/access/changes/DataChanges.h"
 #include "platform/access/changes/RelatedRows.h"
 #include "platform/access/changes/RelationChanges.h"
@@ -232,6 +233,9 @@ class JetSession : public Session {
 
  protected:
   bool changedByOwnAccessWriter() const override { return true; }
+  void refuseColumnNotMade(const Column& c) const override {
+    jet::refuseDecimalIn(db_.header(), columnSpec(c).type, c.Name);
+  }
   // What the arena does not hold (long names, the reading's own lists): a few hundred bytes an
   // object; the objects are read once, and loadTables() starts from them.
   std::size_t catalogBytes() override { return db_.objects().size() * 256; }
