@@ -293,6 +293,9 @@ TEST(JetChanges, RefusalsLeaveTheFileAsItWas) {
       {"testV2010.accdb", nullptr,
        [](Database& db) { addColumn(db, "Table1", "D2", {ColumnType::Numeric}, {}); },
        "es Decimal"},
+      {"odbcLinkerTestV2007.accdb", nullptr,
+       [](Database& db) { addColumn(db, "Ordrar", "x", {ColumnType::Long}, {}); },
+       "La tabla 'Ordrar' está vinculada a otra base de datos"},
       // A character the order of Access 2010 has no known weight for.
       {"testV2010.accdb", nullptr,
        [](Database& db) { insertValues(db, "Table1", {{"A", Value("Łódź")}}); },

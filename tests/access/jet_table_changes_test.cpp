@@ -129,20 +129,32 @@ TEST(JetTableChanges, DroppedTablesAreGoneForEveryReader) {
   test::expectReadersAgree(c.path);
 }
 
-// A stored query goes with its rows in MSysQueries; the tables it reads stay.
-TEST(JetTableChanges, ADroppedQueryIsGoneForEveryReader) {
+// A stored query goes with its rows in MSysQueries, a link to another database's table alone;
+// the tables the query reads, and the one linked to, stay.
+TEST(JetTableChanges, ADroppedQueryOrLinkIsGoneForEveryReader) {
   SKIP_WITHOUT_FIXTURES();
-  Copy c("northwind.mdb");
-  {
-    Database db = Database::open(c.path);
-    ASSERT_NE(db.findObject("Current Product List", objtype::kQuery), nullptr);
-    dropTable(db, "Current Product List");
-    EXPECT_EQ(db.findObject("Current Product List", objtype::kQuery), nullptr);
-    EXPECT_NE(db.findObject("Products"), nullptr);
-    EXPECT_EQ(joined(checkDatabase(db).findings), "");
+  const struct {
+    const char* file;
+    const char* dropped;
+    int kind;
+    const char* kept;
+  } cases[] = {{"northwind.mdb", "Current Product List", objtype::kQuery, "Products"},
+               {"odbcLinkerTestV2007.accdb", "Ordrar", objtype::kLinkedOdbc, "Lokal"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.dropped);
+    if (std::string(k.file).ends_with(".accdb")) SKIP_WITHOUT_ACCDB_FIXTURES();
+    Copy c(k.file);
+    {
+      Database db = Database::open(c.path);
+      ASSERT_NE(db.findObject(k.dropped, k.kind), nullptr);
+      dropTable(db, k.dropped);
+      EXPECT_EQ(db.findObject(k.dropped, k.kind), nullptr);
+      EXPECT_NE(db.findObject(k.kept), nullptr);
+      EXPECT_EQ(joined(checkDatabase(db).findings), "");
+    }
+    if (const std::string why = test::mdbtoolsMissing(); !why.empty()) GTEST_SKIP() << why;
+    test::expectReadersAgree(c.path);
   }
-  if (const std::string why = test::mdbtoolsMissing(); !why.empty()) GTEST_SKIP() << why;
-  test::expectReadersAgree(c.path);
 }
 
 TEST(JetTableChanges, RefusedNewTablesLeaveTheFileAsItWas) {

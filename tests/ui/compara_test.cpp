@@ -540,16 +540,23 @@ TEST_F(ComparaAccessFiles, ADryRunMakesTheIndexChangesTheRealRunMakes) {
                               dir, cli::kDiferencias, "Idx. Elim: 'id'.   Eliminar: Guion");
 }
 
-// Fields of the kinds the writer does not make (calculated, attachments, multi-valued) are
-// refused by a dry run as by the real run, with the same report.
+// Fields of the kinds the writer does not make (calculated, attachments, multi-valued, decimals
+// in an .accdb) and links to other databases' tables are refused by a dry run as by the real
+// run, with the same report.
 TEST_F(ComparaAccessFiles, ADryRunRefusesTheFieldsTheRealRunDoesNotMake) {
-  const std::string accdb = std::string(BRENIK_FIXTURES) + "/accdb/";
-  if (!std::ifstream(accdb + "testV2010.accdb")) GTEST_SKIP() << "no está la carpeta " << accdb;
-  for (const char* model : {"calcFieldTestV2010.accdb", "complexDataTestV2007.accdb"}) {
-    SCOPED_TRACE(model);
+  const std::string fixtures = std::string(BRENIK_FIXTURES) + "/";
+  if (!std::ifstream(fixtures + "accdb/testV2010.accdb")) GTEST_SKIP() << "no está la carpeta " << fixtures << "accdb";
+  const struct {
+    const char *model, *target, *box;
+  } cases[] = {{"accdb/calcFieldTestV2010.accdb", "accdb/testV2010.accdb", "chkRepFldNew=1"},
+               {"accdb/complexDataTestV2007.accdb", "accdb/testV2010.accdb", "chkRepFldNew=1"},
+               {"accdb/odbcLinkerTestV2007.accdb", "access/emptyV2000.mdb", "chkRepTableNew=1"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.model);
     TempDir dir;
-    const std::string target = writableCopy(accdb + "testV2010.accdb", dir, "destino.accdb");
-    expectTheRealRunAsTheDryRun({"--set", "chkRepFldNew=1", accdb + model, target}, dir,
+    const std::string target =
+        writableCopy(fixtures + k.target, dir, std::string(k.target).ends_with(".mdb") ? "destino.mdb" : "destino.accdb");
+    expectTheRealRunAsTheDryRun({"--set", k.box, fixtures + k.model, target}, dir,
                                 cli::kReparacionFallida, "Crear: ¡¡Error!!");
   }
 }

@@ -119,6 +119,7 @@ void insertLogical(EditedTable& target, const std::string& name, const LogicalIn
 
 const CatalogObject& requireTable(Database& db, const std::string& name) {
   const CatalogObject* o = db.findObject(name);
+  if (!o) refuseLinked(db, name);
   if (!o) refuse(-2147217865, "No se encontró la tabla '" + name + "'.");
   if (o->isSystem()) refuse(kJetIntegrity, "La tabla '" + o->name + "' es del sistema: no se modifica.");
   return *o;

@@ -67,15 +67,17 @@ void createTable(Database& db, const std::string& table, const std::vector<NewCo
 }
 
 void dropTable(Database& db, const std::string& table) {
+  // A table, a stored query, or a link to another database's table (the link alone goes).
   const CatalogObject* o = db.findObject(table);
-  if (!o) o = db.findObject(table, objtype::kQuery);
+  for (const int kind : {objtype::kQuery, objtype::kLinkedTable, objtype::kLinkedOdbc})
+    if (!o) o = db.findObject(table, kind);
   if (!o) refuse(-2147217865, "No se encontró la tabla o la consulta de entrada '" + table + "'.");
   if (o->isSystem()) refuse(kJetIntegrity, "La tabla '" + o->name + "' es del sistema: no se modifica.");
   for (const Relationship& r : db.relationships())
     if (sameName(r.table, o->name) || sameName(r.referencedTable, o->name))
       refuse(kJetIntegrity, "No se puede eliminar la tabla '" + o->name +
                                 "'; participa en una o más relaciones.");
-  const bool query = o->isQuery();
+  const bool query = o->isQuery(), pages = o->isTable();
   const std::string name = o->name;
   const std::int32_t id = o->id;
   const std::uint32_t page = o->tablePage();
@@ -85,14 +87,14 @@ void dropTable(Database& db, const std::string& table) {
     if (name)
       if (const CatalogObject* s = db.findObject(name)) others.push_back(s->tablePage());
   db.change(table, [&](Transaction& t) {
-    std::set<std::uint32_t> pages;
-    if (!query) {
+    std::set<std::uint32_t> owned;
+    if (pages) {
       const TableDef def = readTableDef(t.pager(), page);
       refuseHiddenValues(def, name, "no se quita la tabla");
-      pages = pagesOf(t, def, readTableDefImage(t, page));
+      owned = pagesOf(t, def, readTableDefImage(t, page));
     }
     removeCatalogObject(t, id, others);
-    for (const std::uint32_t p : pages) t.release(p);
+    for (const std::uint32_t p : owned) t.release(p);
   });
 }
 

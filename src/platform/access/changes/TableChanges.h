@@ -22,8 +22,9 @@ struct NewColumn {
 // query has it, or when a field is refused as addColumn refuses it.
 void createTable(Database& db, const std::string& table, const std::vector<NewColumn>& columns);
 
-// Drops a user table or a stored query, whole or not at all (see Database::change): its catalog
-// row, its access-control rows and a query's rows in MSysQueries go, each out of its table's
+// Drops a user table, a stored query or a link to another database's table, whole or not at all
+// (see Database::change): its catalog row, its access-control rows and a query's rows in
+// MSysQueries go, each out of its table's
 // indexes, and every page a table used (definition, rows, long values, index trees) goes back to
 // the file. Refused, as Access refuses it, while the table is in a relation.
 void dropTable(Database& db, const std::string& table);

@@ -14,8 +14,16 @@
 
 namespace brenik::jet {
 
+void refuseLinked(Database& db, const std::string& name) {
+  for (const int kind : {objtype::kLinkedTable, objtype::kLinkedOdbc})
+    if (const CatalogObject* o = db.findObject(name, kind))
+      refuse(kJetIntegrity, "La tabla '" + o->name + "' está vinculada a otra base de datos: su "
+                            "estructura se cambia en esa base, no en esta.");
+}
+
 EditedTable openTable(Database& db, Transaction& t, const std::string& name) {
   const CatalogObject* o = db.findObject(name);
+  if (!o) refuseLinked(db, name);
   if (!o) refuse(-2147217865, "No se encontró la tabla o la consulta de entrada '" + name + "'.");
   if (o->isSystem())
     refuse(kJetIntegrity, "La tabla '" + o->name + "' es del sistema: no se modifica.");

@@ -24,7 +24,10 @@ struct EditedTable {
   TableDef def;
 };
 
-// The user table named so; refused when there is none or it is a system table.
+// Refuses a change to the structure of a table linked to another database, named so.
+void refuseLinked(Database& db, const std::string& name);
+// The user table named so; refused when there is none (a link, which says so) or it is a system
+// table.
 EditedTable openTable(Database& db, Transaction& t, const std::string& name);
 const Column& requireColumn(const EditedTable& target, const std::string& name);
 // The entry of the column numbered so in the stored definition.

@@ -115,6 +115,7 @@ const char* rule(int r) {
 class JetStatements : public Statements {
  public:
   std::vector<std::string> createTable(const Table& table) const override {
+    refuseLinkNotMade(table);
     std::string sql = "CREATE TABLE " + bracketName(table.Name) + " (";
     bool first = true;
     for (const auto& c : table.Columns()) {
@@ -199,6 +200,12 @@ class JetStatements : public Statements {
 };
 
 }  // namespace
+
+void refuseLinkNotMade(const Table& t) {
+  if (t.Type == "LINK")
+    throw Failure(jet::kJetCommand, "La tabla '" + t.Name + "' del modelo está vinculada a otra base "
+                                    "de datos: este programa no crea vínculos.");
+}
 
 void refuseKindNotMade(const Column& c) {
   if (c.Type == 136)  // adChapter

@@ -16,5 +16,7 @@ std::shared_ptr<const platform::Statements> jetStatements();
 // Refuses a field of a kind this program does not make in an Access file (attachments and
 // multi-valued fields, Large Number), saying which and why: for the run and its script alike.
 void refuseKindNotMade(const platform::Column& column);
+// Refuses to make a table that is a link to another database's table.
+void refuseLinkNotMade(const platform::Table& table);
 
 }  // namespace brenik::access

@@ -387,6 +387,7 @@ class JetSession : public Session {
   void doClose() override { file_.reset(); }
 
   void doCreateTable(const Table& table) override {
+    refuseLinkNotMade(table);
     std::vector<jet::NewColumn> columns;
     for (const auto& c : table.Columns()) columns.push_back(newColumn(*c));
     jet::createTable(db_, table.Name, columns);
