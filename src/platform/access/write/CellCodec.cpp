@@ -365,7 +365,6 @@ std::string numericText(const Bytes& data, std::uint8_t scale) {
   return decimalText(d, scale);
 }
 
-
 ByteString longValueBytes(const Column& c, const Value& v) {
   if (c.kind() == ColumnType::Ole) return *v.bytes();
   const std::string t = v.text();
