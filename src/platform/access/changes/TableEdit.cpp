@@ -188,18 +188,24 @@ void rewriteRows(Transaction& t, const TableDef& before, const TableDef& after,
     for (std::size_t j = 0; j < before.columns.size(); ++j)
       if (before.columns[j].number == after.columns[i].number) from[i] = static_cast<int>(j);
   TableRows rows(t, after);
+  // Cells kept from row to row, with their room: the kept ones change places between the two,
+  // and the old row is read again into what the new one held.
+  Cells old, fresh(after.columns.size());
   // A page's rows are written together once they are all read; rows that move go to pages
   // after it, or to new ones, marked so that they are not read again.
   for (const std::uint32_t number : rows.pages()) {
     std::vector<std::pair<std::uint32_t, ByteString>> page;
     for (const std::uint32_t pointer : rows.pointersOn(number)) {
       const RowSlot slot = rows.data(pointer);
-      Cells old = cellsOf(f, before, slot.bytes);
-      Cells fresh(after.columns.size());
+      cellsInto(f, before, slot.bytes, old);
       fresh.at(changed) = fill(old);
-      // The kept cells move: the old row is not read again.
-      for (std::size_t i = 0; i < fresh.size(); ++i)
-        if (from[i] >= 0 && i != changed) fresh[i] = std::move(old[static_cast<std::size_t>(from[i])]);
+      for (std::size_t i = 0; i < fresh.size(); ++i) {
+        if (i == changed) continue;
+        if (from[i] >= 0)
+          std::swap(fresh[i], old[static_cast<std::size_t>(from[i])]);
+        else
+          fresh[i] = Cell{};
+      }
       page.emplace_back(pointer, buildRow(f, after, fresh));
     }
     rows.replaceOnPage(std::move(page));
