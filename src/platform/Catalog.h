@@ -21,7 +21,7 @@ class Connection;
 namespace adType {
 constexpr int SmallInt = 2, Integer = 3, Single = 4, Double = 5, Currency = 6, Date = 7,
               Boolean = 11, TinyInt = 17, Guid = 72, Binary = 128, WChar = 130, Numeric = 131,
-              DBTimeStamp = 135, VarChar = 200, LongVarChar = 201, VarWChar = 202,
+              DBTimeStamp = 135, Char = 129, VarChar = 200, LongVarChar = 201, VarWChar = 202,
               LongVarWChar = 203, VarBinary = 204, LongVarBinary = 205;
 }
 constexpr int adColFixed = 1, adColNullable = 2;

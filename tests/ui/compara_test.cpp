@@ -540,6 +540,25 @@ TEST_F(ComparaAccessFiles, ADryRunMakesTheIndexChangesTheRealRunMakes) {
                               dir, cli::kDiferencias, "Idx. Elim: 'id'.   Eliminar: Guion");
 }
 
+// A new table with a fixed-length text field (fixedTextTestV2010.accdb's users) and decimal
+// fields: the dry run makes them as the real run does.
+TEST_F(ComparaAccessFiles, ADryRunMakesTheTablesTheRealRunMakes) {
+  const std::string fixtures = std::string(BRENIK_FIXTURES) + "/";
+  if (!std::ifstream(fixtures + "accdb/testV2010.accdb")) GTEST_SKIP() << "no está la carpeta " << fixtures << "accdb";
+  const struct {
+    const char *model, *target, *said;
+  } cases[] = {{"accdb/fixedTextTestV2010.accdb", "accdb/binIdxTestV2010.accdb", "TABLA NUEVA: users   Crear: Guion"},
+               {"access/fixedNumericTestV2000.mdb", "access/emptyV2000.mdb", "TABLA NUEVA: test   Crear: Guion"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.model);
+    TempDir dir;
+    const std::string target =
+        writableCopy(fixtures + k.target, dir, std::string(k.target).ends_with(".mdb") ? "destino.mdb" : "destino.accdb");
+    expectTheRealRunAsTheDryRun({"--set", "chkRepTableNew=1", fixtures + k.model, target}, dir,
+                                cli::kDiferencias, k.said);
+  }
+}
+
 // Fields of the kinds the writer does not make (calculated, attachments, multi-valued, decimals
 // in an .accdb) and links to other databases' tables are refused by a dry run as by the real
 // run, with the same report.
@@ -550,7 +569,9 @@ TEST_F(ComparaAccessFiles, ADryRunRefusesTheFieldsTheRealRunDoesNotMake) {
     const char *model, *target, *box;
   } cases[] = {{"accdb/calcFieldTestV2010.accdb", "accdb/testV2010.accdb", "chkRepFldNew=1"},
                {"accdb/complexDataTestV2007.accdb", "accdb/testV2010.accdb", "chkRepFldNew=1"},
-               {"accdb/odbcLinkerTestV2007.accdb", "access/emptyV2000.mdb", "chkRepTableNew=1"}};
+               {"accdb/odbcLinkerTestV2007.accdb", "access/emptyV2000.mdb", "chkRepTableNew=1"},
+               // linkerTestV2007.accdb's Table2 is a link
+               {"accdb/testV2007.accdb", "accdb/linkerTestV2007.accdb", "chkRepFldNew=1"}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.model);
     TempDir dir;

@@ -39,6 +39,8 @@ bool known(int type) {
     case adType::Binary:
     case adType::Numeric:
     case adType::DBTimeStamp:
+    case adType::Char:
+    case adType::WChar:
     case adType::VarChar:
     case adType::LongVarChar:
     case adType::VarWChar:
@@ -76,6 +78,15 @@ StoredTable& Database::require(const std::string& name) {
   throw refused(kNoTable, dialect_ == Dialect::Access
                               ? "No se encontró la tabla o la consulta de entrada '" + name + "'."
                               : "El nombre de objeto '" + name + "' no es válido.");
+}
+
+StoredTable& Database::changeable(const std::string& name) {
+  StoredTable& t = require(name);
+  // Access's writer: a link's structure lives in the database it links to.
+  if (writerLimits_ && t.def->Type == "LINK")
+    throw refused(kIntegrity, "La tabla '" + t.def->Name + "' está vinculada a otra base de datos: "
+                              "su estructura se cambia en esa base, no en esta.");
+  return t;
 }
 
 StoredTable& Database::declare(std::shared_ptr<Table> table) {
@@ -239,7 +250,7 @@ void Database::dropTable(const std::string& name) {
 
 void Database::addColumn(const std::string& table, const Column& column) {
   beginChange();
-  StoredTable& t = require(table);
+  StoredTable& t = changeable(table);
   checkColumn(column);
   if (t.def->Columns().Find(column.Name))
     throw refused(kInCommand, dialect_ == Dialect::Access
@@ -266,7 +277,7 @@ void Database::addColumn(const std::string& table, const Column& column) {
 
 void Database::dropColumn(const std::string& table, const std::string& column) {
   beginChange();
-  StoredTable& t = require(table);
+  StoredTable& t = changeable(table);
   requireColumn(t, column);
   if (columnInUse(t, column, Uses::IndexesAndKeys))
     throw refused(kIntegrity, dialect_ == Dialect::Access
@@ -287,7 +298,7 @@ void Database::dropColumn(const std::string& table, const std::string& column) {
 void Database::alterColumn(const std::string& table, const std::string& column, int type, long size,
                            bool notNull) {
   beginChange();
-  StoredTable& t = require(table);
+  StoredTable& t = changeable(table);
   Column& c = requireColumn(t, column);
   // Jet keeps the indexes and keys over a changed column, and refuses only a new storage for a
   // column of a relation; SQL Server refuses to change an indexed one.
@@ -308,7 +319,7 @@ void Database::alterColumn(const std::string& table, const std::string& column, 
 void Database::setColumnProperty(const std::string& table, const std::string& column,
                                  const std::string& name, const Value& value) {
   beginChange();
-  StoredTable& t = require(table);
+  StoredTable& t = changeable(table);
   Column& c = requireColumn(t, column);
   bool ok = false;
   for (const auto& [n, v] : columnProperties()) ok = ok || equalsIgnoreCase(n, name);
@@ -320,7 +331,7 @@ void Database::setColumnProperty(const std::string& table, const std::string& co
 
 void Database::createIndex(const std::string& table, const Index& index) {
   beginChange();
-  StoredTable& t = require(table);
+  StoredTable& t = changeable(table);
   if (index.Name.empty()) throw refused(kInCommand, "El nombre del índice no es válido.");
   requireAccessName(index.Name, "índice");
   if (t.def->Indexes().Find(index.Name))
@@ -355,7 +366,7 @@ void Database::createIndex(const std::string& table, const Index& index) {
 
 void Database::dropIndex(const std::string& table, const std::string& index) {
   beginChange();
-  StoredTable& t = require(table);
+  StoredTable& t = changeable(table);
   const Index* i = t.def->Indexes().Find(index);
   if (!i)
     throw refused(kInCommand, dialect_ == Dialect::Access
@@ -370,7 +381,7 @@ void Database::dropIndex(const std::string& table, const std::string& index) {
 
 void Database::createKey(const std::string& table, const Key& key) {
   beginChange();
-  StoredTable& t = require(table);
+  StoredTable& t = changeable(table);
   if (key.Name.empty()) throw refused(kInCommand, "El nombre de la relación no es válido.");
   requireAccessName(key.Name, "relación");
   if (writerLimits_ && key.Type == platform::adKeyForeign)
@@ -418,7 +429,7 @@ void Database::createKey(const std::string& table, const Key& key) {
 
 void Database::dropPrimaryKey(const std::string& table, const std::string& name) {
   beginChange();
-  StoredTable& t = require(table);
+  StoredTable& t = changeable(table);
   const Index* i = t.def->Indexes().Find(name);
   if (!i || !i->PrimaryKey)
     throw refused(kInCommand, "'" + name + "' no es una restricción. No se pudo quitar la restricción.");
@@ -427,7 +438,7 @@ void Database::dropPrimaryKey(const std::string& table, const std::string& name)
 
 void Database::dropKey(const std::string& table, const std::string& name) {
   beginChange();
-  StoredTable& t = require(table);
+  StoredTable& t = changeable(table);
   const Key* k = t.def->Keys().Find(name);
   if (!k) throw platform::itemNotFound();
   unindexKey(t.def->Name, *k);

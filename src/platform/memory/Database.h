@@ -36,6 +36,8 @@ class Database {
   const StoredTable* find(const std::string& name) const;
   // Fails as the database does when the table is missing.
   StoredTable& require(const std::string& name);
+  // The table, for a change of its structure.
+  StoredTable& changeable(const std::string& name);
 
   // Adds a table or a key as declared, without checks (for building test databases).
   StoredTable& declare(std::shared_ptr<platform::Table> table);

@@ -31,7 +31,7 @@ std::string typeName(const Column& c) {
     case adType::Guid: return "guid";
     case adType::Binary: return "binary" + size;
     case adType::VarBinary: return "varbinary" + size;
-    case 129:
+    case adType::Char:
     case adType::WChar: return "char" + size;
     case adType::VarChar:
     case adType::VarWChar: return "text" + size;

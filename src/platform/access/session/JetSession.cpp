@@ -187,7 +187,7 @@ jet::ColumnSpec columnSpec(const Column& c) {
     case adType::Guid: return {ColumnType::Guid};
     case adType::Binary: return {ColumnType::Binary, size, true};
     case adType::VarBinary: return {ColumnType::Binary, size};
-    case 129:
+    case adType::Char:
     case 130: return {ColumnType::Text, size, true};
     case adType::VarChar:
     case adType::VarWChar: return {ColumnType::Text, size};
