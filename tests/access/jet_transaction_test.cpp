@@ -191,11 +191,15 @@ TEST(JetTransaction, AKilledChangeLeavesTheOldFileOrTheNewOne) {
   expectOldOrNewAfterEveryKill("emptyV2000.mdb", [](Database& db) { db.change(smallChange); });
 }
 
-// The same for a real change that rewrites rows, the definition and the usage maps.
+// The same for a real change that rewrites rows, the definition and the usage maps: to a memo,
+// and to a decimal.
 TEST(JetTransaction, AKilledFieldChangeLeavesTheOldFileOrTheNewOne) {
   SKIP_WITHOUT_FIXTURES();
   expectOldOrNewAfterEveryKill("compIndexTestV2000.mdb", [](Database& db) {
     alterColumn(db, "Table1", "DC_AGENTE", {ColumnType::Memo}, false);
+  });
+  expectOldOrNewAfterEveryKill("testV2000.mdb", [](Database& db) {
+    alterColumn(db, "Table1", "E", {ColumnType::Numeric, 0, false, false, 12, 2}, false);
   });
 }
 
@@ -207,10 +211,13 @@ TEST(JetTransaction, AKilledIndexCreationLeavesTheOldFileOrTheNewOne) {
   });
 }
 
-// And for a table dropped: catalog rows out of their indexes, pages given back.
+// And for a table dropped: catalog rows out of their indexes, pages given back; and for a link
+// to another database's table, its catalog row alone.
 TEST(JetTransaction, AKilledTableDropLeavesTheOldFileOrTheNewOne) {
   SKIP_WITHOUT_FIXTURES();
   expectOldOrNewAfterEveryKill("testV2000.mdb", [](Database& db) { dropTable(db, "Table3"); });
+  SKIP_WITHOUT_ACCDB_FIXTURES();
+  expectOldOrNewAfterEveryKill("odbcLinkerTestV2007.accdb", [](Database& db) { dropTable(db, "Ordrar"); });
 }
 
 // And for a table made: its definition and map pages, its catalog and access-control rows.
