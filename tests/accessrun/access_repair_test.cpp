@@ -286,7 +286,9 @@ TEST_F(AccessRepair, ARelationNamesItsFieldsAsTheModelDoes) {
 // work to the next: the relations of the tables it made, and a field a drop could not take out
 // before the index or relation on it went later in the same run (fields come before indexes and
 // relations in a table's comparison). The nulls rule of indexes is not compared (see the random
-// changes below).
+// changes below). BRENIK_CADA_PAR=N takes, in place of the pairs below, every Nth of all the
+// pairs of Access-made files (Access 97 files are not targets): 1 for all 1,980, about twenty
+// minutes.
 TEST_F(AccessRepair, EveryRepairConvergesOnPairsOfRealFiles) {
   frm.chkIdxCeroSN.Value = 0;
   frm.chkMCeroSN.Value = 0;
@@ -295,7 +297,7 @@ TEST_F(AccessRepair, EveryRepairConvergesOnPairsOfRealFiles) {
                            "chkRepRelNuevas", "chkRepRelElim", "chkRepRelModif", "chkRepDef",
                            "chkRepCeroSN"})
     frm.checkBox(name)->Value = 1;
-  const std::pair<const char*, const char*> pairs[] = {
+  std::vector<std::pair<std::string, std::string>> pairs = {
       {"northwind.mdb", "emptyV2000.mdb"},        {"northwind.mdb", "testV2000.mdb"},
       {"indexTestV2000.mdb", "testV2000.mdb"},    {"testV2000.mdb", "indexTestV2000.mdb"},
       {"compIndexTestV2000.mdb", "indexTestV2003.mdb"},
@@ -306,15 +308,33 @@ TEST_F(AccessRepair, EveryRepairConvergesOnPairsOfRealFiles) {
       {"indexTestV2007.accdb", "testV2007.accdb"}, {"indexTestV2000.mdb", "testV2007.accdb"},
       {"testV2007.accdb", "indexTestV2000.mdb"},   {"indexTestV2010.accdb", "testV2010.accdb"},
       {"northwind.mdb", "complexDataTestV2007.accdb"}};
+  if (const int every = jet::test::fromEnvironment("BRENIK_CADA_PAR", 0); every > 0) {
+    std::vector<std::string> files;
+    for (const fs::path& folder : {kFolder, kAccdbFolder})
+      if (fs::exists(folder))
+        for (const auto& e : fs::directory_iterator(folder))
+          if (e.path().extension() == ".mdb" || e.path().extension() == ".accdb")
+            files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    const auto jet3 = [&](const std::string& name) {
+      std::ifstream in(fixturePath(name), std::ios::binary);
+      in.seekg(0x14);
+      return in.get() == 0;
+    };
+    pairs.clear();
+    int n = 0;
+    for (const auto& m : files)
+      for (const auto& t : files)
+        if (m != t && !jet3(t) && n++ % every == 0) pairs.emplace_back(m, t);
+  }
   for (const auto& [modelName, targetName] : pairs) {
-    SCOPED_TRACE(std::string(modelName) + " -> " + targetName);
+    SCOPED_TRACE(modelName + " -> " + targetName);
     if (!fs::exists(fixturePath(modelName)) || !fs::exists(fixturePath(targetName))) {
-      std::printf("%s -> %s: no está, se omite\n", modelName, targetName);
+      std::printf("%s -> %s: no está, se omite\n", modelName.c_str(), targetName.c_str());
       continue;
     }
     const std::string model = fixturePath(modelName).string();
-    const std::string target =
-        copy(targetName, std::string(modelName) + "_" + targetName);
+    const std::string target = copy(targetName, modelName + "_" + targetName);
     std::set<Said> done;
     std::string reports;
     bool settled = false;
