@@ -316,6 +316,17 @@ class ComparaAccessFiles : public ::testing::Test {
     EXPECT_EQ(out.str(), dry);
   }
 
+  // The same, `model` against a copy of `target` (both under the fixtures folder, as
+  // "accdb/name.accdb") with the box `box` ticked.
+  void expectTheRealRunAsTheDryRunOnACopy(const std::string& model, const std::string& target,
+                                          const std::string& box, int code, const std::string& said) {
+    const std::string fixtures = std::string(BRENIK_FIXTURES) + "/";
+    TempDir dir;
+    const std::string copy = writableCopy(fixtures + target, dir,
+                                          "destino" + std::filesystem::path(target).extension().string());
+    expectTheRealRunAsTheDryRun({"--set", box, fixtures + model, copy}, dir, code, said);
+  }
+
   // A copy of testV2000.mdb in `dir` whose Table1 lacks the model's field E.
   std::string targetWithoutAField(const TempDir& dir) const {
     const std::string target = writableCopy(folder + "testV2000.mdb", dir, "destino.mdb");
@@ -543,19 +554,15 @@ TEST_F(ComparaAccessFiles, ADryRunMakesTheIndexChangesTheRealRunMakes) {
 // A new table with a fixed-length text field (fixedTextTestV2010.accdb's users) and decimal
 // fields: the dry run makes them as the real run does.
 TEST_F(ComparaAccessFiles, ADryRunMakesTheTablesTheRealRunMakes) {
-  const std::string fixtures = std::string(BRENIK_FIXTURES) + "/";
-  if (!std::ifstream(fixtures + "accdb/testV2010.accdb")) GTEST_SKIP() << "no está la carpeta " << fixtures << "accdb";
+  const std::string accdb = std::string(BRENIK_FIXTURES) + "/accdb/";
+  if (!std::ifstream(accdb + "testV2010.accdb")) GTEST_SKIP() << "no está la carpeta " << accdb;
   const struct {
     const char *model, *target, *said;
   } cases[] = {{"accdb/fixedTextTestV2010.accdb", "accdb/binIdxTestV2010.accdb", "TABLA NUEVA: users   Crear: Guion"},
                {"access/fixedNumericTestV2000.mdb", "access/emptyV2000.mdb", "TABLA NUEVA: test   Crear: Guion"}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.model);
-    TempDir dir;
-    const std::string target =
-        writableCopy(fixtures + k.target, dir, std::string(k.target).ends_with(".mdb") ? "destino.mdb" : "destino.accdb");
-    expectTheRealRunAsTheDryRun({"--set", "chkRepTableNew=1", fixtures + k.model, target}, dir,
-                                cli::kDiferencias, k.said);
+    expectTheRealRunAsTheDryRunOnACopy(k.model, k.target, "chkRepTableNew=1", cli::kDiferencias, k.said);
   }
 }
 
@@ -563,8 +570,8 @@ TEST_F(ComparaAccessFiles, ADryRunMakesTheTablesTheRealRunMakes) {
 // in an .accdb) and links to other databases' tables are refused by a dry run as by the real
 // run, with the same report.
 TEST_F(ComparaAccessFiles, ADryRunRefusesTheFieldsTheRealRunDoesNotMake) {
-  const std::string fixtures = std::string(BRENIK_FIXTURES) + "/";
-  if (!std::ifstream(fixtures + "accdb/testV2010.accdb")) GTEST_SKIP() << "no está la carpeta " << fixtures << "accdb";
+  const std::string accdb = std::string(BRENIK_FIXTURES) + "/accdb/";
+  if (!std::ifstream(accdb + "testV2010.accdb")) GTEST_SKIP() << "no está la carpeta " << accdb;
   const struct {
     const char *model, *target, *box;
   } cases[] = {{"accdb/calcFieldTestV2010.accdb", "accdb/testV2010.accdb", "chkRepFldNew=1"},
@@ -574,11 +581,7 @@ TEST_F(ComparaAccessFiles, ADryRunRefusesTheFieldsTheRealRunDoesNotMake) {
                {"accdb/testV2007.accdb", "accdb/linkerTestV2007.accdb", "chkRepFldNew=1"}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.model);
-    TempDir dir;
-    const std::string target =
-        writableCopy(fixtures + k.target, dir, std::string(k.target).ends_with(".mdb") ? "destino.mdb" : "destino.accdb");
-    expectTheRealRunAsTheDryRun({"--set", k.box, fixtures + k.model, target}, dir,
-                                cli::kReparacionFallida, "Crear: ¡¡Error!!");
+    expectTheRealRunAsTheDryRunOnACopy(k.model, k.target, k.box, cli::kReparacionFallida, "Crear: ¡¡Error!!");
   }
 }
 

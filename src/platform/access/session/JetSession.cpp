@@ -188,7 +188,7 @@ jet::ColumnSpec columnSpec(const Column& c) {
     case adType::Binary: return {ColumnType::Binary, size, true};
     case adType::VarBinary: return {ColumnType::Binary, size};
     case adType::Char:
-    case 130: return {ColumnType::Text, size, true};
+    case adType::WChar: return {ColumnType::Text, size, true};
     case adType::VarChar:
     case adType::VarWChar: return {ColumnType::Text, size};
     case adType::LongVarChar:
