@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -139,25 +140,67 @@ Reading parse(const std::vector<std::uint8_t>& all, Contents& out) {
   return pos == end ? Reading::Complete : Reading::OtherVersion;
 }
 
+// Calls `visit(first, last)` for each run of `pages` that lie end to end, in the order given,
+// none longer than kChunk: a change of many pages reaches the disk in a few calls.
+template <typename Visit>
+void forRuns(const std::vector<PageWrite>& pages, Visit&& visit) {
+  for (std::size_t first = 0; first < pages.size();) {
+    std::size_t last = first;
+    std::uint64_t length = pages[first].size;
+    while (last + 1 < pages.size() && pages[last + 1].offset == pages[last].offset + pages[last].size &&
+           length + pages[last + 1].size <= kChunk)
+      length += pages[++last].size;
+    visit(first, last);
+    first = last + 1;
+  }
+}
+
 // The old bytes of what `pages` overwrites, and the digests of what they write.
 Contents collect(int fd, const std::string& path, std::uint64_t size,
                  const std::vector<PageWrite>& pages, std::uint64_t newSize,
                  const std::string& backup) {
   Contents c{size, newSize, backup, {}};
-  for (const PageWrite& p : pages) {
-    if (p.offset >= size) continue;  // new at the end of the file: nothing to keep
-    Entry e;
-    e.offset = p.offset;
-    e.old.resize(static_cast<std::size_t>(std::min<std::uint64_t>(p.size, size - p.offset)));
-    if (const int err = disk().read(fd, e.old.data(), e.old.size(), p.offset))
+  std::vector<std::uint8_t> run;
+  forRuns(pages, [&](std::size_t first, std::size_t last) {
+    const std::uint64_t start = pages[first].offset;
+    if (start >= size) return;  // new at the end of the file: nothing to keep
+    const std::uint64_t end = std::min(size, pages[last].offset + pages[last].size);
+    run.resize(static_cast<std::size_t>(end - start));
+    if (const int err = disk().read(fd, run.data(), run.size(), start))
       throw WriteFailure("No se puede leer '" + path + "': " + systemError(err) +
                              ". El archivo no se ha modificado.",
                          true);
-    for (std::size_t at = 0; at < e.old.size(); at += kSector)
-      e.fresh.push_back(digestOf(p.data + at, std::min(kSector, e.old.size() - at)));
-    c.entries.push_back(std::move(e));
-  }
+    for (std::size_t i = first; i <= last && pages[i].offset < size; ++i) {
+      const PageWrite& p = pages[i];
+      Entry e;
+      e.offset = p.offset;
+      const auto* from = run.data() + (p.offset - start);
+      e.old.assign(from, from + std::min<std::uint64_t>(p.size, size - p.offset));
+      for (std::size_t at = 0; at < e.old.size(); at += kSector)
+        e.fresh.push_back(digestOf(p.data + at, std::min(kSector, e.old.size() - at)));
+      c.entries.push_back(std::move(e));
+    }
+  });
   return c;
+}
+
+// Writes `pages` run by run; 0 or the errno value of the step that failed.
+int writePages(int fd, const std::vector<PageWrite>& pages) {
+  std::vector<std::uint8_t> run;
+  int e = 0;
+  forRuns(pages, [&](std::size_t first, std::size_t last) {
+    if (e == 0) e = step("escribir");
+    if (e != 0) return;
+    if (first == last) {
+      e = disk().write(fd, pages[first].data, pages[first].size, pages[first].offset);
+      return;
+    }
+    run.clear();
+    for (std::size_t i = first; i <= last; ++i)
+      run.insert(run.end(), pages[i].data, pages[i].data + pages[i].size);
+    e = disk().write(fd, run.data(), run.size(), pages[first].offset);
+  });
+  return e;
 }
 
 // The journal's bytes, a piece at a time, each piece handed to `write`.
@@ -311,10 +354,7 @@ std::string writeJournaled(int fd, const std::string& path, std::uint64_t size,
     if (e == 0) e = disk().allocate(fd, size, newSize - size);
     if (e != 0) what = "No se puede ampliar '" + path + "'";
   }
-  for (const PageWrite& p : pages) {
-    if (e == 0) e = step("escribir");
-    if (e == 0) e = disk().write(fd, p.data, p.size, p.offset);
-  }
+  if (e == 0) e = writePages(fd, pages);
   if (e == 0) e = step("fsync");
   if (e == 0) e = disk().sync(fd);
   // The change is complete once the journal is gone; a journal that stays would undo it at the
