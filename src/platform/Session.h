@@ -27,6 +27,12 @@ class Cursor {
 enum class Source { Text, Table };
 
 // What a statement touched, so that only that part of the schema model is read again.
+// A relation the catalog does not show as a key (in Access, one that does not enforce
+// integrity): one pair of its fields. The database still refuses to drop or retype what it names.
+struct UnshownRelation {
+  std::string table, column, relatedTable, relatedColumn;
+};
+
 struct SchemaChange {
   std::vector<std::string> tables;  // read again (or dropped when gone)
   bool everything = false;
@@ -70,6 +76,9 @@ class Session : public std::enable_shared_from_this<Session> {
   // Fails as a new column's creation would where the database cannot take a column of its kind,
   // so that a dry run refuses it too.
   virtual void refuseColumnNotMade(const Column&) const {}
+  // The relations that keep fields and tables from being dropped or retyped without being keys
+  // of the catalog, so that a dry run refuses those changes too.
+  virtual std::vector<UnshownRelation> unshownRelations() { return {}; }
 
   void close();
   bool isOpen() const { return open_; }

@@ -585,5 +585,22 @@ TEST_F(ComparaAccessFiles, ADryRunRefusesTheFieldsTheRealRunDoesNotMake) {
   }
 }
 
+// A relation without integrity is no key of the catalog, yet Jet will not drop a table or a field
+// it names: a dry run refuses those drops as the real run does.
+TEST_F(ComparaAccessFiles, ADryRunKeepsWhatARelationWithoutIntegrityNames) {
+  const std::string accdb = std::string(BRENIK_FIXTURES) + "/accdb/";
+  if (!std::ifstream(accdb + "linkerTestV2007.accdb")) GTEST_SKIP() << "no está la carpeta " << accdb;
+  // linkerTestV2007.accdb: Table1.Field1 to the link Table2, without integrity.
+  const struct {
+    const char *model, *box, *said;
+  } cases[] = {{"access/emptyV2000.mdb", "chkRepTableElim=1", "TABLA Eliminada: Table2   Eliminar: ¡¡Error!!"},
+               {"accdb/testV2007.accdb", "chkRepFldElim=1", "Campo Elim: 'Field1'   Eliminar: ¡¡Error!!"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.box);
+    expectTheRealRunAsTheDryRunOnACopy(k.model, "accdb/linkerTestV2007.accdb", k.box,
+                                       cli::kReparacionFallida, k.said);
+  }
+}
+
 }  // namespace
 }  // namespace brenik::test

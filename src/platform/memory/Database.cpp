@@ -175,6 +175,16 @@ void Database::checkColumn(const Column& column) const {
   }
 }
 
+// Whether an unshown relation names the table, on either side (and the column, when given).
+bool Database::unshownNames(const std::string& table, const std::string* column) const {
+  for (const auto& r : unshown_)
+    if ((equalsIgnoreCase(r.table, table) && (!column || equalsIgnoreCase(r.column, *column))) ||
+        (equalsIgnoreCase(r.relatedTable, table) &&
+         (!column || equalsIgnoreCase(r.relatedColumn, *column))))
+      return true;
+  return false;
+}
+
 bool Database::columnInUse(const StoredTable& t, const std::string& column, Uses uses) const {
   if (uses == Uses::IndexesAndKeys)
     for (const auto& i : t.def->Indexes())
@@ -182,6 +192,7 @@ bool Database::columnInUse(const StoredTable& t, const std::string& column, Uses
   for (const auto& k : t.def->Keys())
     if ((uses != Uses::Relations || k->Type == platform::adKeyForeign) && hasField(*k, column))
       return true;
+  if (unshownNames(t.def->Name, &column)) return true;
   // A relation of another table may point at this column.
   auto [from, to] = referencing_.equal_range(upper(t.def->Name));
   for (auto it = from; it != to; ++it) {
@@ -234,9 +245,11 @@ void Database::dropTable(const std::string& name) {
                                         "restricción FOREIGN KEY.");
   };
   // Access refuses it on either side of a relation; SQL Server only where others point at it.
-  if (dialect_ == Dialect::Access)
+  if (dialect_ == Dialect::Access) {
     for (const auto& k : t.def->Keys())
       if (!k->RelatedTable.empty()) inRelation();
+    if (unshownNames(t.def->Name, nullptr)) inRelation();
+  }
   auto [from, to] = referencing_.equal_range(upper(name));
   for (auto it = from; it != to; ++it)
     if (it->second.table != upper(name)) inRelation();

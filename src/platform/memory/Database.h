@@ -42,6 +42,8 @@ class Database {
   // Adds a table or a key as declared, without checks (for building test databases).
   StoredTable& declare(std::shared_ptr<platform::Table> table);
   void declareKey(const std::string& table, std::shared_ptr<platform::Key> key);
+  // A relation that is no key but still holds its fields and tables (Access only).
+  void declareUnshown(platform::UnshownRelation relation) { unshown_.push_back(std::move(relation)); }
 
   // Changes. Each one counts for refuseChange and is checked first.
   void createTable(const platform::Table& table);
@@ -107,6 +109,8 @@ class Database {
   std::unordered_map<std::string, std::size_t> byName_;  // upper-case name -> position
   std::unordered_map<std::string, int> keyNames_;        // upper-case key name -> keys so named
   std::unordered_multimap<std::string, KeyRef> referencing_;  // by upper-case related table
+  std::vector<platform::UnshownRelation> unshown_;
+  bool unshownNames(const std::string& table, const std::string* column) const;
   std::vector<std::string> statements_;
   int changes_ = 0;
   std::vector<std::pair<int, Failure>> refusals_;

@@ -92,6 +92,7 @@ class DryRunSession : public platform::Session {
       copy_.declare(def);
       for (const auto& k : keys) copy_.declareKey(def->Name, k);
     }
+    for (auto& r : target_->unshownRelations()) copy_.declareUnshown(std::move(r));
     seeded_ = true;
   }
 

@@ -236,6 +236,13 @@ class JetSession : public Session {
   void refuseColumnNotMade(const Column& c) const override {
     jet::refuseDecimalIn(db_.header(), columnSpec(c).type, c.Name);
   }
+  // Relations without integrity: no key of the catalog, yet Jet keeps what they name.
+  std::vector<UnshownRelation> unshownRelations() override {
+    std::vector<UnshownRelation> out;
+    for (const auto& r : db_.relationships())
+      if (!r.enforced()) out.push_back({r.table, r.column, r.referencedTable, r.referencedColumn});
+    return out;
+  }
   // What the arena does not hold (long names, the reading's own lists): a few hundred bytes an
   // object; the objects are read once, and loadTables() starts from them.
   std::size_t catalogBytes() override { return db_.objects().size() * 256; }
