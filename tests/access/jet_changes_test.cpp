@@ -404,6 +404,28 @@ TEST(JetChanges, RowsThatNoLongerFitOverflowToOtherPages) {
   test::expectReadersAgree(c.path);
 }
 
+// Rows that grow a little (a Long made a Double) leave their page only as many as it must lose:
+// the pointer a moved row leaves behind takes 4 bytes, so each move makes room on the page.
+TEST(JetChanges, RowsThatGrowALittleMoveOnlyAsManyAsThePageMustLose) {
+  SKIP_WITHOUT_FIXTURES();
+  Copy c("compIndexTestV2000.mdb");
+  auto before = mdbExport(c.path, "Table1");
+  std::uint32_t tdef = 0;
+  {
+    Database db = Database::open(c.path);
+    tdef = db.tableDef("Table1").page;
+    alterColumn(db, "Table1", "CD_AGENTE", {ColumnType::Double}, false);
+  }
+  const auto file = bytesOf(c.path);
+  // Each row takes 8 bytes more in about 30: a quarter of them move, not all.
+  EXPECT_LT(overflowRows(file, tdef), static_cast<int>(before.size()) / 2);
+  auto after = mdbExport(c.path, "Table1");
+  std::sort(after.begin() + 1, after.end());
+  std::sort(before.begin() + 1, before.end());
+  EXPECT_EQ(after, before);
+  test::expectReadersAgree(c.path);
+}
+
 // A required memo added to a table with rows takes its default in every row; a default too long
 // for the row is each row's own long value, so that removing one row frees only its own.
 TEST(JetChanges, ALongDefaultIsEachRowsOwn) {

@@ -76,7 +76,7 @@ TEST(JetFullDisk, AChangeThatFindsNoRoomChangesNothingAndLeavesNothingBehind) {
   if (::geteuid() != 0) GTEST_SKIP() << "hace falta ser root para montar un tmpfs";
   const Needs needs = measure();
   ASSERT_GT(needs.journal, 2 * kBlock);
-  ASSERT_GT(needs.growth, 2 * kBlock);
+  ASSERT_GE(needs.growth, 2 * kBlock);
   // Room for the file and its lock file, and then for what each case says.
   const std::uint64_t base = blocks(needs.file) + kBlock;
   const struct Case {

@@ -193,16 +193,17 @@ void TableRows::replace(std::uint32_t pointer, const ByteString& row) {
   }
   // Moved to another page; the place the pointer names keeps only the way there.
   head = slotsOf(space_, headPage);
-  head[headRow] = {kRowOverflow, moveAway(row, head[headRow].bytes.size(), headPage)};
+  head[headRow] = {kRowOverflow, moveAway(row, headPage)};
   if (!relayPage(space_, headPage, head)) damaged(headPage, kWhat, "no cabe el puntero de la fila");
 }
 
 // The moved row is marked deleted so that a scan of the pages sees it once, through the
-// pointer left in its place.
-ByteString TableRows::moveAway(const ByteString& row, std::size_t placeSize, std::uint32_t from) {
+// pointer left in its place. The pointer takes its 4 bytes alone, as Access leaves it: the rest
+// of the old place goes to the page, so a page whose rows grow moves out only what it must.
+ByteString TableRows::moveAway(const ByteString& row, std::uint32_t from) {
   const std::uint32_t page = pageWithRoom(row.size(), from);
   const std::uint16_t moved = addRowToPage(space_, page, row, kRowDeleted);
-  ByteString way(std::max<std::size_t>(placeSize, kOverflowPointer), 0);
+  ByteString way(kOverflowPointer, 0);
   put32(way.data(), page << 8 | moved);
   return way;
 }
@@ -248,16 +249,14 @@ void TableRows::replaceOnPage(std::vector<std::pair<std::uint32_t, ByteString>> 
     }
     for (std::size_t i = moved.size() - leaving; i < moved.size(); ++i)
       ways.emplace_back(moved[i].headRow,
-                        moveAway(moved[i].bytes, slots[moved[i].headRow].bytes.size(), page));
+                        moveAway(moved[i].bytes, page));
   }
   slots = slotsOf(space_, page);
   for (auto& [r, way] : ways) slots[r].bytes = std::move(way);
-  std::vector<std::size_t> oldSize(slots.size());
-  for (std::size_t i = 0; i < slots.size(); ++i) oldSize[i] = slots[i].bytes.size();
   for (const auto& [r, bytes] : here) slots[r].bytes = bytes;
   for (auto it = here.rbegin(); !relayPage(space_, page, slots); ++it) {
     if (it == here.rend()) damaged(page, kWhat, "las filas no caben");
-    slots[it->first] = {kRowOverflow, moveAway(it->second, oldSize[it->first], page)};
+    slots[it->first] = {kRowOverflow, moveAway(it->second, page)};
   }
 }
 

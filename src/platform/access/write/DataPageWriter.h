@@ -40,7 +40,7 @@ class TableRows {
   // A page with room for the row, never `avoid`.
   std::uint32_t pageWithRoom(std::size_t rowSize, std::uint32_t avoid = 0);
   // Puts the row on another page, marked deleted, and returns the way there.
-  ByteString moveAway(const ByteString& row, std::size_t placeSize, std::uint32_t from);
+  ByteString moveAway(const ByteString& row, std::uint32_t from);
   void dropMoved(std::uint32_t place);
 
   PageSpace& space_;
