@@ -79,6 +79,11 @@ class Session : public std::enable_shared_from_this<Session> {
   // The relations that keep fields and tables from being dropped or retyped without being keys
   // of the catalog, so that a dry run refuses those changes too.
   virtual std::vector<UnshownRelation> unshownRelations() { return {}; }
+  // Fails as the change itself would where the database keeps the table or field for what the
+  // catalog does not show (an .accdb's attachments and calculated fields), for a dry run.
+  enum class StructureChange { DropTable, DropColumn, ChangeColumn };
+  virtual void refuseStructureChange(const std::string& /*table*/, const std::string& /*column*/,
+                                     StructureChange) {}
 
   void close();
   bool isOpen() const { return open_; }

@@ -585,20 +585,29 @@ TEST_F(ComparaAccessFiles, ADryRunRefusesTheFieldsTheRealRunDoesNotMake) {
   }
 }
 
-// A relation without integrity is no key of the catalog, yet Jet will not drop a table or a field
-// it names: a dry run refuses those drops as the real run does.
-TEST_F(ComparaAccessFiles, ADryRunKeepsWhatARelationWithoutIntegrityNames) {
+// What the catalog does not show still keeps a table or a field from being dropped: a relation
+// without integrity (no key of the catalog), an attachment's hidden table, a calculated field's
+// expression. A dry run refuses those drops as the real run does.
+TEST_F(ComparaAccessFiles, ADryRunRefusesTheDropsTheCatalogDoesNotExplain) {
   const std::string accdb = std::string(BRENIK_FIXTURES) + "/accdb/";
   if (!std::ifstream(accdb + "linkerTestV2007.accdb")) GTEST_SKIP() << "no está la carpeta " << accdb;
-  // linkerTestV2007.accdb: Table1.Field1 to the link Table2, without integrity.
   const struct {
-    const char *model, *box, *said;
-  } cases[] = {{"access/emptyV2000.mdb", "chkRepTableElim=1", "TABLA Eliminada: Table2   Eliminar: ¡¡Error!!"},
-               {"accdb/testV2007.accdb", "chkRepFldElim=1", "Campo Elim: 'Field1'   Eliminar: ¡¡Error!!"}};
+    const char *model, *target, *box, *said;
+  } cases[] = {
+      // Table1.Field1 to the link Table2, without integrity.
+      {"access/emptyV2000.mdb", "accdb/linkerTestV2007.accdb", "chkRepTableElim=1",
+       "TABLA Eliminada: Table2   Eliminar: ¡¡Error!!"},
+      {"accdb/testV2007.accdb", "accdb/linkerTestV2007.accdb", "chkRepFldElim=1",
+       "Campo Elim: 'Field1'   Eliminar: ¡¡Error!!"},
+      {"access/emptyV2000.mdb", "accdb/complexDataTestV2007.accdb", "chkRepTableElim=1",
+       "TABLA Eliminada: Table1   Eliminar: ¡¡Error!!"},
+      // LastFirst is FirstName and LastName joined.
+      {"accdb/testV2010.accdb", "accdb/calcFieldTestV2010.accdb", "chkRepFldElim=1",
+       "Campo Elim: 'FirstName'   Eliminar: ¡¡Error!!"},
+  };
   for (const auto& k : cases) {
-    SCOPED_TRACE(k.box);
-    expectTheRealRunAsTheDryRunOnACopy(k.model, "accdb/linkerTestV2007.accdb", k.box,
-                                       cli::kReparacionFallida, k.said);
+    SCOPED_TRACE(std::string(k.target) + " " + k.box);
+    expectTheRealRunAsTheDryRunOnACopy(k.model, k.target, k.box, cli::kReparacionFallida, k.said);
   }
 }
 

@@ -250,6 +250,7 @@ void Database::dropTable(const std::string& name) {
       if (!k->RelatedTable.empty()) inRelation();
     if (unshownNames(t.def->Name, nullptr)) inRelation();
   }
+  guard(t.def->Name, {}, platform::Session::StructureChange::DropTable);
   auto [from, to] = referencing_.equal_range(upper(name));
   for (auto it = from; it != to; ++it)
     if (it->second.table != upper(name)) inRelation();
@@ -292,6 +293,7 @@ void Database::dropColumn(const std::string& table, const std::string& column) {
   beginChange();
   StoredTable& t = changeable(table);
   requireColumn(t, column);
+  guard(t.def->Name, column, platform::Session::StructureChange::DropColumn);
   if (columnInUse(t, column, Uses::IndexesAndKeys))
     throw refused(kIntegrity, dialect_ == Dialect::Access
                                   ? "No se puede eliminar el campo '" + column +
@@ -313,6 +315,7 @@ void Database::alterColumn(const std::string& table, const std::string& column, 
   beginChange();
   StoredTable& t = changeable(table);
   Column& c = requireColumn(t, column);
+  guard(t.def->Name, column, platform::Session::StructureChange::ChangeColumn);
   // Jet keeps the indexes and keys over a changed column, and refuses only a new storage for a
   // column of a relation; SQL Server refuses to change an indexed one.
   const bool newStorage = c.Type != type || c.DefinedSize != definedSizeFor(type, size);

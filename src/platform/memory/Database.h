@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,11 @@ class Database {
   void declareKey(const std::string& table, std::shared_ptr<platform::Key> key);
   // A relation that is no key but still holds its fields and tables (Access only).
   void declareUnshown(platform::UnshownRelation relation) { unshown_.push_back(std::move(relation)); }
+  // Asked before a table or field is dropped or a field changed, where the database imitated
+  // may refuse it for what the schema does not show.
+  using StructureGuard = std::function<void(const std::string& table, const std::string& column,
+                                            platform::Session::StructureChange)>;
+  void setStructureGuard(StructureGuard guard) { guard_ = std::move(guard); }
 
   // Changes. Each one counts for refuseChange and is checked first.
   void createTable(const platform::Table& table);
@@ -110,6 +116,11 @@ class Database {
   std::unordered_map<std::string, int> keyNames_;        // upper-case key name -> keys so named
   std::unordered_multimap<std::string, KeyRef> referencing_;  // by upper-case related table
   std::vector<platform::UnshownRelation> unshown_;
+  StructureGuard guard_;
+  void guard(const std::string& table, const std::string& column,
+             platform::Session::StructureChange change) const {
+    if (guard_) guard_(table, column, change);
+  }
   bool unshownNames(const std::string& table, const std::string* column) const;
   std::vector<std::string> statements_;
   int changes_ = 0;

@@ -21,6 +21,10 @@ class DryRunSession : public platform::Session {
         script_(std::move(script)),
         statements_(std::move(statements)) {
     copy_.setWriterLimits(target_->changedByOwnAccessWriter());
+    copy_.setStructureGuard([this](const std::string& table, const std::string& column,
+                                   StructureChange change) {
+      target_->refuseStructureChange(table, column, change);
+    });
   }
 
   std::vector<std::pair<std::string, Value>> columnProperties() const override {

@@ -118,7 +118,7 @@ void alterColumn(Database& db, const std::string& table, const std::string& colu
   db.change(table, [&](Transaction& t) {
     EditedTable target = openTable(db, t, table);
     const Column old = requireColumn(target, column);
-    const std::string outcome = "no se cambia el campo '" + old.name + "'";
+    const std::string outcome = outcomeOf(StructureEdit::AlterColumn, old.name);
     refuseHiddenValues(target.def, target.object->name, outcome, &old);
     refuseCalculatedInputs(target, {&old}, outcome);
     Column c = changedColumn(old, spec);

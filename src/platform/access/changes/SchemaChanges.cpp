@@ -70,7 +70,7 @@ void dropColumn(Database& db, const std::string& table, const std::string& colum
   db.change(table, [&](Transaction& t) {
     EditedTable target = openTable(db, t, table);
     const Column& c = requireColumn(target, column);
-    const std::string outcome = "no se quita el campo '" + c.name + "'";
+    const std::string outcome = outcomeOf(StructureEdit::DropColumn, c.name);
     refuseHiddenValues(target.def, target.object->name, outcome, &c);
     refuseCalculatedInputs(target, {&c}, outcome);
     std::string index;

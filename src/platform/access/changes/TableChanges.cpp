@@ -90,7 +90,7 @@ void dropTable(Database& db, const std::string& table) {
     std::set<std::uint32_t> owned;
     if (pages) {
       const TableDef def = readTableDef(t.pager(), page);
-      refuseHiddenValues(def, name, "no se quita la tabla");
+      refuseHiddenValues(def, name, outcomeOf(StructureEdit::DropTable, {}));
       owned = pagesOf(t, def, readTableDefImage(t, page));
     }
     removeCatalogObject(t, id, others);

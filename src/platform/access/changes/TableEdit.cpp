@@ -98,6 +98,35 @@ void refuseCalculatedInputs(const EditedTable& target, const std::vector<const C
   }
 }
 
+std::string outcomeOf(StructureEdit edit, const std::string& column) {
+  switch (edit) {
+    case StructureEdit::DropTable: return "no se quita la tabla";
+    case StructureEdit::DropColumn: return "no se quita el campo '" + column + "'";
+    case StructureEdit::AlterColumn: break;
+  }
+  return "no se cambia el campo '" + column + "'";
+}
+
+void refuseKeptStructure(Database& db, const std::string& table, const std::string& column,
+                         StructureEdit edit) {
+  const CatalogObject* o = db.findObject(table);
+  if (!o || o->isSystem()) return;
+  EditedTable target;
+  target.object = o;
+  target.def = db.tableDef(o->tablePage());
+  applyResultTypes(target.def, *o);
+  if (edit == StructureEdit::DropTable) {
+    refuseHiddenValues(target.def, o->name, outcomeOf(edit, {}));
+    return;
+  }
+  const int at = target.def.findColumn(column);
+  if (at < 0) return;
+  const Column& c = target.def.columns[static_cast<std::size_t>(at)];
+  const std::string outcome = outcomeOf(edit, c.name);
+  refuseHiddenValues(target.def, o->name, outcome, &c);
+  refuseCalculatedInputs(target, {&c}, outcome);
+}
+
 std::vector<std::uint32_t> rowsWith(Transaction& t, const TableDef& table,
                                     const std::string& column, std::int32_t id, std::size_t most) {
   const int at = table.findColumn(column);

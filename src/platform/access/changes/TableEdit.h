@@ -49,6 +49,14 @@ void refuseHiddenValues(const TableDef& def, const std::string& table, const std
 void refuseCalculatedInputs(const EditedTable& target, const std::vector<const Column*>& changed,
                             const std::string& outcome);
 
+// What a change of structure is, and the words its refusals end with.
+enum class StructureEdit { DropTable, DropColumn, AlterColumn };
+std::string outcomeOf(StructureEdit edit, const std::string& column);
+// The refusals above for such a change, read without a transaction: a dry run's. Says nothing of
+// a table or field that is not there.
+void refuseKeptStructure(Database& db, const std::string& table, const std::string& column,
+                         StructureEdit edit);
+
 // The rows of `table` whose column `column` holds `id`, in table order, `most` at the most.
 std::vector<std::uint32_t> rowsWith(Transaction& t, const TableDef& table, const std::string& column,
                                     std::int32_t id, std::size_t most = SIZE_MAX);

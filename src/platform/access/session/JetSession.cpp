@@ -236,6 +236,13 @@ class JetSession : public Session {
   void refuseColumnNotMade(const Column& c) const override {
     jet::refuseDecimalIn(db_.header(), columnSpec(c).type, c.Name);
   }
+  void refuseStructureChange(const std::string& table, const std::string& column,
+                             StructureChange change) override {
+    jet::refuseKeptStructure(db_, table, column,
+                             change == StructureChange::DropTable    ? jet::StructureEdit::DropTable
+                             : change == StructureChange::DropColumn ? jet::StructureEdit::DropColumn
+                                                                     : jet::StructureEdit::AlterColumn);
+  }
   // Relations without integrity: no key of the catalog, yet Jet keeps what they name.
   std::vector<UnshownRelation> unshownRelations() override {
     std::vector<UnshownRelation> out;
