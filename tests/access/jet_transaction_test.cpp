@@ -1,4 +1,6 @@
 // Changes to a file are all or nothing: journal, crashes at every disk step, refusals.
+#include <fcntl.h>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -452,10 +454,27 @@ TEST(JetTransaction, DiskFailuresAreRefusedAndChangeNothing) {
   }
 }
 
-// When even putting the old pages back fails, the message says the file is half changed and
-// keeps the journal and the backup; the next opening puts it back.
+// A disk on which the journal, once written, cannot be read.
+struct UnreadableJournal : Disk {
+  int open(const std::string& path, int flags, int mode, int& fd) override {
+    const int e = Disk::open(path, flags, mode, fd);
+    if (e == 0 && path == journal) journalFd = fd;
+    return e;
+  }
+  int read(int fd, std::uint8_t* out, std::size_t n, std::uint64_t at) override {
+    return fd == journalFd ? EIO : Disk::read(fd, out, n, at);
+  }
+  std::string journal;
+  int journalFd = -1;
+};
+
+// When even putting the old pages back fails (they cannot be written, or read back from the
+// journal), the message says the file is half changed and keeps the journal and the backup; the
+// next opening puts it back.
 TEST(JetTransaction, AFailedUndoSaysTheFileIsHalfChangedAndTheNextOpeningMendsIt) {
   SKIP_WITHOUT_FIXTURES();
+  for (const bool journalUnreadable : {false, true}) {
+  SCOPED_TRACE(journalUnreadable ? "diario ilegible" : "restaurar falla");
   HookReset reset;
   Copy c("compIndexTestV2000.mdb");
   const auto before = bytesOf(c.path);
@@ -464,8 +483,11 @@ TEST(JetTransaction, AFailedUndoSaysTheFileIsHalfChangedAndTheNextOpeningMendsIt
     int writes = 0;
     setDiskStepHook([&](const char* step) {
       if (std::strcmp(step, "escribir") == 0 && ++writes == 3) return EIO;
-      return std::strcmp(step, "restaurar") == 0 ? EIO : 0;
+      return std::strcmp(step, "restaurar") == 0 && !journalUnreadable ? EIO : 0;
     });
+    UnreadableJournal failing;
+    failing.journal = journalPath(c.path);
+    if (journalUnreadable) setDisk(&failing);
     try {
       alterColumn(db, "Table1", "DC_AGENTE", {ColumnType::Memo}, false);
       ADD_FAILURE() << "el cambio no se ha rechazado";
@@ -478,6 +500,7 @@ TEST(JetTransaction, AFailedUndoSaysTheFileIsHalfChangedAndTheNextOpeningMendsIt
           << f.description();
     }
     setDiskStepHook(nullptr);
+    setDisk(nullptr);
   }
   EXPECT_NE(bytesOf(c.path), before);
   EXPECT_TRUE(fs::exists(journalPath(c.path)));
@@ -488,6 +511,46 @@ TEST(JetTransaction, AFailedUndoSaysTheFileIsHalfChangedAndTheNextOpeningMendsIt
   EXPECT_NE(said[0].text.find("se ha deshecho"), std::string::npos) << said[0].text;
   EXPECT_NE(said[0].text.find(backupsBeside(c.path)[0].string()), std::string::npos)
       << said[0].text;
+  }
+}
+
+// The old bytes cannot be read while the journal is written: the change is refused before the
+// file is touched, and neither the journal nor the backup stays.
+TEST(JetTransaction, OldPagesThatCannotBeReadStopTheChangeBeforeItStarts) {
+  SKIP_WITHOUT_FIXTURES();
+  Copy c("emptyV2000.mdb");
+  const auto before = bytesOf(c.path);
+  // The database's own opening for writing, from which the journal takes the old pages.
+  struct Unreadable : Disk {
+    int open(const std::string& path, int flags, int mode, int& fd) override {
+      const int e = Disk::open(path, flags, mode, fd);
+      if (e == 0 && path == database && (flags & O_ACCMODE) == O_RDWR) writing = fd;
+      return e;
+    }
+    int read(int fd, std::uint8_t* out, std::size_t n, std::uint64_t at) override {
+      return fd == writing ? EIO : Disk::read(fd, out, n, at);
+    }
+    std::string database;
+    int writing = -1;
+  } failing;
+  failing.database = c.path;
+  setDisk(&failing);
+  {
+    Database db = Database::open(c.path);
+    try {
+      db.change(smallChange);
+      ADD_FAILURE() << "el cambio no se ha rechazado";
+    } catch (const Failure& f) {
+      EXPECT_NE(f.description().find("No se puede leer '" + c.path + "'"), std::string::npos)
+          << f.description();
+      EXPECT_NE(f.description().find("El archivo no se ha modificado."), std::string::npos)
+          << f.description();
+    }
+    setDisk(nullptr);
+  }
+  EXPECT_EQ(bytesOf(c.path), before);
+  EXPECT_FALSE(fs::exists(journalPath(c.path)));
+  EXPECT_TRUE(backupsBeside(c.path).empty());
 }
 
 // A journal that cannot be read may belong to a half-changed file: it is kept, and the file is
@@ -508,18 +571,7 @@ TEST(JetTransaction, AJournalThatCannotBeReadKeepsTheFileShut) {
     if (!fs::exists(journalPath(c->path)) || bytesOf(c->path) == before) c.reset();
   }
   const auto halfway = bytesOf(c->path);
-  struct UnreadableJournal : Disk {
-    int open(const std::string& path, int flags, int mode, int& fd) override {
-      const int e = Disk::open(path, flags, mode, fd);
-      if (e == 0 && path == journal) journalFd = fd;
-      return e;
-    }
-    int read(int fd, std::uint8_t* out, std::size_t n, std::uint64_t at) override {
-      return fd == journalFd ? EIO : Disk::read(fd, out, n, at);
-    }
-    std::string journal;
-    int journalFd = -1;
-  } failing;
+  UnreadableJournal failing;
   failing.journal = journalPath(c->path);
   setDisk(&failing);
   try {

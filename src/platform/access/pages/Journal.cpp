@@ -155,33 +155,43 @@ void forRuns(const std::vector<PageWrite>& pages, Visit&& visit) {
   }
 }
 
-// The old bytes of what `pages` overwrites, and the digests of what they write.
-Contents collect(int fd, const std::string& path, std::uint64_t size,
-                 const std::vector<PageWrite>& pages, std::uint64_t newSize,
-                 const std::string& backup) {
-  Contents c{size, newSize, backup, {}};
-  std::vector<std::uint8_t> run;
+// What a change overwrites, for its journal: each place with the digests of its new bytes, in
+// runs that lie end to end. The old bytes are not held: they go from the file to the journal a
+// run at a time.
+struct Place {
+  std::uint64_t offset = 0;
+  std::size_t length = 0;
+  std::vector<std::uint64_t> fresh;  // digest of each sector's new bytes
+};
+struct Run {
+  std::size_t first = 0, count = 0;  // places
+  std::uint64_t start = 0, length = 0;
+};
+struct Plan {
+  std::uint64_t oldSize = 0, newSize = 0;
+  std::string backup;
+  std::vector<Place> places;
+  std::vector<Run> runs;
+};
+
+Plan plan(std::uint64_t size, const std::vector<PageWrite>& pages, std::uint64_t newSize,
+          const std::string& backup) {
+  Plan out{size, newSize, backup, {}, {}};
   forRuns(pages, [&](std::size_t first, std::size_t last) {
-    const std::uint64_t start = pages[first].offset;
-    if (start >= size) return;  // new at the end of the file: nothing to keep
-    const std::uint64_t end = std::min(size, pages[last].offset + pages[last].size);
-    run.resize(static_cast<std::size_t>(end - start));
-    if (const int err = disk().read(fd, run.data(), run.size(), start))
-      throw WriteFailure("No se puede leer '" + path + "': " + systemError(err) +
-                             ". El archivo no se ha modificado.",
-                         true);
+    if (pages[first].offset >= size) return;  // new at the end of the file: nothing to keep
+    Run run{out.places.size(), 0, pages[first].offset, 0};
     for (std::size_t i = first; i <= last && pages[i].offset < size; ++i) {
       const PageWrite& p = pages[i];
-      Entry e;
-      e.offset = p.offset;
-      const auto* from = run.data() + (p.offset - start);
-      e.old.assign(from, from + std::min<std::uint64_t>(p.size, size - p.offset));
-      for (std::size_t at = 0; at < e.old.size(); at += kSector)
-        e.fresh.push_back(digestOf(p.data + at, std::min(kSector, e.old.size() - at)));
-      c.entries.push_back(std::move(e));
+      Place place{p.offset, static_cast<std::size_t>(std::min<std::uint64_t>(p.size, size - p.offset)), {}};
+      for (std::size_t at = 0; at < place.length; at += kSector)
+        place.fresh.push_back(digestOf(p.data + at, std::min(kSector, place.length - at)));
+      run.length += place.length;
+      ++run.count;
+      out.places.push_back(std::move(place));
     }
+    out.runs.push_back(run);
   });
-  return c;
+  return out;
 }
 
 // Writes `pages` run by run; 0 or the errno value of the step that failed.
@@ -203,31 +213,41 @@ int writePages(int fd, const std::vector<PageWrite>& pages) {
   return e;
 }
 
-// The journal's bytes, a piece at a time, each piece handed to `write`.
-template <typename Write>
-void serialize(const Contents& c, Write&& write) {
-  std::vector<std::uint8_t> buf(kMagic, kMagic + sizeof kMagic);
+// The journal's bytes, a piece at a time, each piece handed to `write`; the old bytes of each
+// run come from `read` (into the buffer given, 0 or an errno value). Stops at the first failure
+// of either and returns it.
+template <typename Read, typename Write>
+int serialize(const Plan& c, Read&& read, Write&& write) {
+  std::vector<std::uint8_t> buf(kMagic, kMagic + sizeof kMagic), old;
   Digest sum;
   const auto flush = [&] {
     sum.add(buf.data(), buf.size());
-    write(buf);
+    const int e = write(buf);
     buf.clear();
+    return e;
   };
   put64(buf, c.oldSize);
   put64(buf, c.newSize);
   put32(buf, static_cast<std::uint32_t>(c.backup.size()));
   buf.insert(buf.end(), c.backup.begin(), c.backup.end());
-  put32(buf, static_cast<std::uint32_t>(c.entries.size()));
-  for (const Entry& e : c.entries) {
-    put64(buf, e.offset);
-    put32(buf, static_cast<std::uint32_t>(e.old.size()));
-    buf.insert(buf.end(), e.old.begin(), e.old.end());
-    for (std::uint64_t d : e.fresh) put64(buf, d);
-    if (buf.size() >= kChunk) flush();
+  put32(buf, static_cast<std::uint32_t>(c.places.size()));
+  for (const Run& run : c.runs) {
+    old.resize(static_cast<std::size_t>(run.length));
+    if (const int e = read(run.start, old)) return e;
+    for (std::size_t i = run.first; i < run.first + run.count; ++i) {
+      const Place& p = c.places[i];
+      put64(buf, p.offset);
+      put32(buf, static_cast<std::uint32_t>(p.length));
+      const auto* from = old.data() + (p.offset - run.start);
+      buf.insert(buf.end(), from, from + p.length);
+      for (std::uint64_t d : p.fresh) put64(buf, d);
+      if (buf.size() >= kChunk)
+        if (const int e = flush()) return e;
+    }
   }
-  flush();
+  if (const int e = flush()) return e;
   put64(buf, sum.value());
-  write(buf);
+  return write(buf);
 }
 
 // Removes the journal, durably; 0 or the errno value of the step that failed.
@@ -240,7 +260,7 @@ int removeJournal(const std::string& jpath) {
 }
 
 // Writes the journal and makes it durable, name included; on failure nothing is left of it.
-void writeJournal(const std::string& path, const std::string& jpath, const Contents& c) {
+void writeJournal(int dbfd, const std::string& path, const std::string& jpath, const Plan& c) {
   int fd = -1;
   int e = step("diario-crear");
   if (e == 0) e = disk().open(jpath, O_WRONLY | O_CREAT | O_EXCL, 0600, fd);
@@ -256,11 +276,26 @@ void writeJournal(const std::string& path, const std::string& jpath, const Conte
   }
   OpenFile file(fd);
   std::uint64_t at = 0;
-  serialize(c, [&](const std::vector<std::uint8_t>& piece) {
-    if (e == 0) e = step("diario-escribir");
-    if (e == 0) e = disk().write(fd, piece.data(), piece.size(), at);
-    at += piece.size();
-  });
+  int unread = 0;
+  e = serialize(
+      c,
+      [&](std::uint64_t offset, std::vector<std::uint8_t>& out) {
+        unread = disk().read(dbfd, out.data(), out.size(), offset);
+        return unread;
+      },
+      [&](const std::vector<std::uint8_t>& piece) {
+        int err = step("diario-escribir");
+        if (err == 0) err = disk().write(fd, piece.data(), piece.size(), at);
+        at += piece.size();
+        return err;
+      });
+  if (unread != 0) {
+    file.reset();
+    disk().remove(jpath);
+    throw WriteFailure("No se puede leer '" + path + "': " + systemError(unread) +
+                           ". El archivo no se ha modificado.",
+                       true);
+  }
   if (e == 0) e = step("diario-fsync");
   if (e == 0) e = disk().sync(fd);
   file.reset();
@@ -273,6 +308,17 @@ void writeJournal(const std::string& path, const std::string& jpath, const Conte
                            ". El archivo no se ha modificado.",
                        true);
   }
+}
+
+// The bytes of the journal at `jpath`; 0 or the errno value of the read that failed.
+int readJournal(const std::string& jpath, std::vector<std::uint8_t>& all) {
+  int jfd = -1;
+  if (const int e = disk().open(jpath, O_RDONLY, 0, jfd)) return e;
+  OpenFile journal(jfd);
+  std::uint64_t length = 0;
+  if (const int e = disk().size(jfd, length)) return e;
+  all.resize(static_cast<std::size_t>(length));
+  return disk().read(jfd, all.data(), all.size(), 0);
 }
 
 // Puts the old bytes back and the old size; 0 or the errno value of the step that failed.
@@ -343,8 +389,7 @@ std::string writeJournaled(int fd, const std::string& path, std::uint64_t size,
                            const std::vector<PageWrite>& pages, std::uint64_t newSize,
                            const std::string& backup) {
   const std::string jpath = journalPath(path);
-  const Contents c = collect(fd, path, size, pages, newSize, backup);
-  writeJournal(path, jpath, c);
+  writeJournal(fd, path, jpath, plan(size, pages, newSize, backup));
   // From here the journal is durable: whatever fails puts the old bytes back.
   std::string what = "No se puede escribir en '" + path + "'";
   int e = 0;
@@ -362,7 +407,10 @@ std::string writeJournaled(int fd, const std::string& path, std::uint64_t size,
   if (e == 0) e = step("diario-borrar");
   if (e == 0) e = disk().remove(jpath);
   if (e != 0) {
-    if (putBack(fd, c) == 0) {
+    // The old bytes are where the journal keeps them.
+    std::vector<std::uint8_t> all;
+    Contents c;
+    if (readJournal(jpath, all) == 0 && parse(all, c) == Reading::Complete && putBack(fd, c) == 0) {
       // The journal may stay when even its removal fails: its pages now match the file's, so
       // the next opening only removes it.
       removeJournal(jpath);
@@ -391,17 +439,11 @@ Recovery recoverJournal(const std::string& path) {
          "': " + systemError(e) + ". No se abre el archivo, que podría estar a medio modificar; "
          "compruebe el disco y vuelva a intentarlo.");
   };
-  int jfd = -1;
-  if (const int e = disk().open(jpath, O_RDONLY, 0, jfd)) {
+  std::vector<std::uint8_t> all;
+  if (const int e = readJournal(jpath, all)) {
     if (e == ENOENT) return {};
     unreadable(e);
   }
-  OpenFile journal(jfd);
-  std::uint64_t length = 0;
-  if (const int e = disk().size(jfd, length)) unreadable(e);
-  std::vector<std::uint8_t> all(static_cast<std::size_t>(length));
-  if (const int e = disk().read(jfd, all.data(), all.size(), 0)) unreadable(e);
-  journal.reset();
 
   Contents c;
   const Reading reading = parse(all, c);
