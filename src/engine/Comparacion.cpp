@@ -148,10 +148,16 @@ void Engine::comparaTablas(Table& tdM, Table& tdA) {
   std::string sDif;
   if (hidden(tdM)) return;
   setEstado("Comparando '" + tdM.Name + "' con '" + tdA.Name + "'");
-  comparaCampos(tdM, tdA, sDif);
-  comparaIndices(tdM, tdA, sDif);
-  if (frm_.cmbTipoBDMod.Text == "Access" && frm_.cmbTipoBDAct.Text == "Access")
-    comparaRelaciones(tdM, tdA, sDif);
+  // A link's fields live in the database it links to, which is not opened here: compared as
+  // seen (no fields), the other table would read as having lost or gained every field, and a
+  // repair would drop them all.
+  const auto unseen = [](const Table& t) { return t.Type == "LINK" && t.Columns().Count() == 0; };
+  if (!unseen(tdM) && !unseen(tdA)) {
+    comparaCampos(tdM, tdA, sDif);
+    comparaIndices(tdM, tdA, sDif);
+    if (frm_.cmbTipoBDMod.Text == "Access" && frm_.cmbTipoBDAct.Text == "Access")
+      comparaRelaciones(tdM, tdA, sDif);
+  }
   if (sDif.empty() && frm_.chkOculta.Value == 1) return;
   frm_.txtDif.Text += "Tabla: " + tdM.Name + "\r\n" + sDif + "\r\n";
   report_.heading({tdM.Name, "tabla_comparada", tdM.Name, {}, {}, "Tabla: " + tdM.Name});

@@ -121,6 +121,19 @@ TEST_F(MemoryDatabase, StatementsEachDialectRefuses) {
   }
 }
 
+// Neither Access nor SQL Server leaves a table without fields.
+TEST_F(MemoryDatabase, TheOnlyFieldOfATableIsNotDropped) {
+  for (const Dialect d : {Dialect::Access, Dialect::SqlServer}) {
+    server = {};
+    providers = {};
+    if (cn.State() == adStateOpen) cn.Close();
+    open(Builder(d).table("Uno").text("Solo", 10).build(),
+         d == Dialect::Access ? "Microsoft.Jet.OLEDB.4.0" : "SQLNCLI");
+    EXPECT_NE(failureOf("ALTER TABLE [Uno] DROP COLUMN [Solo]"), 0);
+    EXPECT_EQ(db->find("Uno")->def->Columns().Count(), 1);
+  }
+}
+
 TEST_F(MemoryDatabase, RefusedChangeLeavesTheDatabaseAsItWas) {
   open(sample(Dialect::Access).build());
   db->refuseChange(2, Failure(7, "lleno"));

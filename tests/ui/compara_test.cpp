@@ -576,9 +576,7 @@ TEST_F(ComparaAccessFiles, ADryRunRefusesTheFieldsTheRealRunDoesNotMake) {
     const char *model, *target, *box;
   } cases[] = {{"accdb/calcFieldTestV2010.accdb", "accdb/testV2010.accdb", "chkRepFldNew=1"},
                {"accdb/complexDataTestV2007.accdb", "accdb/testV2010.accdb", "chkRepFldNew=1"},
-               {"accdb/odbcLinkerTestV2007.accdb", "access/emptyV2000.mdb", "chkRepTableNew=1"},
-               // linkerTestV2007.accdb's Table2 is a link
-               {"accdb/testV2007.accdb", "accdb/linkerTestV2007.accdb", "chkRepFldNew=1"}};
+               {"accdb/odbcLinkerTestV2007.accdb", "access/emptyV2000.mdb", "chkRepTableNew=1"}};
   for (const auto& k : cases) {
     SCOPED_TRACE(k.model);
     expectTheRealRunAsTheDryRunOnACopy(k.model, k.target, k.box, cli::kReparacionFallida, "Crear: ¡¡Error!!");
@@ -587,8 +585,9 @@ TEST_F(ComparaAccessFiles, ADryRunRefusesTheFieldsTheRealRunDoesNotMake) {
 
 // What the catalog does not show still keeps a table or a field from being dropped: a relation
 // without integrity (no key of the catalog), an attachment's hidden table, a calculated field's
-// expression. A dry run refuses those drops as the real run does.
-TEST_F(ComparaAccessFiles, ADryRunRefusesTheDropsTheCatalogDoesNotExplain) {
+// expression; and no table loses its last field. A dry run refuses those drops as the real run
+// does.
+TEST_F(ComparaAccessFiles, ADryRunRefusesTheDropsTheRealRunRefuses) {
   const std::string accdb = std::string(BRENIK_FIXTURES) + "/accdb/";
   if (!std::ifstream(accdb + "linkerTestV2007.accdb")) GTEST_SKIP() << "no está la carpeta " << accdb;
   const struct {
@@ -604,11 +603,29 @@ TEST_F(ComparaAccessFiles, ADryRunRefusesTheDropsTheCatalogDoesNotExplain) {
       // LastFirst is FirstName and LastName joined.
       {"accdb/testV2010.accdb", "accdb/calcFieldTestV2010.accdb", "chkRepFldElim=1",
        "Campo Elim: 'FirstName'   Eliminar: ¡¡Error!!"},
+      // The model's Table1 has none of the three fields of the target's.
+      {"accdb/linkerTestV2007.accdb", "access/queryTestV2000.mdb", "chkRepFldElim=1",
+       "Campo Elim: 'col3'   Eliminar: ¡¡Error!!"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(std::string(k.target) + " " + k.box);
     expectTheRealRunAsTheDryRunOnACopy(k.model, k.target, k.box, cli::kReparacionFallida, k.said);
   }
+}
+
+// A link's fields are in the database it links to, which is not opened: the table of the same
+// name on the other side is not compared with it, so its fields are neither reported removed nor
+// dropped.
+TEST_F(ComparaAccessFiles, ATableIsNotComparedWithALinkWhoseFieldsAreElsewhere) {
+  const std::string fixtures = std::string(BRENIK_FIXTURES) + "/";
+  if (!std::ifstream(fixtures + "accdb/linkerTestV2007.accdb")) GTEST_SKIP() << "no está " << fixtures;
+  TempDir dir;
+  // linkerTestV2007.accdb's Table2 is a link; queryTestV2000.mdb's holds col1, col2 and col3.
+  const std::string target = writableCopy(fixtures + "access/queryTestV2000.mdb", dir, "destino.mdb");
+  run({"--set", "chkRepFldElim=1", "--set", "chkOculta=0", fixtures + "accdb/linkerTestV2007.accdb", target});
+  EXPECT_NE(out.str().find("Tabla: Table2\n\n"), std::string::npos) << out.str();
+  jet::Database db = jet::Database::open(target);
+  EXPECT_EQ(db.tableDef("Table2").columns.size(), 3u);
 }
 
 }  // namespace

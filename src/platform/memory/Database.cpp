@@ -300,6 +300,15 @@ void Database::dropColumn(const std::string& table, const std::string& column) {
                                         "'; forma parte de uno o más índices o relaciones."
                                   : "Error de ALTER TABLE DROP COLUMN " + column +
                                         " porque uno o más objetos tienen acceso a esta columna.");
+  if (t.def->Columns().Count() == 1) {
+    const std::string& name = t.def->Columns().Item(0).Name;
+    throw refused(kIntegrity, dialect_ == Dialect::Access
+                                  ? "No se puede eliminar '" + name + "', el único campo de la tabla '" +
+                                        t.def->Name + "'."
+                                  : "Error de ALTER TABLE DROP COLUMN porque '" + name +
+                                        "' es la única columna de datos de la tabla '" + t.def->Name +
+                                        "'. Una tabla debe tener al menos una columna de datos.");
+  }
   const auto cols = t.def->Columns().list();
   for (std::size_t i = 0; i < cols.size(); ++i) {
     if (equalsIgnoreCase(cols[i]->Name, column)) {
