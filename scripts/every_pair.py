@@ -6,7 +6,7 @@ each pair on a fresh copy of its target, with every repair ticked:
             the fourth run still repairs something, or --comprobar finds the target damaged.
   dry       a dry run (--guion) and then the real run; lists the pairs whose reports differ
             (the dry run's "Guion" read as "Ok."). Some differ by design: the README says what
-            a dry run does not see (rows, index numbers, the fields only an .accdb has).
+            a dry run does not see (refusals that depend on rows, index numbers).
 
   scripts/every_pair.py converge|dry [BRENIK_COMPARA]
 
