@@ -194,11 +194,14 @@ TEST(JetTransaction, AKilledChangeLeavesTheOldFileOrTheNewOne) {
 }
 
 // The same for a real change that rewrites rows, the definition and the usage maps: to a memo,
-// and to a decimal.
+// to a Double (rows that no longer fit move to pages added at the end), and to a decimal.
 TEST(JetTransaction, AKilledFieldChangeLeavesTheOldFileOrTheNewOne) {
   SKIP_WITHOUT_FIXTURES();
   expectOldOrNewAfterEveryKill("compIndexTestV2000.mdb", [](Database& db) {
     alterColumn(db, "Table1", "DC_AGENTE", {ColumnType::Memo}, false);
+  });
+  expectOldOrNewAfterEveryKill("compIndexTestV2000.mdb", [](Database& db) {
+    alterColumn(db, "Table1", "CD_AGENTE", {ColumnType::Double}, false);
   });
   expectOldOrNewAfterEveryKill("testV2000.mdb", [](Database& db) {
     alterColumn(db, "Table1", "E", {ColumnType::Numeric, 0, false, false, 12, 2}, false);
