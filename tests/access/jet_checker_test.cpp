@@ -260,6 +260,25 @@ TEST(JetChecker, FindsEachKindOfDamage) {
          for (int i = 0; i < 4; ++i) std::swap(b[first + i], b[second + i]);
        },
        "no tiene la clave de la fila"},
+      // The second entry names the first one's row: that row has two, the other none.
+      {"entrada de índice con la fila de otra", "testV2000.mdb",
+       [&](Database& db, Bytes8& b) {
+         const auto [first, second] = twoEntryPointers(db);
+         std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(first), 4,
+                     b.begin() + static_cast<std::ptrdiff_t>(second));
+       },
+       "tiene más de una entrada"},
+      {"fila sin entrada de índice", "testV2000.mdb",
+       [&](Database& db, Bytes8& b) {
+         const auto [first, second] = twoEntryPointers(db);
+         std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(first), 4,
+                     b.begin() + static_cast<std::ptrdiff_t>(second));
+       },
+       "no tiene entrada en el índice"},
+      // A pointer's last byte is its row on the page.
+      {"entrada de índice de una fila que no existe", "testV2000.mdb",
+       [&](Database& db, Bytes8& b) { b[twoEntryPointers(db).first + 3] = 0xEE; },
+       "no corresponde a ninguna fila de la tabla"},
       {"página de índice que su mapa no lista", "testV2000.mdb",
        [&](Database& db, Bytes8& b) {
          const auto leaf = static_cast<std::uint32_t>(twoEntryPointers(db).first / page);

@@ -83,17 +83,30 @@ void checkIndex(CheckContext& ctx, const CheckedTable& t, std::size_t r) {
   KeyForm form = keyFormOf(ctx.pager(), t.def, index, &tree.entries);
   if (form.sharpS == KeyForm::SharpS::Unknown) form.sharpS = KeyForm::SharpS::One;
   const ExpectedKeys expected = expectedKeys(ctx, t, index, form, where);
-  std::unordered_map<std::uint32_t, int> seen(tree.entries.size());
+  // Entries per row, by the row's place among the table's rows (no hashing of 200,000
+  // pointers); a pointer that is no row is counted apart.
+  std::vector<std::uint8_t> entries(t.rows.size(), 0);
+  std::unordered_map<std::uint32_t, int> strays;
   for (const IndexEntry& e : tree.entries) {
     const auto entry = [&](const std::string& finding) {
       ctx.report(where + ": la entrada de la " + rowName(e.pointer) + finding);
     };
-    if (++seen[e.pointer] == 2) ctx.report(where + ": la " + rowName(e.pointer) + " tiene más de una entrada");
+    const auto place = std::lower_bound(t.rows.begin(), t.rows.end(), e.pointer);
+    const bool isRow = place != t.rows.end() && *place == e.pointer;
+    bool twice = false;
+    if (isRow) {
+      std::uint8_t& n = entries[static_cast<std::size_t>(place - t.rows.begin())];
+      twice = n == 1;
+      if (n < 2) ++n;
+    } else {
+      twice = ++strays[e.pointer] == 2;
+    }
+    if (twice) ctx.report(where + ": la " + rowName(e.pointer) + " tiene más de una entrada");
     const auto row = std::lower_bound(expected.begin(), expected.end(), e.pointer,
                                       [](const auto& x, std::uint32_t p) { return x.first < p; });
     if ((e.pointer >> 8) >= ctx.pager().pageCount())
       entry(std::string(" está ") + kOutsideFile);
-    else if (!std::binary_search(t.rows.begin(), t.rows.end(), e.pointer))
+    else if (!isRow)
       entry(" no corresponde a ninguna fila de la tabla");
     else if (row == expected.end() || row->first != e.pointer)
       continue;  // a row whose key could not be computed
@@ -102,8 +115,13 @@ void checkIndex(CheckContext& ctx, const CheckedTable& t, std::size_t r) {
     else if (*row->second != e.key)
       entry(" no tiene la clave de la fila");
   }
-  for (const auto& [pointer, key] : expected)
-    if (key && !seen.count(pointer)) ctx.report(where + ": la " + rowName(pointer) + " no tiene entrada en el índice");
+  // Both lists in the rows' order: walked together.
+  auto place = t.rows.begin();
+  for (const auto& [pointer, key] : expected) {
+    place = std::lower_bound(place, t.rows.end(), pointer);
+    if (key && entries[static_cast<std::size_t>(place - t.rows.begin())] == 0)
+      ctx.report(where + ": la " + rowName(pointer) + " no tiene entrada en el índice");
+  }
 }
 
 }  // namespace
