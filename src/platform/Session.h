@@ -82,6 +82,9 @@ class Session : public std::enable_shared_from_this<Session> {
   // Fails as the change itself would where the database keeps the table or field for what the
   // catalog does not show (an .accdb's attachments and calculated fields), for a dry run.
   enum class StructureChange { DropTable, DropColumn, ChangeColumn };
+  // Fails as a new index would on the rows the database holds (a null where it disallows them);
+  // `now` is the table as a dry run has changed it, with the fields it added.
+  virtual void refuseIndexNotMade(const Table& /*now*/, const Index&) {}
   virtual void refuseStructureChange(const std::string& /*table*/, const std::string& /*column*/,
                                      StructureChange) {}
 

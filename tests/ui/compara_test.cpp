@@ -613,6 +613,19 @@ TEST_F(ComparaAccessFiles, ADryRunRefusesTheDropsTheRealRunRefuses) {
   }
 }
 
+// A primary key on a field the run adds to a table with rows meets a null in every row: the real
+// run refuses it, and so does a dry run, which reads the target's rows.
+TEST_F(ComparaAccessFiles, ADryRunRefusesAnIndexTheRowsRefuse) {
+  const std::string fixtures = std::string(BRENIK_FIXTURES) + "/";
+  if (!std::ifstream(fixtures + "accdb/testV2007.accdb")) GTEST_SKIP() << "no está " << fixtures;
+  TempDir dir;
+  // complexDataTestV2007.accdb's Table1 has its key on 'id', a field testV2007.accdb's lacks.
+  const std::string target = writableCopy(fixtures + "accdb/testV2007.accdb", dir, "destino.accdb");
+  expectTheRealRunAsTheDryRun({"--set", "chkRepFldNew=1", "--set", "chkRepIdxModif=1",
+                               fixtures + "accdb/complexDataTestV2007.accdb", target},
+                              dir, cli::kReparacionFallida, "Idx. Modif: 'PrimaryKey'   Modificar: ¡¡Error!!");
+}
+
 // A link's fields are in the database it links to, which is not opened: the table of the same
 // name on the other side is not compared with it, so its fields are neither reported removed nor
 // dropped.

@@ -74,6 +74,8 @@ class DryRunSession : public platform::Session {
            [&] { copy_.setColumnProperty(table, column, name, value); });
   }
   void doCreateIndex(const std::string& table, const Index& index) override {
+    seed();
+    target_->refuseIndexNotMade(*copy_.require(table).def, index);
     record(table, statements_->createIndex(table, index), [&] { copy_.createIndex(table, index); });
   }
   void doCreateKey(const std::string& table, const Key& key) override {

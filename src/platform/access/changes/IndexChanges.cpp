@@ -53,6 +53,10 @@ std::vector<IndexColumn> keyColumns(const EditedTable& target, const IndexSpec& 
   return out;
 }
 
+[[noreturn]] void nullKey() {
+  refuse(kJetIntegrity, "El índice o la clave principal no puede contener un valor nulo.");
+}
+
 // A row with a null in a key column, where the index disallows them.
 void refuseNulls(Transaction& t, const EditedTable& target, const std::vector<IndexColumn>& key) {
   std::vector<std::size_t> at;
@@ -66,8 +70,7 @@ void refuseNulls(Transaction& t, const EditedTable& target, const std::vector<In
     const RowSlot slot = rows.data(pointer);  // keeps the page alive while the row is read
     const StoredRow row(t.format(), target.def, slot.bytes);
     for (const std::size_t i : at)
-      if (!row.present(i))
-        refuse(kJetIntegrity, "El índice o la clave principal no puede contener un valor nulo.");
+      if (!row.present(i)) nullKey();
   }
 }
 
@@ -135,6 +138,30 @@ void createIndex(Database& db, const std::string& table, const IndexSpec& spec) 
     target.image.logicalIndexes.insert(target.image.logicalIndexes.begin() + at, logicalIndexEntry(f, x));
     target.image.indexNames.insert(target.image.indexNames.begin() + at, encodeUnicode(spec.name));
     fillRealIndex(t, target, real);
+  });
+}
+
+void refuseNullKeys(Database& db, const std::string& table, const IndexSpec& spec,
+                    const std::function<bool(const std::string& column)>& filled) {
+  if (!(flagsOf(spec) & idxflag::kRequired)) return;
+  const CatalogObject* o = db.findObject(table);
+  if (!o || o->isSystem()) return;
+  const TableDef def = db.tableDef(o->tablePage());
+  std::vector<std::size_t> at;
+  bool added = false;  // a key field every row has null
+  for (const IndexSpec::Key& k : spec.columns) {
+    const int i = def.findColumn(k.column);
+    if (i < 0)
+      added = added || !filled(k.column);
+    else if (def.columns[static_cast<std::size_t>(i)].kind() != ColumnType::Boolean)
+      at.push_back(static_cast<std::size_t>(i));
+  }
+  if (!added && at.empty()) return;
+  db.scan(def, [&](const Row& row) {
+    if (added) nullKey();
+    for (const std::size_t i : at)
+      if (row[i].isNull()) nullKey();
+    return true;
   });
 }
 

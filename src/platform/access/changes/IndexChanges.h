@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,13 @@ struct IndexSpec {
 // twice where it must be unique, or a null where the index disallows them; and, for now, on a
 // table with relations or with physical indexes that logical ones share (see IndexChanges.cpp).
 void createIndex(Database& db, const std::string& table, const IndexSpec& spec);
+
+// The refusal createIndex gives where a row holds a null in a key field of an index that
+// disallows them, read without a transaction: a dry run's. A key field the table does not have
+// yet is one a dry run adds: null on every row unless `filled` says its rows take a value.
+// Says nothing of a table that is not there.
+void refuseNullKeys(Database& db, const std::string& table, const IndexSpec& spec,
+                    const std::function<bool(const std::string& column)>& filled);
 
 // Removes the index from the definition, with its tree and the pages it used. Refused while a
 // relation uses it, and on the tables createIndex refuses.

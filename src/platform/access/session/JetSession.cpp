@@ -422,7 +422,24 @@ class JetSession : public Session {
       throw Failure(jet::kJetCommand, "La propiedad '" + name + "' no se puede cambiar en un campo que ya existe.");
     }
   }
+  void refuseIndexNotMade(const Table& now, const Index& index) override {
+    // As the writer fills a new field on the rows there: an AutoNumber, or a required field
+    // with a default.
+    const auto filled = [&](const std::string& name) {
+      const Column* c = now.Columns().Find(name);
+      if (!c) return true;  // the copy names what is missing
+      const auto set = [&](const std::string& p) { return c->HasProperty(p) && isTrue(c->Property(p)); };
+      const bool required = c->HasProperty(prop::Nullable) && !isTrue(c->Property(prop::Nullable));
+      const bool defaulted = c->HasProperty(prop::Default) && !c->Property(prop::Default).isNull() &&
+                             !c->Property(prop::Default).isEmpty();
+      return set(prop::AutoIncrement) || (required && defaulted);
+    };
+    jet::refuseNullKeys(db_, now.Name, indexSpec(index), filled);
+  }
   void doCreateIndex(const std::string& table, const Index& index) override {
+    jet::createIndex(db_, table, indexSpec(index));
+  }
+  static jet::IndexSpec indexSpec(const Index& index) {
     jet::IndexSpec spec;
     spec.name = index.Name;
     for (const auto& c : index.Columns()) spec.columns.push_back({c->Name, c->Descending});
@@ -430,7 +447,7 @@ class JetSession : public Session {
     spec.unique = index.Unique;
     spec.disallowNull = index.IndexNulls == adIndexNullsDisallow;
     spec.ignoreNull = index.IndexNulls == adIndexNullsIgnore;
-    jet::createIndex(db_, table, spec);
+    return spec;
   }
   void doCreateKey(const std::string& table, const Key& key) override {
     if (key.Type == adKeyPrimary || key.Type == adKeyUnique) {
