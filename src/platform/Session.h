@@ -26,13 +26,13 @@ class Cursor {
 
 enum class Source { Text, Table };
 
-// What a statement touched, so that only that part of the schema model is read again.
 // A relation the catalog does not show as a key (in Access, one that does not enforce
 // integrity): one pair of its fields. The database still refuses to drop or retype what it names.
 struct UnshownRelation {
   std::string table, column, relatedTable, relatedColumn;
 };
 
+// What a statement touched, so that only that part of the schema model is read again.
 struct SchemaChange {
   std::vector<std::string> tables;  // read again (or dropped when gone)
   bool everything = false;
@@ -82,11 +82,11 @@ class Session : public std::enable_shared_from_this<Session> {
   // Fails as the change itself would where the database keeps the table or field for what the
   // catalog does not show (an .accdb's attachments and calculated fields), for a dry run.
   enum class StructureChange { DropTable, DropColumn, ChangeColumn };
+  virtual void refuseStructureChange(const std::string& /*table*/, const std::string& /*column*/,
+                                     StructureChange) {}
   // Fails as a new index would on the rows the database holds (a null where it disallows them);
   // `now` is the table as a dry run has changed it, with the fields it added.
   virtual void refuseIndexNotMade(const Table& /*now*/, const Index&) {}
-  virtual void refuseStructureChange(const std::string& /*table*/, const std::string& /*column*/,
-                                     StructureChange) {}
 
   void close();
   bool isOpen() const { return open_; }

@@ -199,6 +199,12 @@ struct Damage {
 TEST(JetChecker, FindsEachKindOfDamage) {
   SKIP_WITHOUT_FIXTURES();
   const std::uint32_t page = 4096;
+  // The second entry names the first one's row: that row has two entries, the other none.
+  const auto entryOfAnotherRow = [](Database& db, Bytes8& b) {
+    const auto [first, second] = twoEntryPointers(db);
+    std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(first), 4,
+                b.begin() + static_cast<std::ptrdiff_t>(second));
+  };
   const Damage cases[] = {
       {"página de datos marcada libre en el mapa global", "testV2000.mdb",
        [](Database& db, Bytes8& b) {
@@ -260,20 +266,11 @@ TEST(JetChecker, FindsEachKindOfDamage) {
          for (int i = 0; i < 4; ++i) std::swap(b[first + i], b[second + i]);
        },
        "no tiene la clave de la fila"},
-      // The second entry names the first one's row: that row has two, the other none.
       {"entrada de índice con la fila de otra", "testV2000.mdb",
-       [&](Database& db, Bytes8& b) {
-         const auto [first, second] = twoEntryPointers(db);
-         std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(first), 4,
-                     b.begin() + static_cast<std::ptrdiff_t>(second));
-       },
+       entryOfAnotherRow,
        "tiene más de una entrada"},
       {"fila sin entrada de índice", "testV2000.mdb",
-       [&](Database& db, Bytes8& b) {
-         const auto [first, second] = twoEntryPointers(db);
-         std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(first), 4,
-                     b.begin() + static_cast<std::ptrdiff_t>(second));
-       },
+       entryOfAnotherRow,
        "no tiene entrada en el índice"},
       // A pointer's last byte is its row on the page.
       {"entrada de índice de una fila que no existe", "testV2000.mdb",

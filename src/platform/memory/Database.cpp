@@ -250,10 +250,11 @@ void Database::dropTable(const std::string& name) {
       if (!k->RelatedTable.empty()) inRelation();
     if (unshownNames(t.def->Name, nullptr)) inRelation();
   }
-  guard(t.def->Name, {}, platform::Session::StructureChange::DropTable);
   auto [from, to] = referencing_.equal_range(upper(name));
   for (auto it = from; it != to; ++it)
     if (it->second.table != upper(name)) inRelation();
+  // After the relations, as Access's writer checks them.
+  guard(t.def->Name, {}, platform::Session::StructureChange::DropTable);
   for (const auto& k : t.def->Keys()) unindexKey(t.def->Name, *k);
   const auto pos = static_cast<std::size_t>(&t - tables_.data());
   tables_.erase(tables_.begin() + static_cast<std::ptrdiff_t>(pos));

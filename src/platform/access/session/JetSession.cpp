@@ -423,16 +423,13 @@ class JetSession : public Session {
     }
   }
   void refuseIndexNotMade(const Table& now, const Index& index) override {
-    // As the writer fills a new field on the rows there: an AutoNumber, or a required field
-    // with a default.
+    // As the writer fills a new field, taken as it takes one, on the rows there: an
+    // AutoNumber, or a required field with a default.
     const auto filled = [&](const std::string& name) {
       const Column* c = now.Columns().Find(name);
       if (!c) return true;  // the copy names what is missing
-      const auto set = [&](const std::string& p) { return c->HasProperty(p) && isTrue(c->Property(p)); };
-      const bool required = c->HasProperty(prop::Nullable) && !isTrue(c->Property(prop::Nullable));
-      const bool defaulted = c->HasProperty(prop::Default) && !c->Property(prop::Default).isNull() &&
-                             !c->Property(prop::Default).isEmpty();
-      return set(prop::AutoIncrement) || (required && defaulted);
+      const jet::NewColumn n = newColumn(*c);
+      return n.spec.autoNumber || (n.properties.required.value_or(false) && n.properties.defaultValue);
     };
     jet::refuseNullKeys(db_, now.Name, indexSpec(index), filled);
   }
