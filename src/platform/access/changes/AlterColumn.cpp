@@ -99,11 +99,11 @@ void convertRows(Transaction& t, const EditedTable& target, const Column& old) {
   after.def = readTableDef(t.pager(), target.def.page);
   const auto at = static_cast<std::size_t>(target.def.findColumn(old.name));
   const Column& changed = after.def.columns[at];
-  rewriteRows(t, target.def, after.def, at, [&](const Cells& oldCells) {
-    const Value v = valueOf(t, old, oldCells[at]);
+  rewriteRows(t, target.def, after.def, at, [&](const Cell& oldCell) {
+    const Value v = valueOf(t, old, oldCell);
     Cell fresh = cellFor(t, after, changed, convertFor(changed, v));
-    if (old.isLongValue() && oldCells[at].present) {
-      const Bytes field(oldCells[at].bytes.data(), oldCells[at].bytes.size(), 0, "fila de datos");
+    if (old.isLongValue() && oldCell.present) {
+      const Bytes field(oldCell.bytes.data(), oldCell.bytes.size(), 0, "fila de datos");
       releaseLongValue(t, field);
     }
     return fresh;

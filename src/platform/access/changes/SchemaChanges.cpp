@@ -55,7 +55,7 @@ void addColumn(Database& db, const std::string& table, const std::string& name,
     const std::optional<Value> filled =
         fillWith ? std::optional<Value>(convertFor(added, *fillWith)) : std::nullopt;
     std::uint32_t counter = le32(target.image.header.data() + f.tdefAutoNumber);
-    rewriteRows(t, before, after.def, at, [&](const Cells&) {
+    rewriteRows(t, before, after.def, at, [&](const Cell&) {
       if (spec.autoNumber)
         return Cell{true, encodeCell(added, Value(static_cast<long long>(++counter)))};
       // Each row's cell made for it: a long value out of the row, shared, would be freed for

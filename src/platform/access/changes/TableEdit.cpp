@@ -210,34 +210,43 @@ std::optional<Value> literal(const std::string& expression) {
 ByteString boolProperty(bool v) { return {static_cast<std::uint8_t>(v ? 1 : 0)}; }
 
 void rewriteRows(Transaction& t, const TableDef& before, const TableDef& after,
-                 std::size_t changed, const std::function<Cell(const Cells& old)>& fill) {
+                 std::size_t changed, const std::function<Cell(const Cell& old)>& fill) {
   const Format& f = t.format();
   std::vector<int> from(after.columns.size(), -1);
   for (std::size_t i = 0; i < after.columns.size(); ++i)
     for (std::size_t j = 0; j < before.columns.size(); ++j)
       if (before.columns[j].number == after.columns[i].number) from[i] = static_cast<int>(j);
   TableRows rows(t, after);
-  // Cells kept from row to row, with their room: the kept ones change places between the two,
-  // and the old row is read again into what the new one held.
-  Cells old, fresh(after.columns.size());
+  // Kept cells are seen where they lie in the old row and copied once, into the new one; the
+  // rows' room is kept from page to page.
+  std::vector<CellView> fresh(after.columns.size());
+  Cell old, made;
+  std::vector<std::pair<std::uint32_t, ByteString>> built;
   // A page's rows are written together once they are all read; rows that move go to pages
   // after it, or to new ones, marked so that they are not read again.
   for (const std::uint32_t number : rows.pages()) {
-    std::vector<std::pair<std::uint32_t, ByteString>> page;
-    for (const std::uint32_t pointer : rows.pointersOn(number)) {
-      const RowSlot slot = rows.data(pointer);
-      cellsInto(f, before, slot.bytes, old);
-      fresh.at(changed) = fill(old);
-      for (std::size_t i = 0; i < fresh.size(); ++i) {
-        if (i == changed) continue;
-        if (from[i] >= 0)
-          std::swap(fresh[i], old[static_cast<std::size_t>(from[i])]);
-        else
-          fresh[i] = Cell{};
-      }
-      page.emplace_back(pointer, buildRow(f, after, fresh));
-    }
-    rows.replaceOnPage(std::move(page));
+    std::size_t k = 0;
+    rows.visitOn(number, [&](std::uint32_t pointer, const Bytes& row) {
+      const StoredRow stored(f, before, row);
+      const auto view = [&](std::size_t j) -> CellView {
+        if (!stored.present(j)) return {};
+        if (before.columns[j].kind() == ColumnType::Boolean) return {true};
+        const Bytes b = stored.data(j);
+        return {true, b.data(), b.size()};
+      };
+      const CellView was = from[changed] >= 0 ? view(static_cast<std::size_t>(from[changed])) : CellView{};
+      old.present = was.present;
+      old.bytes.assign(was.data, was.data + was.size);
+      made = fill(old);
+      for (std::size_t i = 0; i < fresh.size(); ++i)
+        fresh[i] = i == changed ? CellView{made.present, made.bytes.data(), made.bytes.size()}
+                   : from[i] >= 0 ? view(static_cast<std::size_t>(from[i]))
+                                  : CellView{};
+      if (built.size() == k) built.emplace_back();
+      built[k].first = pointer;
+      buildRowInto(f, after, fresh, built[k++].second);
+    });
+    rows.replaceOnPage({built.data(), k});
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/access/format/Bytes.h"
@@ -21,9 +22,42 @@ constexpr std::size_t kOwner = 4;
 constexpr std::size_t kOverflowPointer = 4;
 constexpr std::uint8_t kLval[4] = {'L', 'V', 'A', 'L'};
 
+// A row of a page being laid out again: its flags and bytes, seen where they lie (the page's
+// copy, a row made by the caller, a way to a moved row).
 struct StoredSlot {
-  std::uint16_t flags;
-  ByteString bytes;
+  std::uint16_t flags = 0;
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+};
+
+StoredSlot slotOf(std::uint16_t flags, const ByteString& bytes) {
+  return {flags, bytes.data(), bytes.size()};
+}
+
+// A page's rows, seen in a copy of the page, so that the page itself can be laid out again
+// from them.
+class PageRows {
+ public:
+  PageRows(PageSpace& space, std::uint32_t number) {
+    const Format& f = space.format();
+    const Page page = space.pager().page(number, kWhat);
+    copy_.assign(page.bytes.data(), page.bytes.data() + page.bytes.size());
+    const std::uint16_t count = rowCount(page, f);
+    slots.reserve(count);
+    for (std::uint16_t r = 0; r < count; ++r) {
+      const RowSpan s = rowSpan(page.bytes, f, r);
+      const auto flags = static_cast<std::uint16_t>(page.bytes.u16(f.dataRowTable + 2u * r) &
+                                                    (kRowDeleted | kRowOverflow));
+      slots.push_back({flags, copy_.data() + s.start, s.end - s.start});
+    }
+  }
+  PageRows(const PageRows&) = delete;
+  PageRows& operator=(const PageRows&) = delete;
+
+  std::vector<StoredSlot> slots;
+
+ private:
+  ByteString copy_;
 };
 
 // Lays the rows out again from the end of the page, keeping their numbers and flags; false
@@ -31,33 +65,19 @@ struct StoredSlot {
 bool relayPage(PageSpace& space, std::uint32_t number, const std::vector<StoredSlot>& rows) {
   const Format& f = space.format();
   std::size_t used = f.dataRowTable;
-  for (const StoredSlot& r : rows) used += 2 + r.bytes.size();
+  for (const StoredSlot& r : rows) used += 2 + r.size;
   if (used > f.pageSize) return false;
   std::uint8_t* p = space.change(number);
   std::size_t end = f.pageSize;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    end -= rows[i].bytes.size();
-    if (!rows[i].bytes.empty()) std::memcpy(p + end, rows[i].bytes.data(), rows[i].bytes.size());
+    end -= rows[i].size;
+    if (rows[i].size != 0) std::memcpy(p + end, rows[i].data, rows[i].size);
     put16(p + f.dataRowTable + 2 * i, end | rows[i].flags);
   }
   std::memset(p + f.dataRowTable + 2 * rows.size(), 0, end - (f.dataRowTable + 2 * rows.size()));
   put16(p + f.dataRowCount, rows.size());
   put16(p + kFreeSpace, f.pageSize - used);
   return true;
-}
-
-std::vector<StoredSlot> slotsOf(PageSpace& space, std::uint32_t number) {
-  const Format& f = space.format();
-  const Page page = space.pager().page(number, kWhat);
-  std::vector<StoredSlot> out;
-  const std::uint16_t count = rowCount(page, f);
-  for (std::uint16_t r = 0; r < count; ++r) {
-    const RowSpan s = rowSpan(page.bytes, f, r);
-    const auto flags = static_cast<std::uint16_t>(page.bytes.u16(f.dataRowTable + 2u * r) &
-                                                  (kRowDeleted | kRowOverflow));
-    out.push_back({flags, ByteString(page.bytes.data() + s.start, page.bytes.data() + s.end)});
-  }
-  return out;
 }
 
 // Access leaves the count behind now and then (a table of 4 rows that says 3): it stays within
@@ -125,6 +145,24 @@ std::vector<std::uint32_t> TableRows::pointersOn(std::uint32_t number) {
   return out;
 }
 
+void TableRows::visitOn(std::uint32_t number,
+                        const std::function<void(std::uint32_t, const Bytes&)>& visit) {
+  const Format& f = space_.format();
+  const Page page = tableDataPage(space_.pager(), number, table_.page);
+  const std::uint16_t count = rowCount(page, f);
+  for (std::uint16_t r = 0; r < count; ++r) {
+    const RowSpan s = rowSpan(page.bytes, f, r);
+    if (s.deleted) continue;
+    const Bytes here = page.bytes.sub(s.start, s.end - s.start);
+    if (!s.overflow) {
+      visit(number << 8 | r, here);
+      continue;
+    }
+    const RowSlot moved = rowAt(space_.pager(), here.u32(0), kWhat);
+    visit(number << 8 | r, moved.bytes);
+  }
+}
+
 std::vector<std::uint32_t> TableRows::pointers() {
   std::vector<std::uint32_t> out;
   for (const std::uint32_t number : pages()) {
@@ -174,27 +212,30 @@ std::uint32_t TableRows::insert(const ByteString& row) {
 void TableRows::replace(std::uint32_t pointer, const ByteString& row) {
   const std::uint32_t headPage = pointer >> 8;
   const auto headRow = static_cast<std::uint16_t>(pointer & 0xFF);
-  std::vector<StoredSlot> head = slotsOf(space_, headPage);
-  if (headRow >= head.size() || (head[headRow].flags & kRowDeleted))
-    damaged(headPage, kWhat, "la fila " + std::to_string(headRow) + " no existe");
-  if (!(head[headRow].flags & kRowOverflow)) {
-    head[headRow].bytes = row;
-    if (relayPage(space_, headPage, head)) return;
-  } else {
-    // The row lives elsewhere already: its present place first.
-    const std::uint32_t target = le32(head[headRow].bytes.data());
-    std::vector<StoredSlot> there = slotsOf(space_, target >> 8);
-    const auto r = static_cast<std::uint16_t>(target & 0xFF);
-    if (r < there.size()) {
-      there[r].bytes = row;
-      if (relayPage(space_, target >> 8, there)) return;
+  {
+    PageRows head(space_, headPage);
+    if (headRow >= head.slots.size() || (head.slots[headRow].flags & kRowDeleted))
+      damaged(headPage, kWhat, "la fila " + std::to_string(headRow) + " no existe");
+    if (!(head.slots[headRow].flags & kRowOverflow)) {
+      head.slots[headRow] = slotOf(head.slots[headRow].flags, row);
+      if (relayPage(space_, headPage, head.slots)) return;
+    } else {
+      // The row lives elsewhere already: its present place first.
+      const std::uint32_t target = le32(head.slots[headRow].data);
+      PageRows there(space_, target >> 8);
+      const auto r = static_cast<std::uint16_t>(target & 0xFF);
+      if (r < there.slots.size()) {
+        there.slots[r] = slotOf(there.slots[r].flags, row);
+        if (relayPage(space_, target >> 8, there.slots)) return;
+      }
+      dropMoved(target);
     }
-    dropMoved(target);
   }
   // Moved to another page; the place the pointer names keeps only the way there.
-  head = slotsOf(space_, headPage);
-  head[headRow] = {kRowOverflow, moveAway(row, headPage)};
-  if (!relayPage(space_, headPage, head)) damaged(headPage, kWhat, "no cabe el puntero de la fila");
+  const ByteString way = moveAway(row, headPage);
+  PageRows head(space_, headPage);
+  head.slots[headRow] = slotOf(kRowOverflow, way);
+  if (!relayPage(space_, headPage, head.slots)) damaged(headPage, kWhat, "no cabe el puntero de la fila");
 }
 
 // The moved row is marked deleted so that a scan of the pages sees it once, through the
@@ -208,55 +249,62 @@ ByteString TableRows::moveAway(const ByteString& row, std::uint32_t from) {
   return way;
 }
 
-void TableRows::replaceOnPage(std::vector<std::pair<std::uint32_t, ByteString>> rows) {
+void TableRows::replaceOnPage(std::span<const std::pair<std::uint32_t, ByteString>> rows) {
   if (rows.empty()) return;
   const std::uint32_t page = rows.front().first >> 8;
-  std::vector<StoredSlot> slots = slotsOf(space_, page);
-  std::vector<std::pair<std::uint16_t, ByteString>> here;
+  std::vector<std::pair<std::uint16_t, const ByteString*>> here;
   // Rows that moved earlier, by the page they live on now, so that each such page is laid out
   // once rather than once per row.
   struct Elsewhere {
     std::uint16_t headRow, placeRow;
-    ByteString bytes;
+    const ByteString* bytes;
   };
   std::map<std::uint32_t, std::vector<Elsewhere>> elsewhere;
-  for (auto& [pointer, bytes] : rows) {
+  std::optional<PageRows> slots(std::in_place, space_, page);
+  bool relaid = false;
+  for (const auto& [pointer, bytes] : rows) {
     const auto r = static_cast<std::uint16_t>(pointer & 0xFF);
-    if ((pointer >> 8) != page || r >= slots.size() || (slots[r].flags & kRowDeleted))
+    const std::vector<StoredSlot>& read = slots->slots;
+    if ((pointer >> 8) != page || r >= read.size() || (read[r].flags & kRowDeleted))
       damaged(page, kWhat, "la fila " + std::to_string(r) + " no existe");
-    if (!(slots[r].flags & kRowOverflow)) {
-      here.emplace_back(r, std::move(bytes));
-    } else if (const std::uint32_t place = le32(slots[r].bytes.data()); (place >> 8) == page) {
+    if (!(read[r].flags & kRowOverflow)) {
+      here.emplace_back(r, &bytes);
+    } else if (const std::uint32_t place = le32(read[r].data); (place >> 8) == page) {
       replace(pointer, bytes);  // moved within its own page: written by itself
+      relaid = true;
     } else {
-      elsewhere[place >> 8].push_back({r, static_cast<std::uint16_t>(place & 0xFF), std::move(bytes)});
+      elsewhere[place >> 8].push_back({r, static_cast<std::uint16_t>(place & 0xFF), &bytes});
     }
   }
-  std::vector<std::pair<std::uint16_t, ByteString>> ways;  // new overflow pointers on this page
+  // New overflow pointers on this page; room for all, so that views of them stay valid.
+  std::vector<std::pair<std::uint16_t, ByteString>> ways;
+  ways.reserve(rows.size());
   for (const auto& [there, moved] : elsewhere) {
-    std::vector<StoredSlot> placed = slotsOf(space_, there);
+    PageRows placed(space_, there);
     for (const Elsewhere& m : moved) {
-      if (m.placeRow >= placed.size())
+      if (m.placeRow >= placed.slots.size())
         damaged(there, kWhat, "la fila " + std::to_string(m.placeRow) + " no existe");
-      placed[m.placeRow].bytes = m.bytes;
+      placed.slots[m.placeRow] = slotOf(placed.slots[m.placeRow].flags, *m.bytes);
     }
     // Those that no longer fit there, from the last one back, go to yet another page; only
     // once `there` is written, so that one may land on it again.
     std::size_t leaving = 0;
-    for (auto it = moved.rbegin(); !relayPage(space_, there, placed); ++it, ++leaving) {
+    for (auto it = moved.rbegin(); !relayPage(space_, there, placed.slots); ++it, ++leaving) {
       if (it == moved.rend()) damaged(there, kWhat, "las filas no caben");
-      placed[it->placeRow] = {static_cast<std::uint16_t>(kRowDeleted | kRowOverflow), {}};
+      placed.slots[it->placeRow] = {static_cast<std::uint16_t>(kRowDeleted | kRowOverflow)};
     }
     for (std::size_t i = moved.size() - leaving; i < moved.size(); ++i)
-      ways.emplace_back(moved[i].headRow,
-                        moveAway(moved[i].bytes, page));
+      ways.emplace_back(moved[i].headRow, moveAway(*moved[i].bytes, page));
   }
-  slots = slotsOf(space_, page);
-  for (auto& [r, way] : ways) slots[r].bytes = std::move(way);
-  for (const auto& [r, bytes] : here) slots[r].bytes = bytes;
-  for (auto it = here.rbegin(); !relayPage(space_, page, slots); ++it) {
+  // Of the writes above, only a row moved within this page changed it since it was read.
+  if (relaid) slots.emplace(space_, page);
+  std::vector<StoredSlot>& after = slots->slots;
+  for (const auto& [r, way] : ways) after[r] = slotOf(after[r].flags, way);
+  for (const auto& [r, bytes] : here) after[r] = slotOf(after[r].flags, *bytes);
+  for (auto it = here.rbegin(); !relayPage(space_, page, after); ++it) {
     if (it == here.rend()) damaged(page, kWhat, "las filas no caben");
-    slots[it->first] = {kRowOverflow, moveAway(it->second, page)};
+    ways.emplace_back(it->first, moveAway(*it->second, page));
+    after[it->first] = slotOf(kRowOverflow, ways.back().second);
   }
 }
 
@@ -274,11 +322,11 @@ void TableRows::remove(std::uint32_t pointer) {
 // The place a moved row had: deleted for every reader (a place marked only "moved here" is a
 // row to some of them) and its bytes given back to the page.
 void TableRows::dropMoved(std::uint32_t place) {
-  std::vector<StoredSlot> slots = slotsOf(space_, place >> 8);
+  PageRows page(space_, place >> 8);
   const auto r = static_cast<std::uint16_t>(place & 0xFF);
-  if (r >= slots.size()) damaged(place >> 8, kWhat, "la fila " + std::to_string(r) + " no existe");
-  slots[r] = {static_cast<std::uint16_t>(kRowDeleted | kRowOverflow), {}};
-  relayPage(space_, place >> 8, slots);
+  if (r >= page.slots.size()) damaged(place >> 8, kWhat, "la fila " + std::to_string(r) + " no existe");
+  page.slots[r] = {static_cast<std::uint16_t>(kRowDeleted | kRowOverflow)};
+  relayPage(space_, place >> 8, page.slots);
 }
 
 }  // namespace brenik::jet

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/access/read/DataPage.h"
@@ -22,6 +25,9 @@ class TableRows {
   // table's data pages, then the live rows of one of them.
   std::vector<std::uint32_t> pages();
   std::vector<std::uint32_t> pointersOn(std::uint32_t page);
+  // The live rows of one page, each by its pointer with the bytes where it lives now (valid
+  // during the visit).
+  void visitOn(std::uint32_t page, const std::function<void(std::uint32_t, const Bytes&)>& visit);
   // Where the row lives now, following an overflow pointer.
   RowSlot data(std::uint32_t pointer);
   // Adds a row (on the table's last page with room, else on a new page of its own) and counts
@@ -32,7 +38,7 @@ class TableRows {
   void replace(std::uint32_t pointer, const ByteString& row);
   // The same for rows that all start on one page, laid out once: rows that no longer fit there
   // move, from the last one back, until the rest do.
-  void replaceOnPage(std::vector<std::pair<std::uint32_t, ByteString>> rows);
+  void replaceOnPage(std::span<const std::pair<std::uint32_t, ByteString>> rows);
   // Marks the row deleted and no longer counts it in the definition.
   void remove(std::uint32_t pointer);
 

@@ -565,9 +565,10 @@ std::vector<IndexEntry> indexEntries(PageSpace& space, const TableDef& table,
   TableRows rows(space, table);
   const std::vector<std::size_t> at = keyColumns(table, index);
   for (const std::uint32_t page : rows.pages())
-    for (const std::uint32_t pointer : rows.pointersOn(page))
-      if (auto key = rowKey(space.format(), table, index, at, rows.data(pointer).bytes, form))
+    rows.visitOn(page, [&](std::uint32_t pointer, const Bytes& row) {
+      if (auto key = rowKey(space.format(), table, index, at, row, form))
         out.push_back(IndexEntry{std::move(*key), pointer});
+    });
   sortIndexEntries(out);
   return out;
 }

@@ -29,11 +29,19 @@ void cellsInto(const Format& format, const TableDef& table, const Bytes& row, Ce
 
 ByteString buildRow(const Format& format, const TableDef& table, const Cells& cells,
                     std::size_t minSize) {
+  thread_local std::vector<CellView> views;
+  thread_local ByteString out;
+  views.resize(cells.size());
+  for (std::size_t i = 0; i < cells.size(); ++i)
+    views[i] = {cells[i].present, cells[i].bytes.data(), cells[i].bytes.size()};
+  buildRowInto(format, table, views, out, minSize);
+  return out;
+}
+
+void buildRowInto(const Format& format, const TableDef& table, const std::vector<CellView>& cells,
+                  ByteString& out, std::size_t minSize) {
   if (format.version != Version::Jet4) fail("Solo se escriben filas de Jet 4");
   const std::size_t columnCount = table.maxColumns;
-  // Made in room kept from row to row (a table's rows are built by the thousand), then copied
-  // once at its size.
-  thread_local ByteString out;
   thread_local std::vector<std::uint8_t> mask;
   thread_local std::vector<std::size_t> order, offsets;
   out.clear();
@@ -57,9 +65,9 @@ ByteString buildRow(const Format& format, const TableDef& table, const Cells& ce
     if (out.size() < start + c.length) out.resize(start + c.length, 0);
     fixedEnd = std::max(fixedEnd, start + c.length);
     if (!cells[i].present) continue;
-    if (cells[i].bytes.size() != c.length)
+    if (cells[i].size != c.length)
       fail("El valor de la columna '" + c.name + "' no tiene el tamaño de la columna");
-    std::copy(cells[i].bytes.begin(), cells[i].bytes.end(), out.begin() + static_cast<long>(start));
+    std::copy_n(cells[i].data, cells[i].size, out.begin() + static_cast<long>(start));
     mark(c);
   }
   out.resize(fixedEnd, 0);
@@ -81,7 +89,7 @@ ByteString buildRow(const Format& format, const TableDef& table, const Cells& ce
       // Slots of deleted columns before this one are empty.
       while (next <= c.varIndex) offsets[next++] = out.size();
       if (cells[i].present) {
-        out.insert(out.end(), cells[i].bytes.begin(), cells[i].bytes.end());
+        out.insert(out.end(), cells[i].data, cells[i].data + cells[i].size);
         mark(c);
       }
     }
@@ -99,7 +107,6 @@ ByteString buildRow(const Format& format, const TableDef& table, const Cells& ce
   if (out.size() > kMaxRowSize)
     fail("La fila ocuparía " + std::to_string(out.size()) + " bytes, más de los " +
          std::to_string(kMaxRowSize) + " que admite una fila de Access.");
-  return ByteString(out.begin(), out.end());
 }
 
 }  // namespace brenik::jet

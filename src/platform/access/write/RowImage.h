@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/access/read/Rows.h"
@@ -16,6 +17,14 @@ struct Cell {
 };
 using Cells = std::vector<Cell>;  // in TableDef::columns order
 
+// A cell seen where its bytes already lie (a row being read, a cell made for it): valid while
+// they are.
+struct CellView {
+  bool present = false;
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+};
+
 // The longest row a Jet 4 data page takes.
 constexpr std::size_t kMaxRowSize = 4060;
 
@@ -28,5 +37,9 @@ void cellsInto(const Format& format, const TableDef& table, const Bytes& row, Ce
 // than a page takes. Jet 4 only.
 ByteString buildRow(const Format& format, const TableDef& table, const Cells& cells,
                     std::size_t minSize = 0);
+// The same into `out`, whose room the caller keeps from one row to the next (a table's rows are
+// built by the thousand).
+void buildRowInto(const Format& format, const TableDef& table, const std::vector<CellView>& cells,
+                  ByteString& out, std::size_t minSize = 0);
 
 }  // namespace brenik::jet
