@@ -75,6 +75,14 @@ int PowerCutDisk::write(int fd, const std::uint8_t* data, std::size_t length,
   return Disk::write(fd, data, length, offset);
 }
 
+int PowerCutDisk::write(int fd, std::span<const Piece> pieces, std::uint64_t offset) {
+  if (dead_) return EIO;
+  std::uint64_t length = 0;
+  for (const Piece& p : pieces) length += p.length;
+  remember(fd, offset, length);
+  return Disk::write(fd, pieces, offset);
+}
+
 int PowerCutDisk::sync(int fd) {
   if (dead_) return EIO;
   if (const auto it = files_.find(fd); it != files_.end()) unflushed_.erase(it->second);

@@ -26,6 +26,7 @@ class PowerCutDisk : public Disk {
   int open(const std::string& path, int flags, int mode, int& fd) override;
   int close(int fd) override;
   int write(int fd, const std::uint8_t* data, std::size_t length, std::uint64_t offset) override;
+  int write(int fd, std::span<const Piece> pieces, std::uint64_t offset) override;
   int sync(int fd) override;
   int allocate(int fd, std::uint64_t offset, std::uint64_t length) override;
   int truncate(int fd, std::uint64_t size) override;

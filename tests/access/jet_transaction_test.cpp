@@ -592,6 +592,75 @@ TEST(JetTransaction, AJournalThatCannotBeReadKeepsTheFileShut) {
   EXPECT_EQ(bytesOf(c->path), before);
 }
 
+// The digest journals of version 2 were written with, by an earlier build: one lane of words.
+std::uint64_t digestV2(const std::uint8_t* p, std::size_t n) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (std::size_t i = 0; i < n; i += 8) {
+    std::uint64_t w = 0;
+    for (std::size_t b = std::min<std::size_t>(8, n - i); b-- > 0;) w = w << 8 | p[i + b];
+    h ^= w;
+    h *= 0x100000001b3ull;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
+// A journal as an earlier build wrote it, from one of this build and the file half changed: the
+// new bytes of a sector are those the file holds where it no longer holds the old ones.
+void rewriteAsVersion2(const std::string& jpath, const std::vector<char>& file) {
+  std::vector<char> chars = bytesOf(jpath);
+  std::vector<std::uint8_t> j(chars.begin(), chars.end());
+  const auto get = [&](std::size_t at, int n) {
+    std::uint64_t v = 0;
+    for (int b = n; b-- > 0;) v = v << 8 | j[at + static_cast<std::size_t>(b)];
+    return v;
+  };
+  const auto put64 = [&](std::size_t at, std::uint64_t v) {
+    for (int b = 0; b < 8; ++b) j[at + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(v >> (8 * b));
+  };
+  ASSERT_EQ(std::string(j.begin(), j.begin() + 16), "BRENIK-DIARIO-3\n");
+  j[14] = '2';
+  std::size_t pos = 16 + 8 + 8;
+  pos += 4 + get(pos, 4);
+  const std::uint64_t entries = get(pos, 4);
+  pos += 4;
+  for (std::uint64_t e = 0; e < entries; ++e) {
+    const std::uint64_t offset = get(pos, 8);
+    const std::size_t length = get(pos + 8, 4);
+    pos += 12 + length;
+    for (std::size_t at = 0; at < length; at += 512, pos += 8) {
+      const std::size_t n = std::min<std::size_t>(512, length - at);
+      if (offset + at + n <= file.size())
+        put64(pos, digestV2(reinterpret_cast<const std::uint8_t*>(file.data()) + offset + at, n));
+    }
+  }
+  ASSERT_EQ(pos + 8, j.size());
+  put64(pos, digestV2(j.data(), pos));
+  std::ofstream(jpath, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(j.data()), static_cast<std::streamsize>(j.size()));
+}
+
+// A change killed part way by an earlier build, whose journal has the version before this one's:
+// the next opening still undoes it.
+TEST(JetTransaction, AJournalOfTheVersionBeforeIsStillUndone) {
+  SKIP_WITHOUT_FIXTURES();
+  const auto change = [](Database& db) {
+    alterColumn(db, "Table1", "DC_AGENTE", {ColumnType::Memo}, false);
+  };
+  std::optional<Copy> c;
+  std::vector<char> before;
+  for (int stopAt = 0; !c; ++stopAt) {
+    ASSERT_LT(stopAt, 300);
+    c.emplace("compIndexTestV2000.mdb");
+    before = bytesOf(c->path);
+    ASSERT_TRUE(killedAt(c->path, stopAt, change));
+    if (!fs::exists(journalPath(c->path)) || bytesOf(c->path) == before) c.reset();
+  }
+  rewriteAsVersion2(journalPath(c->path), bytesOf(c->path));
+  reopen(c->path);
+  EXPECT_EQ(bytesOf(c->path), before);
+  EXPECT_FALSE(fs::exists(journalPath(c->path)));
+}
+
 // A journal cut short while it was written: the file was not touched yet; the journal goes,
 // and opening says so.
 TEST(JetTransaction, AJournalCutShortIsRemovedAndSaid) {

@@ -2,10 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <filesystem>
+#include <vector>
 
 namespace brenik::jet {
 
@@ -58,6 +62,28 @@ int Disk::write(int fd, const std::uint8_t* data, std::size_t length, std::uint6
     data += n;
     length -= static_cast<std::size_t>(n);
     offset += static_cast<std::uint64_t>(n);
+  }
+  return 0;
+}
+
+int Disk::write(int fd, std::span<const Piece> pieces, std::uint64_t offset) {
+  std::vector<iovec> left;
+  left.reserve(pieces.size());
+  for (const Piece& p : pieces)
+    if (p.length != 0) left.push_back({const_cast<std::uint8_t*>(p.data), p.length});
+  for (std::size_t first = 0; first < left.size();) {
+    const auto count = static_cast<int>(std::min<std::size_t>(left.size() - first, IOV_MAX));
+    ssize_t n = ::pwritev(fd, left.data() + first, count, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n == 0 ? ENOSPC : errnoOr(EIO);
+    offset += static_cast<std::uint64_t>(n);
+    // A short write goes on from the first byte it did not reach.
+    for (; first < left.size() && static_cast<std::size_t>(n) >= left[first].iov_len; ++first)
+      n -= static_cast<ssize_t>(left[first].iov_len);
+    if (n > 0) {
+      left[first].iov_base = static_cast<std::uint8_t*>(left[first].iov_base) + n;
+      left[first].iov_len -= static_cast<std::size_t>(n);
+    }
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 namespace brenik::jet {
@@ -18,6 +19,12 @@ class Disk {
   // Whole ranges only: a read that meets the end of the file is EIO.
   virtual int read(int fd, std::uint8_t* out, std::size_t length, std::uint64_t offset);
   virtual int write(int fd, const std::uint8_t* data, std::size_t length, std::uint64_t offset);
+  // Pieces that lie end to end in the file from `offset`, in as few calls as the system takes.
+  struct Piece {
+    const std::uint8_t* data;
+    std::size_t length;
+  };
+  virtual int write(int fd, std::span<const Piece> pieces, std::uint64_t offset);
   virtual int sync(int fd);
   virtual int allocate(int fd, std::uint64_t offset, std::uint64_t length);
   virtual int truncate(int fd, std::uint64_t size);

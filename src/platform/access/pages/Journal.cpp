@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -18,55 +19,79 @@ namespace {
 // Layout: magic; the file's size before and after the change; the run's backup (length 4, then
 // its path); the number of entries; each entry: offset 8, length 4, the old bytes, and a digest
 // of the new bytes of each 512-byte sector; then a digest of everything before it. A journal
-// whose digest does not match was cut short while it was written.
+// whose digest does not match was cut short while it was written. Version 3 digests in four
+// lanes; a journal of version 2, left by an earlier build, is still undone.
 constexpr char kMagic[16] = {'B', 'R', 'E', 'N', 'I', 'K', '-', 'D',
-                             'I', 'A', 'R', 'I', 'O', '-', '2', '\n'};
+                             'I', 'A', 'R', 'I', 'O', '-', '3', '\n'};
 constexpr std::size_t kMagicPrefix = 14;  // "BRENIK-DIARIO-": a journal of some version of ours
+constexpr char kVersion2 = '2';
 constexpr std::size_t kSector = 512;
 constexpr std::size_t kEntryHeader = 8 + 4;
 constexpr std::size_t kMaxEntry = 1u << 20;
 constexpr std::size_t kChunk = 1u << 20;
 
 // 64 bits, a word at a time; each step is one-to-one in the word, so a sector that differs from
-// another in one word never has its digest.
+// another in one word never has its digest. Word k goes to lane k mod `lanes`: four lanes run
+// side by side (the journal digests every byte a change writes, twice), and the lanes' values
+// are digested in turn. One lane is version 2's digest.
 class Digest {
  public:
+  explicit Digest(unsigned lanes) : lanes_(lanes) { h_.fill(kStart); }
+
   void add(const std::uint8_t* p, std::size_t n) {
     std::size_t i = 0;
     for (; i < n && filled_ != 0; ++i) addByte(p[i]);
-    // Whole words at once: the journal digests every byte a change writes, twice.
-    for (; i + 8 <= n; i += 8) {
-      std::uint64_t w = 0;
-      for (int b = 7; b >= 0; --b) w = w << 8 | p[i + static_cast<std::size_t>(b)];
-      word_ = w;
-      mix();
-    }
+    if (lanes_ == 4)  // four words go round the lanes and leave `lane_` where it was
+      for (; i + 32 <= n; i += 32)
+        for (unsigned l = 0; l < 4; ++l) {
+          std::uint64_t& h = h_[(lane_ + l) % 4];
+          h = mix(h, wordAt(p + i + 8 * l));
+        }
+    for (; i + 8 <= n; i += 8) addWord(wordAt(p + i));
     for (; i < n; ++i) addByte(p[i]);
   }
   std::uint64_t value() {
-    if (filled_ > 0) mix();
-    return h_;
+    if (filled_ > 0) addWord(word_);
+    if (lanes_ == 1) return h_[0];
+    std::uint64_t out = kStart;
+    for (unsigned l = 0; l < lanes_; ++l) out = mix(out, h_[l]);
+    return out;
   }
 
  private:
+  static constexpr std::uint64_t kStart = 0xcbf29ce484222325ull;
+  static std::uint64_t wordAt(const std::uint8_t* p) {
+    std::uint64_t w = 0;
+    for (int b = 7; b >= 0; --b) w = w << 8 | p[b];
+    return w;
+  }
+  static std::uint64_t mix(std::uint64_t h, std::uint64_t word) {
+    h ^= word;
+    h *= 0x100000001b3ull;
+    return h ^ (h >> 29);
+  }
   void addByte(std::uint8_t b) {
     word_ |= std::uint64_t{b} << (8 * filled_);
-    if (++filled_ == 8) mix();
+    if (++filled_ == 8) addWord(word_);
   }
-  void mix() {
-    h_ ^= word_;
-    h_ *= 0x100000001b3ull;
-    h_ ^= h_ >> 29;
+  void addWord(std::uint64_t w) {
+    h_[lane_] = mix(h_[lane_], w);
+    lane_ = (lane_ + 1) % lanes_;
     word_ = 0;
     filled_ = 0;
   }
-  std::uint64_t h_ = 0xcbf29ce484222325ull;
+  unsigned lanes_;
+  unsigned lane_ = 0;
+  std::array<std::uint64_t, 4> h_{};
   std::uint64_t word_ = 0;
   unsigned filled_ = 0;
 };
 
-std::uint64_t digestOf(const std::uint8_t* p, std::size_t n) {
-  Digest d;
+// The lanes of a journal's digest, by its version.
+unsigned lanesOf(char version) { return version == kVersion2 ? 1 : 4; }
+
+std::uint64_t digestOf(const std::uint8_t* p, std::size_t n, unsigned lanes) {
+  Digest d(lanes);
   d.add(p, n);
   return d.value();
 }
@@ -90,6 +115,7 @@ struct Contents {
   std::uint64_t newSize = 0;
   std::string backup;
   std::vector<Entry> entries;
+  unsigned lanes = 4;  // of its digests
 };
 
 enum class Reading { Complete, CutShort, OtherVersion };
@@ -97,11 +123,14 @@ enum class Reading { Complete, CutShort, OtherVersion };
 // Reads a journal's bytes; a journal cut short, or of another version of ours, says so.
 Reading parse(const std::vector<std::uint8_t>& all, Contents& out) {
   if (all.size() < sizeof kMagic + 8) return Reading::CutShort;
-  if (std::memcmp(all.data(), kMagic, sizeof kMagic) != 0)
-    return std::memcmp(all.data(), kMagic, kMagicPrefix) == 0 ? Reading::OtherVersion
-                                                              : Reading::CutShort;
+  if (std::memcmp(all.data(), kMagic, kMagicPrefix) != 0) return Reading::CutShort;
+  const char version = static_cast<char>(all[kMagicPrefix]);
+  if ((version != kMagic[kMagicPrefix] && version != kVersion2) ||
+      all[kMagicPrefix + 1] != static_cast<std::uint8_t>(kMagic[kMagicPrefix + 1]))
+    return Reading::OtherVersion;
+  out.lanes = lanesOf(version);
   const std::size_t end = all.size() - 8;
-  if (le64(all.data() + end) != digestOf(all.data(), end)) return Reading::CutShort;
+  if (le64(all.data() + end) != digestOf(all.data(), end, out.lanes)) return Reading::CutShort;
   // A complete journal of this version that does not parse is not one we wrote.
   std::size_t pos = sizeof kMagic;
   const auto need = [&](std::size_t n) {
@@ -184,7 +213,7 @@ Plan plan(std::uint64_t size, const std::vector<PageWrite>& pages, std::uint64_t
       const PageWrite& p = pages[i];
       Place place{p.offset, static_cast<std::size_t>(std::min<std::uint64_t>(p.size, size - p.offset)), {}};
       for (std::size_t at = 0; at < place.length; at += kSector)
-        place.fresh.push_back(digestOf(p.data + at, std::min(kSector, place.length - at)));
+        place.fresh.push_back(digestOf(p.data + at, std::min(kSector, place.length - at), 4));
       run.length += place.length;
       ++run.count;
       out.places.push_back(std::move(place));
@@ -196,58 +225,65 @@ Plan plan(std::uint64_t size, const std::vector<PageWrite>& pages, std::uint64_t
 
 // Writes `pages` run by run; 0 or the errno value of the step that failed.
 int writePages(int fd, const std::vector<PageWrite>& pages) {
-  std::vector<std::uint8_t> run;
+  std::vector<Disk::Piece> run;
   int e = 0;
   forRuns(pages, [&](std::size_t first, std::size_t last) {
     if (e == 0) e = step("escribir");
     if (e != 0) return;
-    if (first == last) {
-      e = disk().write(fd, pages[first].data, pages[first].size, pages[first].offset);
-      return;
-    }
     run.clear();
-    for (std::size_t i = first; i <= last; ++i)
-      run.insert(run.end(), pages[i].data, pages[i].data + pages[i].size);
-    e = disk().write(fd, run.data(), run.size(), pages[first].offset);
+    for (std::size_t i = first; i <= last; ++i) run.push_back({pages[i].data, pages[i].size});
+    e = disk().write(fd, run, pages[first].offset);
   });
   return e;
 }
 
-// The journal's bytes, a piece at a time, each piece handed to `write`; the old bytes of each
-// run come from `read` (into the buffer given, 0 or an errno value). Stops at the first failure
-// of either and returns it.
+// The journal's bytes, a run at a time, each handed to `write` as pieces: the entries' old bytes
+// are written from where `read` put them (0 or an errno value), not copied again. Stops at the
+// first failure of either and returns it.
 template <typename Read, typename Write>
 int serialize(const Plan& c, Read&& read, Write&& write) {
-  std::vector<std::uint8_t> buf(kMagic, kMagic + sizeof kMagic), old;
-  Digest sum;
-  const auto flush = [&] {
-    sum.add(buf.data(), buf.size());
-    const int e = write(buf);
-    buf.clear();
+  std::vector<std::uint8_t> head(kMagic, kMagic + sizeof kMagic), old, marks, tail;
+  std::vector<Disk::Piece> pieces;
+  Digest sum(4);
+  const auto send = [&] {
+    for (const Disk::Piece& p : pieces) sum.add(p.data, p.length);
+    const int e = write(std::span<const Disk::Piece>(pieces));
+    pieces.clear();
     return e;
   };
-  put64(buf, c.oldSize);
-  put64(buf, c.newSize);
-  put32(buf, static_cast<std::uint32_t>(c.backup.size()));
-  buf.insert(buf.end(), c.backup.begin(), c.backup.end());
-  put32(buf, static_cast<std::uint32_t>(c.places.size()));
+  put64(head, c.oldSize);
+  put64(head, c.newSize);
+  put32(head, static_cast<std::uint32_t>(c.backup.size()));
+  head.insert(head.end(), c.backup.begin(), c.backup.end());
+  put32(head, static_cast<std::uint32_t>(c.places.size()));
+  pieces.push_back({head.data(), head.size()});
   for (const Run& run : c.runs) {
     old.resize(static_cast<std::size_t>(run.length));
     if (const int e = read(run.start, old)) return e;
+    // Each entry's header and digests, in room taken at once so that the pieces stay valid.
+    std::size_t room = 0;
+    for (std::size_t i = run.first; i < run.first + run.count; ++i)
+      room += kEntryHeader + 8 * c.places[i].fresh.size();
+    marks.clear();
+    marks.reserve(room);
     for (std::size_t i = run.first; i < run.first + run.count; ++i) {
       const Place& p = c.places[i];
-      put64(buf, p.offset);
-      put32(buf, static_cast<std::uint32_t>(p.length));
-      const auto* from = old.data() + (p.offset - run.start);
-      buf.insert(buf.end(), from, from + p.length);
-      for (std::uint64_t d : p.fresh) put64(buf, d);
-      if (buf.size() >= kChunk)
-        if (const int e = flush()) return e;
+      const std::size_t at = marks.size();
+      put64(marks, p.offset);
+      put32(marks, static_cast<std::uint32_t>(p.length));
+      pieces.push_back({marks.data() + at, kEntryHeader});
+      pieces.push_back({old.data() + (p.offset - run.start), p.length});
+      const std::size_t digests = marks.size();
+      for (std::uint64_t d : p.fresh) put64(marks, d);
+      pieces.push_back({marks.data() + digests, marks.size() - digests});
     }
+    if (const int e = send()) return e;
   }
-  if (const int e = flush()) return e;
-  put64(buf, sum.value());
-  return write(buf);
+  if (!pieces.empty())
+    if (const int e = send()) return e;
+  put64(tail, sum.value());
+  pieces.push_back({tail.data(), tail.size()});
+  return write(std::span<const Disk::Piece>(pieces));
 }
 
 // Removes the journal, durably; 0 or the errno value of the step that failed.
@@ -283,10 +319,10 @@ void writeJournal(int dbfd, const std::string& path, const std::string& jpath, c
         unread = disk().read(dbfd, out.data(), out.size(), offset);
         return unread;
       },
-      [&](const std::vector<std::uint8_t>& piece) {
+      [&](std::span<const Disk::Piece> pieces) {
         int err = step("diario-escribir");
-        if (err == 0) err = disk().write(fd, piece.data(), piece.size(), at);
-        at += piece.size();
+        if (err == 0) err = disk().write(fd, pieces, at);
+        for (const Disk::Piece& p : pieces) at += p.length;
         return err;
       });
   if (unread != 0) {
@@ -349,7 +385,7 @@ bool belongs(int fd, const Contents& c, bool& untouched) {
     for (std::size_t s = 0, at = 0; at < now.size(); ++s, at += kSector) {
       const std::size_t n = std::min(kSector, now.size() - at);
       if (std::memcmp(now.data() + at, e.old.data() + at, n) == 0) continue;
-      if (digestOf(now.data() + at, n) != e.fresh[s]) return false;
+      if (digestOf(now.data() + at, n, c.lanes) != e.fresh[s]) return false;
       untouched = false;
     }
   }
