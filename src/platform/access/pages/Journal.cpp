@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -41,12 +42,24 @@ class Digest {
   void add(const std::uint8_t* p, std::size_t n) {
     std::size_t i = 0;
     for (; i < n && filled_ != 0; ++i) addByte(p[i]);
-    if (lanes_ == 4)  // four words go round the lanes and leave `lane_` where it was
-      for (; i + 32 <= n; i += 32)
-        for (unsigned l = 0; l < 4; ++l) {
-          std::uint64_t& h = h_[(lane_ + l) % 4];
-          h = mix(h, wordAt(p + i + 8 * l));
-        }
+    // In locals: a store through the bytes' type could change them, as far as the compiler
+    // knows, so members would be read again at every word.
+    if (lanes_ == 4 && i + 32 <= n) {  // four words go round the lanes back to `lane_`
+      std::uint64_t a = h_[lane_], b = h_[(lane_ + 1) % 4], c = h_[(lane_ + 2) % 4],
+                    d = h_[(lane_ + 3) % 4];
+      for (; i + 32 <= n; i += 32) {
+        a = mix(a, wordAt(p + i));
+        b = mix(b, wordAt(p + i + 8));
+        c = mix(c, wordAt(p + i + 16));
+        d = mix(d, wordAt(p + i + 24));
+      }
+      h_[lane_] = a, h_[(lane_ + 1) % 4] = b, h_[(lane_ + 2) % 4] = c, h_[(lane_ + 3) % 4] = d;
+    }
+    if (lanes_ == 1 && i + 8 <= n) {
+      std::uint64_t h = h_[0];
+      for (; i + 8 <= n; i += 8) h = mix(h, wordAt(p + i));
+      h_[0] = h;
+    }
     for (; i + 8 <= n; i += 8) addWord(wordAt(p + i));
     for (; i < n; ++i) addByte(p[i]);
   }
@@ -60,9 +73,10 @@ class Digest {
 
  private:
   static constexpr std::uint64_t kStart = 0xcbf29ce484222325ull;
-  static std::uint64_t wordAt(const std::uint8_t* p) {
-    std::uint64_t w = 0;
-    for (int b = 7; b >= 0; --b) w = w << 8 | p[b];
+  static std::uint64_t wordAt(const std::uint8_t* p) {  // little-endian
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
     return w;
   }
   static std::uint64_t mix(std::uint64_t h, std::uint64_t word) {

@@ -11,18 +11,19 @@ namespace brenik::jet {
 namespace {
 
 constexpr const char* kWhat = "fila de datos";
-constexpr std::size_t kMaxVarColumns = 256;
 
-// Start offsets of the row's variable columns, plus the end of the last one (var data end).
-std::vector<std::size_t> varOffsets(const Bytes& row, const Format& f, std::size_t maskSize) {
-  std::vector<std::size_t> offsets;
+// Start offsets of the row's variable columns, plus the end of the last one (var data end), into
+// `offsets`; returns how many.
+std::size_t varOffsets(const Bytes& row, const Format& f, std::size_t maskSize,
+                       StoredRow::VarOffsets& offsets) {
   const std::size_t size = row.size();
   if (size < maskSize + f.rowCountBytes) row.fail("la fila es más corta que su máscara de nulos");
   const std::size_t countAt = size - maskSize - f.rowCountBytes;
+  std::size_t entries = 0;
   if (f.version == Version::Jet4) {
     const std::size_t count = row.u16(countAt);
-    if (count > kMaxVarColumns) row.fail(std::to_string(count) + " columnas variables");
-    offsets.resize(count + 1);
+    if (count > StoredRow::kMaxVarColumns) row.fail(std::to_string(count) + " columnas variables");
+    entries = count + 1;
     // Entries run backwards from just before the count; the last one is the end of the data.
     for (std::size_t i = 0; i <= count; ++i) {
       if (countAt < 2 * (i + 1)) row.fail("la tabla de desplazamientos no cabe en la fila");
@@ -36,18 +37,18 @@ std::vector<std::size_t> varOffsets(const Bytes& row, const Format& f, std::size
     if (countAt < jumps + count + 1) row.fail("la tabla de desplazamientos no cabe en la fila");
     const std::size_t tableEnd = countAt - jumps;  // one past the first offset entry
     if ((tableEnd - 1 - count) / 256 < jumps) --jumps;
-    offsets.resize(count + 1);
+    entries = count + 1;
     std::size_t used = 0;
     for (std::size_t i = 0; i <= count; ++i) {
       while (used < jumps && i == row.u8(countAt - 1 - used)) ++used;
-      offsets[i] = row.u8(tableEnd - 1 - i) + 256 * used;
+      offsets[i] = static_cast<std::uint16_t>(row.u8(tableEnd - 1 - i) + 256 * used);
     }
   }
-  for (std::size_t i = 0; i + 1 < offsets.size(); ++i)
+  for (std::size_t i = 0; i + 1 < entries; ++i)
     if (offsets[i] > offsets[i + 1]) row.fail("desplazamientos de columnas variables desordenados");
-  if (!offsets.empty() && offsets.back() > countAt)
+  if (entries > 0 && offsets[entries - 1] > countAt)
     row.fail("las columnas variables pasan del final de la fila");
-  return offsets;
+  return entries;
 }
 
 }  // namespace
@@ -59,8 +60,8 @@ StoredRow::StoredRow(const Format& f, const TableDef& table, const Bytes& row)
   if (row.size() < f.rowCountBytes + maskSize)
     row.fail("la fila es más corta que su máscara de nulos");
   mask_ = row.sub(row.size() - maskSize, maskSize);
-  if (table.varColumns > 0) var_ = varOffsets(row, f, maskSize);
-  fixedEnd_ = var_.empty() ? row.size() - maskSize : var_.front();
+  if (table.varColumns > 0) varEntries_ = varOffsets(row, f, maskSize, var_);
+  fixedEnd_ = varEntries_ == 0 ? row.size() - maskSize : var_.front();
 }
 
 bool StoredRow::present(std::size_t i) const {
@@ -68,7 +69,7 @@ bool StoredRow::present(std::size_t i) const {
   const bool bit = c.number < columns_ && (mask_.u8(c.number / 8) & (1u << (c.number % 8)));
   // A row written before a variable column existed has no slot for it: null.
   if (!bit || c.kind() == ColumnType::Boolean || c.fixed()) return bit;
-  return c.varIndex + 1u < var_.size();
+  return c.varIndex + 1u < varEntries_;
 }
 
 Bytes StoredRow::data(std::size_t i) const {
@@ -79,6 +80,7 @@ Bytes StoredRow::data(std::size_t i) const {
       row_.fail("la columna '" + c.name + "' pasa del final de la parte fija");
     return row_.sub(start, c.length);
   }
+  if (c.varIndex + 1u >= varEntries_) row_.fail("la columna '" + c.name + "' no tiene sitio en la fila");
   const std::size_t start = var_[c.varIndex];
   return row_.sub(start, var_[c.varIndex + 1u] - start);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -14,12 +16,15 @@ using Row = std::vector<Value>;
 // Where each column's bytes lie in one stored row.
 class StoredRow {
  public:
+  static constexpr std::size_t kMaxVarColumns = 256;
+  using VarOffsets = std::array<std::uint16_t, kMaxVarColumns + 1>;
+
   StoredRow(const Format& format, const TableDef& table, const Bytes& row);
 
   // The row's own column count (columns added later are beyond it).
   std::size_t columnCount() const { return columns_; }
   // The row's own count of variable-column slots (deleted columns keep theirs).
-  std::size_t varSlots() const { return var_.empty() ? 0 : var_.size() - 1; }
+  std::size_t varSlots() const { return varEntries_ == 0 ? 0 : varEntries_ - 1; }
   // Whether column `i` (of TableDef::columns) holds a value; for a boolean, its value.
   bool present(std::size_t i) const;
   // The stored bytes of a present, non-boolean column.
@@ -31,7 +36,9 @@ class StoredRow {
   Bytes row_;
   Bytes mask_;
   std::size_t columns_ = 0;
-  std::vector<std::size_t> var_;
+  // Held in the row, not allocated: rows are read by the hundred thousand.
+  VarOffsets var_;
+  std::size_t varEntries_ = 0;
   std::size_t fixedEnd_ = 0;
 };
 
