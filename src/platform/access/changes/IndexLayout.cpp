@@ -156,7 +156,7 @@ void removeLogicalIndex(Transaction& t, std::uint32_t page, const std::string& n
   const bool dropReal = users == 1;
   if (dropReal) {
     const RealIndex& r = def.realIndexes[real];
-    for (const std::uint32_t p : readIndexTree(t.pager(), r.firstPage, def.page).pages) {
+    for (const std::uint32_t p : readIndexTree(t.pager(), r.firstPage, def.page, false).pages) {
       removeFromUsageMap(t, r.usageMap, p);
       t.release(p);
     }

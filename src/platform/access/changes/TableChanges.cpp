@@ -32,7 +32,7 @@ std::set<std::uint32_t> pagesOf(Transaction& t, const TableDef& def, const Table
   for (const ByteString& e : image.columnMaps)
     add(usageMapPages(t.pager(), le32(e.data() + 2), def.page));
   for (const RealIndex& r : def.realIndexes)
-    add(readIndexTree(t.pager(), r.firstPage, def.page).pages);
+    add(readIndexTree(t.pager(), r.firstPage, def.page, false).pages);
   return pages;
 }
 

@@ -219,6 +219,7 @@ void rewriteRows(Transaction& t, const TableDef& before, const TableDef& after,
   TableRows rows(t, after);
   // Kept cells are seen where they lie in the old row and copied once, into the new one; the
   // rows' room is kept from page to page.
+  const RowBuilder builder(f, after);
   std::vector<CellView> fresh(after.columns.size());
   Cell old, made;
   std::vector<std::pair<std::uint32_t, ByteString>> built;
@@ -244,7 +245,7 @@ void rewriteRows(Transaction& t, const TableDef& before, const TableDef& after,
                                   : CellView{};
       if (built.size() == k) built.emplace_back();
       built[k].first = pointer;
-      buildRowInto(f, after, fresh, built[k++].second);
+      builder.build(fresh, built[k++].second);
     });
     rows.replaceOnPage({built.data(), k});
   }

@@ -70,7 +70,10 @@ std::string entryText(std::size_t i) { return "la entrada " + std::to_string(i +
 
 }  // namespace
 
-IndexPage decodeIndexPage(const Bytes& b) {
+namespace {
+
+// An index page's header alone: type, owner and links.
+IndexPage indexPageHeader(const Bytes& b) {
   using namespace indexpage;
   IndexPage out;
   out.type = b.u8(0);
@@ -80,6 +83,14 @@ IndexPage decodeIndexPage(const Bytes& b) {
   out.prev = b.u32(kPrev);
   out.next = b.u32(kNext);
   out.tail = b.u32(kTail);
+  return out;
+}
+
+}  // namespace
+
+IndexPage decodeIndexPage(const Bytes& b) {
+  using namespace indexpage;
+  IndexPage out = indexPageHeader(b);
   const std::size_t prefix = b.u16(kPrefix);
   const std::size_t tailBytes = out.leaf() ? 4 : 8;
   const Bytes bitmap = b.sub(kBitmap, kEntries - kBitmap);
@@ -112,7 +123,8 @@ IndexPage decodeIndexPage(const Bytes& b) {
   return out;
 }
 
-IndexTree readIndexTree(Pager& pager, std::uint32_t firstPage, std::uint32_t owner) {
+IndexTree readIndexTree(Pager& pager, std::uint32_t firstPage, std::uint32_t owner,
+                        bool withEntries) {
   IndexTree tree;
   std::unordered_set<std::uint32_t> seen;
   std::unordered_map<std::uint32_t, std::size_t> lastOf;  // page -> its last entry under it
@@ -135,7 +147,8 @@ IndexTree readIndexTree(Pager& pager, std::uint32_t firstPage, std::uint32_t own
     for (std::size_t i = 0; i < level.size(); ++i) {
       const std::uint32_t number = level[i];
       const Page p = pager.page(number, kWhat);
-      IndexPage ip = decodeIndexPage(p.bytes);
+      IndexPage ip = withEntries || p.bytes.u8(0) != indexpage::kLeaf ? decodeIndexPage(p.bytes)
+                                                                      : indexPageHeader(p.bytes);
       if (owner != 0 && ip.owner != owner)
         damaged(number, kWhat, "pertenece a la tabla de la página " + std::to_string(ip.owner));
       if (i == 0) leaves = ip.leaf();
@@ -148,7 +161,9 @@ IndexTree readIndexTree(Pager& pager, std::uint32_t firstPage, std::uint32_t own
                     std::to_string(ip.next) + " en lugar de " + std::to_string(prev) + " y " +
                     std::to_string(next));
       tree.pages.push_back(number);
-      if (leaves) {
+      if (leaves && !withEntries) {
+        tree.leaves.push_back(number);
+      } else if (leaves) {
         if (ip.entries.empty() && level.size() > 1) damaged(number, kWhat, "una hoja vacía");
         for (IndexEntry& e : ip.entries) {
           if (!tree.entries.empty() && !(tree.entries.back() < e))
@@ -170,6 +185,7 @@ IndexTree readIndexTree(Pager& pager, std::uint32_t firstPage, std::uint32_t own
   }
 
   // Each intermediate entry repeats the last leaf entry under its child.
+  if (!withEntries) return tree;
   for (auto level = nodes.rbegin(); level != nodes.rend(); ++level) {
     for (const auto& [number, ip] : *level) {
       for (std::size_t i = 0; i < ip.entries.size(); ++i) {

@@ -77,6 +77,9 @@ struct IndexTree {
 // (...)") when a page is not an index page of `owner` (0: any), a page is reached twice, the
 // leaves are not all at one depth, the previous/next links of a level disagree with the walk,
 // an intermediate entry is not the last entry under its child, or the entries are out of order.
-IndexTree readIndexTree(Pager& pager, std::uint32_t firstPage, std::uint32_t owner = 0);
+// Without `withEntries`, only the pages: leaves are not decoded, and what their entries would
+// show is not checked (for a tree about to be replaced or dropped).
+IndexTree readIndexTree(Pager& pager, std::uint32_t firstPage, std::uint32_t owner = 0,
+                        bool withEntries = true);
 
 }  // namespace brenik::jet

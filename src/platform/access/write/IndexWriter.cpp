@@ -215,7 +215,7 @@ std::uint32_t newIndexRoot(PageSpace& space, std::uint32_t owner, std::uint32_t 
 void writeIndexTree(PageSpace& space, std::uint32_t owner, const RealIndex& index,
                     const std::vector<IndexEntry>& entries) {
   writeTree(space, owner, index, entries,
-            readIndexTree(space.pager(), index.firstPage, owner).pages);
+            readIndexTree(space.pager(), index.firstPage, owner, false).pages);
 }
 
 IndexCounts rebuildIndex(PageSpace& space, const TableDef& table, std::size_t index,

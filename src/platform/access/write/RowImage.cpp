@@ -1,6 +1,7 @@
 #include "platform/access/write/RowImage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/access/format/Bytes.h"
@@ -29,83 +30,83 @@ void cellsInto(const Format& format, const TableDef& table, const Bytes& row, Ce
 
 ByteString buildRow(const Format& format, const TableDef& table, const Cells& cells,
                     std::size_t minSize) {
-  thread_local std::vector<CellView> views;
-  thread_local ByteString out;
-  views.resize(cells.size());
+  std::vector<CellView> views(cells.size());
   for (std::size_t i = 0; i < cells.size(); ++i)
     views[i] = {cells[i].present, cells[i].bytes.data(), cells[i].bytes.size()};
-  buildRowInto(format, table, views, out, minSize);
+  ByteString out;
+  RowBuilder(format, table).build(views, out, minSize);
   return out;
 }
 
-void buildRowInto(const Format& format, const TableDef& table, const std::vector<CellView>& cells,
-                  ByteString& out, std::size_t minSize) {
-  if (format.version != Version::Jet4) fail("Solo se escriben filas de Jet 4");
-  const std::size_t columnCount = table.maxColumns;
-  thread_local std::vector<std::uint8_t> mask;
-  thread_local std::vector<std::size_t> order, offsets;
-  out.clear();
-  put16(out, columnCount);
-  mask.assign((columnCount + 7) / 8, 0);
-  const auto mark = [&](const Column& c) {
-    if (c.number >= columnCount) fail("La columna '" + c.name + "' está fuera de la fila");
-    mask[c.number / 8] = static_cast<std::uint8_t>(mask[c.number / 8] | (1u << (c.number % 8)));
-  };
-
-  // Every fixed column takes its whole space, null or not.
-  std::size_t fixedEnd = out.size();
+RowBuilder::RowBuilder(const Format& format, const TableDef& table)
+    : table_(table), columnCount_(table.maxColumns), maskBytes_((columnCount_ + 7) / 8) {
+  if (format.version != Version::Jet4) broken_ = "Solo se escriben filas de Jet 4";
   for (std::size_t i = 0; i < table.columns.size(); ++i) {
     const Column& c = table.columns[i];
     if (c.kind() == ColumnType::Boolean) {
-      if (cells[i].present) mark(c);
-      continue;
+      booleans_.push_back(i);
+    } else if (c.fixed()) {
+      fixed_.push_back(i);
+      fixedEnd_ = std::max(fixedEnd_, 2 + std::size_t{c.fixedOffset} + c.length);
+    } else {
+      if (c.varIndex >= table.varColumns && broken_.empty())
+        broken_ = "La columna '" + c.name + "' está fuera de la tabla de columnas variables";
+      variable_.push_back(i);
     }
-    if (!c.fixed()) continue;
-    const std::size_t start = 2 + std::size_t{c.fixedOffset};
-    if (out.size() < start + c.length) out.resize(start + c.length, 0);
-    fixedEnd = std::max(fixedEnd, start + c.length);
+  }
+  std::sort(variable_.begin(), variable_.end(), [&](std::size_t a, std::size_t b) {
+    return table.columns[a].varIndex < table.columns[b].varIndex;
+  });
+}
+
+// Every fixed column takes its whole space, null or not; the variable ones follow in the order
+// of their slots, then any padding up to `minSize` (where Access puts it), the slots' offsets
+// backwards between the data's end and their count, and the null mask.
+void RowBuilder::build(const std::vector<CellView>& cells, ByteString& out, std::size_t minSize) const {
+  if (!broken_.empty()) fail(broken_);
+  std::size_t data = fixedEnd_;
+  for (const std::size_t i : variable_)
+    if (cells[i].present) data += cells[i].size;
+  const std::size_t slots = table_.varColumns;
+  const std::size_t trailer = (slots > 0 ? 2 + 2 * slots + 2 : 0) + maskBytes_;
+  const std::size_t size = std::max(data + trailer, minSize);
+  out.assign(size, 0);
+  std::uint8_t* row = out.data();
+  std::uint8_t* mask = row + size - maskBytes_;
+  const auto mark = [&](const Column& c) {
+    if (c.number >= columnCount_) fail("La columna '" + c.name + "' está fuera de la fila");
+    mask[c.number / 8] = static_cast<std::uint8_t>(mask[c.number / 8] | (1u << (c.number % 8)));
+  };
+  put16(row, columnCount_);
+  for (const std::size_t i : booleans_)
+    if (cells[i].present) mark(table_.columns[i]);
+  for (const std::size_t i : fixed_) {
     if (!cells[i].present) continue;
+    const Column& c = table_.columns[i];
     if (cells[i].size != c.length)
       fail("El valor de la columna '" + c.name + "' no tiene el tamaño de la columna");
-    std::copy_n(cells[i].data, cells[i].size, out.begin() + static_cast<long>(start));
+    if (c.length != 0) std::memcpy(row + 2 + c.fixedOffset, cells[i].data, c.length);
     mark(c);
   }
-  out.resize(fixedEnd, 0);
-
-  if (table.varColumns > 0) {
-    order.clear();
-    for (std::size_t i = 0; i < table.columns.size(); ++i)
-      if (!table.columns[i].fixed() && table.columns[i].kind() != ColumnType::Boolean)
-        order.push_back(i);
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      return table.columns[a].varIndex < table.columns[b].varIndex;
-    });
-    offsets.assign(table.varColumns, 0);
-    std::size_t next = 0;  // offsets up to here are set
-    for (std::size_t i : order) {
-      const Column& c = table.columns[i];
-      if (c.varIndex >= table.varColumns)
-        fail("La columna '" + c.name + "' está fuera de la tabla de columnas variables");
-      // Slots of deleted columns before this one are empty.
-      while (next <= c.varIndex) offsets[next++] = out.size();
-      if (cells[i].present) {
-        out.insert(out.end(), cells[i].data, cells[i].data + cells[i].size);
-        mark(c);
-      }
+  if (slots > 0) {
+    // Offsets run backwards from just before the count; slots of deleted columns are empty.
+    std::uint8_t* offsets = mask - 2 - 2 * slots - 2;
+    std::size_t at = fixedEnd_, next = 0;
+    const auto slot = [&](std::size_t k) { put16(offsets + 2 + 2 * (slots - 1 - k), at); };
+    for (const std::size_t i : variable_) {
+      const Column& c = table_.columns[i];
+      while (next <= c.varIndex) slot(next++);
+      if (!cells[i].present) continue;
+      if (cells[i].size != 0) std::memcpy(row + at, cells[i].data, cells[i].size);
+      at += cells[i].size;
+      mark(c);
     }
-    while (next < offsets.size()) offsets[next++] = out.size();
-    const std::size_t end = out.size();
-    const std::size_t trailer = 2 + 2 * offsets.size() + 2 + mask.size();
-    if (out.size() + trailer < minSize) out.resize(minSize - trailer, 0);
-    put16(out, end);
-    for (std::size_t k = offsets.size(); k-- > 0;) put16(out, offsets[k]);
-    put16(out, offsets.size());
-  } else if (out.size() + mask.size() < minSize) {
-    out.resize(minSize - mask.size(), 0);
+    while (next < slots) slot(next++);
+    put16(offsets, at);
+    put16(mask - 2, slots);
   }
-  out.insert(out.end(), mask.begin(), mask.end());
-  if (out.size() > kMaxRowSize)
-    fail("La fila ocuparía " + std::to_string(out.size()) + " bytes, más de los " +
+  if (size > kMaxRowSize)
+    fail("La fila ocuparía " + std::to_string(size) + " bytes, más de los " +
          std::to_string(kMaxRowSize) + " que admite una fila de Access.");
 }
 

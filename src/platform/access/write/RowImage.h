@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/access/read/Rows.h"
@@ -37,9 +38,21 @@ void cellsInto(const Format& format, const TableDef& table, const Bytes& row, Ce
 // than a page takes. Jet 4 only.
 ByteString buildRow(const Format& format, const TableDef& table, const Cells& cells,
                     std::size_t minSize = 0);
-// The same into `out`, whose room the caller keeps from one row to the next (a table's rows are
-// built by the thousand).
-void buildRowInto(const Format& format, const TableDef& table, const std::vector<CellView>& cells,
-                  ByteString& out, std::size_t minSize = 0);
+// Lays out rows of one table, as buildRow does, with what depends on the definition alone
+// worked out once (a table's rows are built by the thousand). `build` writes into `out`, whose
+// room the caller keeps from one row to the next.
+class RowBuilder {
+ public:
+  RowBuilder(const Format& format, const TableDef& table);
+  void build(const std::vector<CellView>& cells, ByteString& out, std::size_t minSize = 0) const;
+
+ private:
+  const TableDef& table_;
+  std::size_t columnCount_;
+  std::size_t maskBytes_;
+  std::size_t fixedEnd_ = 2;  // after the column count
+  std::vector<std::size_t> booleans_, fixed_, variable_;  // places in columns; variable by slot
+  std::string broken_;  // why no row of this definition can be written
+};
 
 }  // namespace brenik::jet
