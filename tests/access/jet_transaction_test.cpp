@@ -556,16 +556,12 @@ TEST(JetTransaction, OldPagesThatCannotBeReadStopTheChangeBeforeItStarts) {
   EXPECT_TRUE(backupsBeside(c.path).empty());
 }
 
-// A journal that cannot be read may belong to a half-changed file: it is kept, and the file is
-// not opened at all until it can be read.
-TEST(JetTransaction, AJournalThatCannotBeReadKeepsTheFileShut) {
-  SKIP_WITHOUT_FIXTURES();
+// A copy of a file that a crash in the middle of writing its pages left half changed, with its
+// journal, and the bytes it had before.
+void killedHalfway(std::optional<Copy>& c, std::vector<char>& before) {
   const auto change = [](Database& db) {
     alterColumn(db, "Table1", "DC_AGENTE", {ColumnType::Memo}, false);
   };
-  // A crash in the middle of writing the file's pages leaves it half changed.
-  std::optional<Copy> c;
-  std::vector<char> before;
   for (int stopAt = 0; !c; ++stopAt) {
     ASSERT_LT(stopAt, 300);
     c.emplace("compIndexTestV2000.mdb");
@@ -573,6 +569,16 @@ TEST(JetTransaction, AJournalThatCannotBeReadKeepsTheFileShut) {
     ASSERT_TRUE(killedAt(c->path, stopAt, change));
     if (!fs::exists(journalPath(c->path)) || bytesOf(c->path) == before) c.reset();
   }
+}
+
+// A journal that cannot be read may belong to a half-changed file: it is kept, and the file is
+// not opened at all until it can be read.
+TEST(JetTransaction, AJournalThatCannotBeReadKeepsTheFileShut) {
+  SKIP_WITHOUT_FIXTURES();
+  std::optional<Copy> c;
+  std::vector<char> before;
+  killedHalfway(c, before);
+  ASSERT_TRUE(c);
   const auto halfway = bytesOf(c->path);
   UnreadableJournal failing;
   failing.journal = journalPath(c->path);
@@ -616,7 +622,8 @@ void rewriteAsVersion2(const std::string& jpath, const std::vector<char>& file) 
     return v;
   };
   const auto put64 = [&](std::size_t at, std::uint64_t v) {
-    for (int b = 0; b < 8; ++b) j[at + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(v >> (8 * b));
+    for (int b = 0; b < 8; ++b)
+      j[at + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(v >> (8 * b));
   };
   ASSERT_EQ(std::string(j.begin(), j.begin() + 16), "BRENIK-DIARIO-3\n");
   j[14] = '2';
@@ -636,25 +643,18 @@ void rewriteAsVersion2(const std::string& jpath, const std::vector<char>& file) 
   }
   ASSERT_EQ(pos + 8, j.size());
   put64(pos, digestV2(j.data(), pos));
-  std::ofstream(jpath, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(j.data()), static_cast<std::streamsize>(j.size()));
+  std::ofstream(jpath, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(j.data()), static_cast<std::streamsize>(j.size()));
 }
 
 // A change killed part way by an earlier build, whose journal has the version before this one's:
 // the next opening still undoes it.
 TEST(JetTransaction, AJournalOfTheVersionBeforeIsStillUndone) {
   SKIP_WITHOUT_FIXTURES();
-  const auto change = [](Database& db) {
-    alterColumn(db, "Table1", "DC_AGENTE", {ColumnType::Memo}, false);
-  };
   std::optional<Copy> c;
   std::vector<char> before;
-  for (int stopAt = 0; !c; ++stopAt) {
-    ASSERT_LT(stopAt, 300);
-    c.emplace("compIndexTestV2000.mdb");
-    before = bytesOf(c->path);
-    ASSERT_TRUE(killedAt(c->path, stopAt, change));
-    if (!fs::exists(journalPath(c->path)) || bytesOf(c->path) == before) c.reset();
-  }
+  killedHalfway(c, before);
+  ASSERT_TRUE(c);
   rewriteAsVersion2(journalPath(c->path), bytesOf(c->path));
   reopen(c->path);
   EXPECT_EQ(bytesOf(c->path), before);

@@ -209,8 +209,8 @@ std::optional<Value> literal(const std::string& expression) {
 
 ByteString boolProperty(bool v) { return {static_cast<std::uint8_t>(v ? 1 : 0)}; }
 
-void rewriteRows(Transaction& t, const TableDef& before, const TableDef& after,
-                 std::size_t changed, const std::function<Cell(const Cell& old)>& fill) {
+void rewriteRows(Transaction& t, const TableDef& before, const TableDef& after, std::size_t changed,
+                 const std::function<Cell(const Cell& old)>& fill) {
   const Format& f = t.format();
   std::vector<int> from(after.columns.size(), -1);
   for (std::size_t i = 0; i < after.columns.size(); ++i)
@@ -235,12 +235,13 @@ void rewriteRows(Transaction& t, const TableDef& before, const TableDef& after,
         const Bytes b = stored.data(j);
         return {true, b.data(), b.size()};
       };
-      const CellView was = from[changed] >= 0 ? view(static_cast<std::size_t>(from[changed])) : CellView{};
+      const CellView was =
+          from[changed] >= 0 ? view(static_cast<std::size_t>(from[changed])) : CellView{};
       old.present = was.present;
       old.bytes.assign(was.data, was.data + was.size);
       made = fill(old);
       for (std::size_t i = 0; i < fresh.size(); ++i)
-        fresh[i] = i == changed ? CellView{made.present, made.bytes.data(), made.bytes.size()}
+        fresh[i] = i == changed   ? CellView{made.present, made.bytes.data(), made.bytes.size()}
                    : from[i] >= 0 ? view(static_cast<std::size_t>(from[i]))
                                   : CellView{};
       if (built.size() == k) built.emplace_back();

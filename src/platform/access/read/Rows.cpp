@@ -80,7 +80,8 @@ Bytes StoredRow::data(std::size_t i) const {
       row_.fail("la columna '" + c.name + "' pasa del final de la parte fija");
     return row_.sub(start, c.length);
   }
-  if (c.varIndex + 1u >= varEntries_) row_.fail("la columna '" + c.name + "' no tiene sitio en la fila");
+  if (c.varIndex + 1u >= varEntries_)
+    row_.fail("la columna '" + c.name + "' no tiene sitio en la fila");
   const std::size_t start = var_[c.varIndex];
   return row_.sub(start, var_[c.varIndex + 1u] - start);
 }

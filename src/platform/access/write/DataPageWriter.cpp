@@ -235,7 +235,8 @@ void TableRows::replace(std::uint32_t pointer, const ByteString& row) {
   const ByteString way = moveAway(row, headPage);
   PageRows head(space_, headPage);
   head.slots[headRow] = slotOf(kRowOverflow, way);
-  if (!relayPage(space_, headPage, head.slots)) damaged(headPage, kWhat, "no cabe el puntero de la fila");
+  if (!relayPage(space_, headPage, head.slots))
+    damaged(headPage, kWhat, "no cabe el puntero de la fila");
 }
 
 // The moved row is marked deleted so that a scan of the pages sees it once, through the
@@ -324,7 +325,8 @@ void TableRows::remove(std::uint32_t pointer) {
 void TableRows::dropMoved(std::uint32_t place) {
   PageRows page(space_, place >> 8);
   const auto r = static_cast<std::uint16_t>(place & 0xFF);
-  if (r >= page.slots.size()) damaged(place >> 8, kWhat, "la fila " + std::to_string(r) + " no existe");
+  if (r >= page.slots.size())
+    damaged(place >> 8, kWhat, "la fila " + std::to_string(r) + " no existe");
   page.slots[r] = {static_cast<std::uint16_t>(kRowDeleted | kRowOverflow)};
   relayPage(space_, place >> 8, page.slots);
 }

@@ -62,7 +62,8 @@ RowBuilder::RowBuilder(const Format& format, const TableDef& table)
 // Every fixed column takes its whole space, null or not; the variable ones follow in the order
 // of their slots, then any padding up to `minSize` (where Access puts it), the slots' offsets
 // backwards between the data's end and their count, and the null mask.
-void RowBuilder::build(const std::vector<CellView>& cells, ByteString& out, std::size_t minSize) const {
+void RowBuilder::build(const std::vector<CellView>& cells, ByteString& out,
+                       std::size_t minSize) const {
   if (!broken_.empty()) fail(broken_);
   std::size_t data = fixedEnd_;
   for (const std::size_t i : variable_)

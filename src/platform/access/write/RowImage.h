@@ -50,7 +50,7 @@ class RowBuilder {
   const TableDef& table_;
   std::size_t columnCount_;
   std::size_t maskBytes_;
-  std::size_t fixedEnd_ = 2;  // after the column count
+  std::size_t fixedEnd_ = 2;                              // after the column count
   std::vector<std::size_t> booleans_, fixed_, variable_;  // places in columns; variable by slot
   std::string broken_;  // why no row of this definition can be written
 };
