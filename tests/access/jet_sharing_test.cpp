@@ -169,6 +169,11 @@ TEST(JetSharing, ComparisonsInALoopDuringARepairRunChangeNothing) {
   const auto after = repaired(repairs().size());
   Copy c(kFile);
   Child writer([&](Child&) {
+    // Each change holds the file a while, so that the loop meets one however fast it is.
+    setDiskStepHook([](const char* step) {
+      if (std::strcmp(step, "escribir") == 0) ::usleep(10000);
+      return 0;
+    });
     Database db = Database::open(c.path);
     for (const auto& repair : repairs()) {
       repair(db);
