@@ -626,6 +626,29 @@ TEST_F(ComparaAccessFiles, ADryRunRefusesAnIndexTheRowsRefuse) {
                               dir, cli::kReparacionFallida, "Idx. Modif: 'PrimaryKey'   Modificar: ¡¡Error!!");
 }
 
+// A type change over a value the new type cannot take, and index changes on a table whose
+// indexes are numbered otherwise than Access numbers them (delColTestV2000.mdb's Table1): a dry
+// run refuses them as the real run does, reading the target's rows and definition.
+TEST_F(ComparaAccessFiles, ADryRunRefusesTheChangesTheRowsOrIndexNumbersRefuse) {
+  const std::string accdb = std::string(BRENIK_FIXTURES) + "/accdb/";
+  if (!std::ifstream(accdb + "complexDataTestV2010.accdb")) GTEST_SKIP() << "no está la carpeta " << accdb;
+  const struct {
+    const char *model, *target, *box, *said;
+  } cases[] = {
+      // The target's 'id' is text, 'row1' on its first row; the model's a Long.
+      {"accdb/linkeeTest.accdb", "accdb/complexDataTestV2010.accdb", "chkRepFldModif=1",
+       "Campo Modif: 'ID' Long   Modificar: ¡¡Error!!"},
+      {"access/testV2000.mdb", "access/delColTestV2000.mdb", "chkRepIdxNuevos=1",
+       "Idx. Nuevo: 'B'   Crear: ¡¡Error!!"},
+      {"access/testV2000.mdb", "access/delColTestV2000.mdb", "chkRepIdxElim=1",
+       "Idx. Elim: 'id'.   Eliminar: ¡¡Error!!"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.target) + " " + k.box);
+    expectTheRealRunAsTheDryRunOnACopy(k.model, k.target, k.box, cli::kReparacionFallida, k.said);
+  }
+}
+
 // A link's fields are in the database it links to, which is not opened: the table of the same
 // name on the other side is not compared with it, so its fields are neither reported removed nor
 // dropped.

@@ -325,7 +325,11 @@ void Database::alterColumn(const std::string& table, const std::string& column, 
   beginChange();
   StoredTable& t = changeable(table);
   Column& c = requireColumn(t, column);
-  guard(t.def->Name, column, platform::Session::StructureChange::ChangeColumn);
+  Column after = c;
+  after.Type = type;
+  after.DefinedSize = definedSizeFor(type, size);
+  after.Attributes = attributesFor(type, !notNull);
+  guard(t.def->Name, column, platform::Session::StructureChange::ChangeColumn, &after);
   // Jet keeps the indexes and keys over a changed column, and refuses only a new storage for a
   // column of a relation; SQL Server refuses to change an indexed one.
   const bool newStorage = c.Type != type || c.DefinedSize != definedSizeFor(type, size);
@@ -381,6 +385,7 @@ void Database::createIndex(const std::string& table, const Index& index) {
                                       ? "Ya existe una clave principal."
                                       : "La tabla '" + t.def->Name +
                                             "' ya tiene definida una clave principal.");
+  guard(t.def->Name, {}, platform::Session::StructureChange::ChangeIndexes);
   auto copy = std::make_shared<Index>();
   copy->Name = index.Name;
   copy->PrimaryKey = index.PrimaryKey;
@@ -399,6 +404,7 @@ void Database::dropIndex(const std::string& table, const std::string& index) {
                                   ? "No se encontró el índice '" + index + "'."
                                   : "No se puede quitar el índice '" + t.def->Name + "." + index +
                                         "' porque no existe o no tiene permiso.");
+  guard(t.def->Name, {}, platform::Session::StructureChange::ChangeIndexes);
   if (dialect_ == Dialect::SqlServer && i->PrimaryKey)
     throw refused(3723, "No se permite DROP INDEX explícito en el índice '" + t.def->Name + "." +
                             index + "'. Se usa para exigir la restricción PRIMARY KEY.");

@@ -45,10 +45,11 @@ class Database {
   void declareKey(const std::string& table, std::shared_ptr<platform::Key> key);
   // A relation that is no key but still holds its fields and tables (Access only).
   void declareUnshown(platform::UnshownRelation relation) { unshown_.push_back(std::move(relation)); }
-  // Asked before a table or field is dropped or a field changed, where the database imitated
-  // may refuse it for what the schema does not show.
-  using StructureGuard = std::function<void(const std::string& table, const std::string& column,
-                                            platform::Session::StructureChange)>;
+  // Asked before a table or field is dropped, a field changed (to `after`) or an index made or
+  // dropped, where the database imitated may refuse it for what the schema does not show.
+  using StructureGuard =
+      std::function<void(const std::string& table, const std::string& column,
+                         platform::Session::StructureChange, const platform::Column* after)>;
   void setStructureGuard(StructureGuard guard) { guard_ = std::move(guard); }
 
   // Changes. Each one counts for refuseChange and is checked first.
@@ -118,8 +119,9 @@ class Database {
   std::vector<platform::UnshownRelation> unshown_;
   StructureGuard guard_;
   void guard(const std::string& table, const std::string& column,
-             platform::Session::StructureChange change) const {
-    if (guard_) guard_(table, column, change);
+             platform::Session::StructureChange change,
+             const platform::Column* after = nullptr) const {
+    if (guard_) guard_(table, column, change, after);
   }
   bool unshownNames(const std::string& table, const std::string* column) const;
   std::vector<std::string> statements_;

@@ -22,8 +22,8 @@ class DryRunSession : public platform::Session {
         statements_(std::move(statements)) {
     copy_.setWriterLimits(target_->changedByOwnAccessWriter());
     copy_.setStructureGuard([this](const std::string& table, const std::string& column,
-                                   StructureChange change) {
-      target_->refuseStructureChange(table, column, change);
+                                   StructureChange change, const Column* after) {
+      target_->refuseStructureChange(table, column, change, after);
     });
   }
 

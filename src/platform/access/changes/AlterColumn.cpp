@@ -27,30 +27,56 @@ Column changedColumn(const Column& old, const ColumnSpec& spec) {
   return c;
 }
 
+// The column as it is to be, and what that asks of the rows.
+struct Retyping {
+  Column c;
+  bool sameStorage;  // every row as it is
+  bool rowsStay;     // a variable column of the same type: every row as it is, if it still fits
+};
+
+Retyping retyping(const Column& old, const ColumnSpec& spec) {
+  Retyping r{changedColumn(old, spec), false, false};
+  const Column& c = r.c;
+  const bool sameType = c.type == old.type && c.fixed() == old.fixed();
+  // A decimal's digits are kept scaled: another scale or precision is another storage.
+  r.sameStorage =
+      sameType && c.length == old.length &&
+      (c.kind() != ColumnType::Numeric || (c.precision == old.precision && c.scale == old.scale));
+  r.rowsStay = sameType && !c.fixed() && !c.isLongValue();
+  return r;
+}
+
 // What the rows refuse before anything is written: a null where NOT NULL is asked, and, where
-// the rows stay as they are, a value that a smaller size no longer holds.
-void checkRows(Transaction& t, const EditedTable& target, const Column& old, const Column& c,
-               bool notNull, bool rowsStay) {
-  const Format& f = t.format();
-  const auto at = static_cast<std::size_t>(target.def.findColumn(old.name));
-  TableRows rows(t, target.def);
-  const auto eachRow = [&](const std::function<void(const StoredRow&)>& look) {
-    for (const std::uint32_t pointer : rows.pointers()) {
-      const RowSlot slot = rows.data(pointer);  // keeps the page alive while the row is read
-      look(StoredRow(f, target.def, slot.bytes));
+// the rows stay as they are, a value that a smaller size no longer holds. With `converted`, also
+// a value the rows to be written again cannot take (found by then as they are written).
+void checkRows(Pager& pager, const TableDef& def, const Column& old, const Retyping& r,
+               bool notNull, bool converted) {
+  const Format& f = pager.format();
+  const auto at = static_cast<std::size_t>(def.findColumn(old.name));
+  const Column& c = r.c;
+  const bool nulls = notNull && old.kind() != ColumnType::Boolean;
+  const bool smaller = r.rowsStay && c.length < old.length;
+  const bool values = converted && !r.sameStorage && !r.rowsStay;
+  if (!nulls && !smaller && !values) return;
+  scanStoredRows(pager, def, [&](const Bytes& bytes) {
+    const StoredRow row(f, def, bytes);
+    const bool present = row.present(at);
+    if (nulls && !present)
+      refuse(kJetIntegrity,
+             "El campo '" + old.name + "' tiene valores nulos: no se puede hacer obligatorio.");
+    if (smaller && present)
+      convertFor(c, decodeValue(old.type, row.data(at), true, old.scale, &pager));
+    if (values) {
+      Cell cell{present, {}};
+      if (present && old.kind() != ColumnType::Boolean) {
+        const Bytes b = row.data(at);
+        cell.bytes.assign(b.data(), b.data() + b.size());
+      }
+      const Value v = convertFor(c, valueOf(pager, old, cell));
+      if (!v.isNull() && c.kind() != ColumnType::Boolean && !c.isLongValue()) encodeCell(c, v);
     }
-  };
-  if (notNull && old.kind() != ColumnType::Boolean)
-    eachRow([&](const StoredRow& row) {
-      if (!row.present(at))
-        refuse(kJetIntegrity,
-               "El campo '" + old.name + "' tiene valores nulos: no se puede hacer obligatorio.");
-    });
-  if (rowsStay && c.length < old.length)
-    eachRow([&](const StoredRow& row) {
-      if (row.present(at))
-        convertFor(c, decodeValue(old.type, row.data(at), true, old.scale, &t.pager()));
-    });
+    return true;
+  });
 }
 
 // The column's new entry in the definition, written: its place among the fixed bytes or the
@@ -100,7 +126,7 @@ void convertRows(Transaction& t, const EditedTable& target, const Column& old) {
   const auto at = static_cast<std::size_t>(target.def.findColumn(old.name));
   const Column& changed = after.def.columns[at];
   rewriteRows(t, target.def, after.def, at, [&](const Cell& oldCell) {
-    const Value v = valueOf(t, old, oldCell);
+    const Value v = valueOf(t.pager(), old, oldCell);
     Cell fresh = cellFor(t, after, changed, convertFor(changed, v));
     if (old.isLongValue() && oldCell.present) {
       const Bytes field(oldCell.bytes.data(), oldCell.bytes.size(), 0, "fila de datos");
@@ -121,14 +147,9 @@ void alterColumn(Database& db, const std::string& table, const std::string& colu
     const std::string outcome = outcomeOf(StructureEdit::AlterColumn, old.name);
     refuseHiddenValues(target.def, target.object->name, outcome, &old);
     refuseCalculatedInputs(target, {&old}, outcome);
-    Column c = changedColumn(old, spec);
-    const bool sameType = c.type == old.type && c.fixed() == old.fixed();
-    // A decimal's digits are kept scaled: another scale or precision is another storage.
-    const bool sameStorage =
-        sameType && c.length == old.length &&
-        (c.kind() != ColumnType::Numeric || (c.precision == old.precision && c.scale == old.scale));
-    // A variable column of the same type keeps every row as it is.
-    const bool rowsStay = sameType && !c.fixed() && !c.isLongValue();
+    Retyping r = retyping(old, spec);
+    Column& c = r.c;
+    const bool sameStorage = r.sameStorage, rowsStay = r.rowsStay;
     if (!sameStorage && inRelation(db, target.object->name, old.name))
       refuse(kJetIntegrity, "No se puede cambiar el campo '" + old.name +
                                 "'; forma parte de una o más relaciones.");
@@ -136,7 +157,7 @@ void alterColumn(Database& db, const std::string& table, const std::string& colu
     if (std::string index; c.isLongValue() && inIndex(target.def, old, index))
       refuse(kJetIntegrity, "No se puede cambiar el campo '" + old.name + "' a un tipo que no admite "
                                 "índices: forma parte del índice '" + index + "'.");
-    checkRows(t, target, old, c, notNull, rowsStay);
+    checkRows(t.pager(), target.def, old, r, notNull, false);
     if (!sameStorage) {
       relayColumn(db, t, target, old, c);
       if (!rowsStay) convertRows(t, target, old);
@@ -145,6 +166,17 @@ void alterColumn(Database& db, const std::string& table, const std::string& colu
       blob.set(old.name, "Required", kJetBoolean, boolProperty(notNull));
     });
   });
+}
+
+void refuseRowsNotKept(Database& db, const std::string& table, const std::string& column,
+                       const ColumnSpec& spec, bool notNull) {
+  const CatalogObject* o = db.findObject(table);
+  if (!o || o->isSystem()) return;
+  const TableDef def = db.tableDef(o->tablePage());
+  const int at = def.findColumn(column);
+  if (at < 0) return;
+  const Column& old = def.columns[static_cast<std::size_t>(at)];
+  checkRows(db.pager(), def, old, retyping(old, spec), notNull, true);
 }
 
 }  // namespace brenik::jet

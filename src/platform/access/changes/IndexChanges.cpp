@@ -78,15 +78,14 @@ void refuseNulls(Transaction& t, const EditedTable& target, const std::vector<In
 // relations' indexes after them, each with a physical index of its own after the plain ones or
 // sharing one; other readers (mdbtools) rely on it. A table numbered otherwise is not changed.
 // Returns the count of plain indexes.
-std::uint32_t requirePlainFirst(const EditedTable& target) {
-  const TableDef& def = target.def;
+std::uint32_t requirePlainFirst(const TableDef& def, const std::string& table) {
   std::uint32_t plain = 0;
   for (const Index& x : def.indexes) plain += !x.foreignKey();
   const bool ordered = std::all_of(def.indexes.begin(), def.indexes.end(), [&](const Index& x) {
     return x.foreignKey() ? x.number >= plain : x.number == x.realIndex && x.number < plain;
   });
   if (!ordered)
-    refuse(kJetCommand, "La tabla '" + target.object->name +
+    refuse(kJetCommand, "La tabla '" + table +
                             "' tiene índices numerados de un modo que este programa todavía no "
                             "cambia: no se crean ni eliminan índices en ella.");
   return plain;
@@ -128,7 +127,7 @@ void createIndex(Database& db, const std::string& table, const IndexSpec& spec) 
 
     // The new index takes the number and the physical index after the plain ones; the
     // relations' indexes move up one (see requirePlainFirst).
-    const std::uint32_t real = requirePlainFirst(target);
+    const std::uint32_t real = requirePlainFirst(target.def, target.object->name);
     shiftIndexNumbers(t, def.page, target.image, real, 1);
     insertRealIndex(t, target, real, key, flags);
     LogicalIndex x;
@@ -165,6 +164,12 @@ void refuseNullKeys(Database& db, const std::string& table, const IndexSpec& spe
   });
 }
 
+void refuseIndexRenumbering(Database& db, const std::string& table) {
+  const CatalogObject* o = db.findObject(table);
+  if (!o || o->isSystem()) return;
+  requirePlainFirst(db.tableDef(o->tablePage()), o->name);
+}
+
 void dropIndex(Database& db, const std::string& table, const std::string& name) {
   db.change(table, [&](Transaction& t) {
     EditedTable target = openTable(db, t, table);
@@ -177,7 +182,7 @@ void dropIndex(Database& db, const std::string& table, const std::string& name) 
     if (usedByRelation(db, target, *it))
       refuse(kJetIntegrity, "No se puede eliminar el índice '" + it->name +
                                 "': forma parte de una o más relaciones.");
-    requirePlainFirst(target);
+    requirePlainFirst(target.def, target.object->name);
     removeLogicalIndex(t, def.page, it->name);
   });
 }

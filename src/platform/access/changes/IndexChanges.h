@@ -36,6 +36,11 @@ void createIndex(Database& db, const std::string& table, const IndexSpec& spec);
 void refuseNullKeys(Database& db, const std::string& table, const IndexSpec& spec,
                     const std::function<bool(const std::string& column)>& filled);
 
+// The refusal createIndex and dropIndex give on a table whose indexes are numbered otherwise
+// than Access numbers them, read without a transaction: a dry run's. Says nothing of a table
+// that is not there.
+void refuseIndexRenumbering(Database& db, const std::string& table);
+
 // Removes the index from the definition, with its tree and the pages it used. Refused while a
 // relation uses it, and on the tables createIndex refuses.
 void dropIndex(Database& db, const std::string& table, const std::string& index);

@@ -51,6 +51,12 @@ void dropColumn(Database& db, const std::string& table, const std::string& colum
 void alterColumn(Database& db, const std::string& table, const std::string& column,
                  const ColumnSpec& spec, bool notNull);
 
+// The refusals alterColumn gives for what the rows hold (a null where NOT NULL is asked, a value
+// the new type or size cannot take), read without a transaction: a dry run's. Says nothing of a
+// table or field that is not there.
+void refuseRowsNotKept(Database& db, const std::string& table, const std::string& column,
+                       const ColumnSpec& spec, bool notNull);
+
 // Jet's property names: "DefaultValue" (text; an empty or null value removes it),
 // "AllowZeroLength" and "Required" (booleans).
 void setColumnProperty(Database& db, const std::string& table, const std::string& column,

@@ -260,7 +260,7 @@ Cell cellFor(Transaction& t, const EditedTable& target, const Column& c, const V
   return {true, writeLongValue(t, maps, longValueBytes(c, v), kMaxRowSize / 4)};
 }
 
-Value valueOf(Transaction& t, const Column& c, const Cell& cell) {
+Value valueOf(Pager& pager, const Column& c, const Cell& cell) {
   if (c.kind() == ColumnType::Boolean) return Value(cell.present);
   if (!cell.present) return Value::null();
   const Bytes b(cell.bytes.data(), cell.bytes.size(), 0, "fila de datos");
@@ -268,7 +268,7 @@ Value valueOf(Transaction& t, const Column& c, const Cell& cell) {
     return c.kind() == ColumnType::Memo ? Value(std::string()) : Value::binary({});
   // Exact, for a change of its type or precision.
   if (c.kind() == ColumnType::Numeric && b.size() == kNumericBytes) return Value(numericText(b, c.scale));
-  return decodeValue(c.type, b, true, c.scale, &t.pager());
+  return decodeValue(c.type, b, true, c.scale, &pager);
 }
 
 }  // namespace brenik::jet

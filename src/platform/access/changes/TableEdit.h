@@ -85,6 +85,6 @@ void rewriteRows(Transaction& t, const TableDef& before, const TableDef& after, 
 // The cell a value takes in a column: its bytes, a long value, or for a boolean its bit.
 Cell cellFor(Transaction& t, const EditedTable& target, const Column& c, const Value& v);
 // The value a cell of the column holds.
-Value valueOf(Transaction& t, const Column& c, const Cell& cell);
+Value valueOf(Pager& pager, const Column& c, const Cell& cell);
 
 }  // namespace brenik::jet

@@ -237,11 +237,18 @@ class JetSession : public Session {
     jet::refuseDecimalIn(db_.header(), columnSpec(c).type, c.Name);
   }
   void refuseStructureChange(const std::string& table, const std::string& column,
-                             StructureChange change) override {
+                             StructureChange change, const Column* after) override {
+    if (change == StructureChange::ChangeIndexes) {
+      jet::refuseIndexRenumbering(db_, table);
+      return;
+    }
     jet::refuseKeptStructure(db_, table, column,
                              change == StructureChange::DropTable    ? jet::StructureEdit::DropTable
                              : change == StructureChange::DropColumn ? jet::StructureEdit::DropColumn
                                                                      : jet::StructureEdit::AlterColumn);
+    if (change == StructureChange::ChangeColumn && after)
+      jet::refuseRowsNotKept(db_, table, column, columnSpec(*after),
+                             !(after->Attributes & adColNullable));
   }
   // Relations without integrity: no key of the catalog, yet Jet keeps what they name.
   std::vector<UnshownRelation> unshownRelations() override {
