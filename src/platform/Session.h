@@ -82,12 +82,13 @@ class Session : public std::enable_shared_from_this<Session> {
   // Fails as the change itself would, for a dry run: where the database keeps the table or field
   // for what the catalog does not show (an .accdb's attachments and calculated fields), where the
   // rows hold a value the field changed to `after` cannot (or a null it no longer takes), or
-  // where the table's indexes cannot be made or dropped (ChangeIndexes, without a field).
-  enum class StructureChange { DropTable, DropColumn, ChangeColumn, ChangeIndexes };
+  // where the table's indexes cannot be renumbered (DropIndex, without a field).
+  enum class StructureChange { DropTable, DropColumn, ChangeColumn, DropIndex };
   virtual void refuseStructureChange(const std::string& /*table*/, const std::string& /*column*/,
                                      StructureChange, const Column* /*after*/ = nullptr) {}
-  // Fails as a new index would on the rows the database holds (a null where it disallows them);
-  // `now` is the table as a dry run has changed it, with the fields it added.
+  // Fails as a new index would on the rows the database holds (a null where it disallows them,
+  // a key twice where it is unique) or on the table's indexes; `now` is the table as a dry run
+  // has changed it, with the fields it added.
   virtual void refuseIndexNotMade(const Table& /*now*/, const Index&) {}
 
   void close();

@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "connect/Backends.h"
+#include "platform/access/changes/DataChanges.h"
+#include "platform/access/changes/IndexChanges.h"
 #include "platform/access/changes/SchemaChanges.h"
 #include "platform/access/file/Database.h"
 #include "platform/access/pages/Disk.h"
@@ -647,6 +649,26 @@ TEST_F(ComparaAccessFiles, ADryRunRefusesTheChangesTheRowsOrIndexNumbersRefuse) 
     SCOPED_TRACE(std::string(k.target) + " " + k.box);
     expectTheRealRunAsTheDryRunOnACopy(k.model, k.target, k.box, cli::kReparacionFallida, k.said);
   }
+}
+
+// A unique index of the model over a field whose values the target's rows repeat: the real run
+// refuses it, and so does a dry run, which keys the target's rows.
+TEST_F(ComparaAccessFiles, ADryRunRefusesAUniqueIndexOverAKeyTwice) {
+  TempDir dir;
+  const std::string model = writableCopy(folder + "indexTestV2000.mdb", dir, "modelo.mdb");
+  const std::string target = writableCopy(folder + "indexTestV2000.mdb", dir, "destino.mdb");
+  {
+    jet::Database db = jet::Database::open(model);
+    jet::createIndex(db, "Table1", {"UData", {{"data"}}, false, true});
+  }
+  {
+    jet::Database db = jet::Database::open(target);
+    ASSERT_EQ(jet::updateValues(db, "Table1", {{"data", Value("baz0")}},
+                                [](const jet::Row& r) { return r[0].number() == 1; }),
+              1u);
+  }
+  expectTheRealRunAsTheDryRun({"--set", "chkRepIdxNuevos=1", model, target}, dir,
+                              cli::kReparacionFallida, "Idx. Nuevo: 'UData'   Crear: ¡¡Error!!");
 }
 
 // A link's fields are in the database it links to, which is not opened: the table of the same

@@ -385,7 +385,6 @@ void Database::createIndex(const std::string& table, const Index& index) {
                                       ? "Ya existe una clave principal."
                                       : "La tabla '" + t.def->Name +
                                             "' ya tiene definida una clave principal.");
-  guard(t.def->Name, {}, platform::Session::StructureChange::ChangeIndexes);
   auto copy = std::make_shared<Index>();
   copy->Name = index.Name;
   copy->PrimaryKey = index.PrimaryKey;
@@ -404,7 +403,7 @@ void Database::dropIndex(const std::string& table, const std::string& index) {
                                   ? "No se encontró el índice '" + index + "'."
                                   : "No se puede quitar el índice '" + t.def->Name + "." + index +
                                         "' porque no existe o no tiene permiso.");
-  guard(t.def->Name, {}, platform::Session::StructureChange::ChangeIndexes);
+  guard(t.def->Name, {}, platform::Session::StructureChange::DropIndex);
   if (dialect_ == Dialect::SqlServer && i->PrimaryKey)
     throw refused(3723, "No se permite DROP INDEX explícito en el índice '" + t.def->Name + "." +
                             index + "'. Se usa para exigir la restricción PRIMARY KEY.");

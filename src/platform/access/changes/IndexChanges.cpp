@@ -164,6 +164,31 @@ void refuseNullKeys(Database& db, const std::string& table, const IndexSpec& spe
   });
 }
 
+void refuseDuplicateKeys(Database& db, const std::string& table, const IndexSpec& spec) {
+  const std::uint8_t flags = flagsOf(spec);
+  if (!(flags & idxflag::kUnique)) return;
+  const CatalogObject* o = db.findObject(table);
+  if (!o || o->isSystem()) return;
+  const TableDef def = db.tableDef(o->tablePage());
+  RealIndex real;
+  real.flags = flags;
+  for (const IndexSpec::Key& k : spec.columns) {
+    const int i = def.findColumn(k.column);
+    if (i < 0) return;  // a field a dry run adds: null on every row
+    const Column& c = def.columns[static_cast<std::size_t>(i)];
+    real.columns.push_back({c.number, c.name, !k.descending});
+  }
+  if (real.columns.empty() || !keyable(def, real)) return;  // refused on other grounds
+  const Format& f = db.pager().format();
+  std::vector<IndexEntry> entries;
+  scanStoredRows(db.pager(), def, [&](const Bytes& row) {
+    if (auto key = rowIndexKey(f, def, real, row, KeyForm{})) entries.push_back({std::move(*key), 0});
+    return true;
+  });
+  sortIndexEntries(entries);
+  requireUnique(f, def, real, entries);
+}
+
 void refuseIndexRenumbering(Database& db, const std::string& table) {
   const CatalogObject* o = db.findObject(table);
   if (!o || o->isSystem()) return;

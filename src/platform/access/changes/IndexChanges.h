@@ -36,6 +36,11 @@ void createIndex(Database& db, const std::string& table, const IndexSpec& spec);
 void refuseNullKeys(Database& db, const std::string& table, const IndexSpec& spec,
                     const std::function<bool(const std::string& column)>& filled);
 
+// The refusal createIndex gives where the rows hold a key twice in a unique index, read without
+// a transaction: a dry run's. An index on a field the table does not have yet (one a dry run
+// adds) is left to the real run, as is a table that is not there.
+void refuseDuplicateKeys(Database& db, const std::string& table, const IndexSpec& spec);
+
 // The refusal createIndex and dropIndex give on a table whose indexes are numbered otherwise
 // than Access numbers them, read without a transaction: a dry run's. Says nothing of a table
 // that is not there.

@@ -238,7 +238,7 @@ class JetSession : public Session {
   }
   void refuseStructureChange(const std::string& table, const std::string& column,
                              StructureChange change, const Column* after) override {
-    if (change == StructureChange::ChangeIndexes) {
+    if (change == StructureChange::DropIndex) {
       jet::refuseIndexRenumbering(db_, table);
       return;
     }
@@ -438,7 +438,10 @@ class JetSession : public Session {
       const jet::NewColumn n = newColumn(*c);
       return n.spec.autoNumber || (n.properties.required.value_or(false) && n.properties.defaultValue);
     };
-    jet::refuseNullKeys(db_, now.Name, indexSpec(index), filled);
+    const jet::IndexSpec spec = indexSpec(index);
+    jet::refuseNullKeys(db_, now.Name, spec, filled);
+    jet::refuseIndexRenumbering(db_, now.Name);
+    jet::refuseDuplicateKeys(db_, now.Name, spec);
   }
   void doCreateIndex(const std::string& table, const Index& index) override {
     jet::createIndex(db_, table, indexSpec(index));

@@ -108,6 +108,7 @@ ByteString nullKey(const Format& f, const TableDef& table, const RealIndex& inde
          "crearían valores duplicados en el índice, clave principal o relación.");
 }
 
+}  // namespace
 
 void requireUnique(const Format& f, const TableDef& table, const RealIndex& index,
                    const std::vector<IndexEntry>& entries) {
@@ -116,6 +117,8 @@ void requireUnique(const Format& f, const TableDef& table, const RealIndex& inde
   for (std::size_t i = 1; i < entries.size(); ++i)
     if (entries[i].key == entries[i - 1].key && entries[i].key != null) duplicate();
 }
+
+namespace {
 
 const RealIndex& realIndex(const TableDef& table, std::size_t index) {
   if (index >= table.realIndexes.size())

@@ -25,6 +25,10 @@ struct IndexCounts {
 };
 IndexCounts rebuildIndex(PageSpace& space, const TableDef& table, std::size_t index,
                          const KeyForm& form);
+// Refuses (kJetIntegrity, as Access words it) entries in index order that hold a key twice in a
+// unique index; keys of rows whose key columns are all null do not count.
+void requireUnique(const Format& f, const TableDef& table, const RealIndex& index,
+                   const std::vector<IndexEntry>& entries);
 
 // The form of each real index of the table, read from its entries where it holds the column
 // (Column::number), the defaults elsewhere: what rebuildIndexesOf keeps, read before the rows
