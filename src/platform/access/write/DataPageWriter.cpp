@@ -297,8 +297,9 @@ void TableRows::replaceOnPage(std::span<const std::pair<std::uint32_t, ByteStrin
     for (std::size_t i = moved.size() - leaving; i < moved.size(); ++i)
       ways.emplace_back(moved[i].headRow, moveAway(*moved[i].bytes, page));
   }
-  // Of the writes above, only a row moved within this page changed it since it was read.
-  if (relaid) slots.emplace(space_, page);
+  // Read again if a write above may have reached it since: a row moved within this page, or
+  // a row moved away (which changes usage maps, wherever their rows lie).
+  if (relaid || !ways.empty()) slots.emplace(space_, page);
   std::vector<StoredSlot>& after = slots->slots;
   for (const auto& [r, way] : ways) after[r] = slotOf(after[r].flags, way);
   for (const auto& [r, bytes] : here) after[r] = slotOf(after[r].flags, *bytes);
