@@ -125,14 +125,13 @@ void convertRows(Transaction& t, const EditedTable& target, const Column& old) {
   after.def = readTableDef(t.pager(), target.def.page);
   const auto at = static_cast<std::size_t>(target.def.findColumn(old.name));
   const Column& changed = after.def.columns[at];
-  rewriteRows(t, target.def, after.def, at, [&](const Cell& oldCell) {
+  rewriteRows(t, target.def, after.def, at, [&](const Cell& oldCell, Cell& fresh) {
     const Value v = valueOf(t.pager(), old, oldCell);
-    Cell fresh = cellFor(t, after, changed, convertFor(changed, v));
+    cellInto(t, after, changed, convertFor(changed, v), fresh);
     if (old.isLongValue() && oldCell.present) {
       const Bytes field(oldCell.bytes.data(), oldCell.bytes.size(), 0, "fila de datos");
       releaseLongValue(t, field);
     }
-    return fresh;
   });
   rebuildIndexesOf(t, after.def, old.number, forms);
 }

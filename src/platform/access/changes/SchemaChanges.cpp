@@ -55,12 +55,13 @@ void addColumn(Database& db, const std::string& table, const std::string& name,
     const std::optional<Value> filled =
         fillWith ? std::optional<Value>(convertFor(added, *fillWith)) : std::nullopt;
     std::uint32_t counter = le32(target.image.header.data() + f.tdefAutoNumber);
-    rewriteRows(t, before, after.def, at, [&](const Cell&) {
-      if (spec.autoNumber)
-        return Cell{true, encodeCell(added, Value(static_cast<long long>(++counter)))};
+    rewriteRows(t, before, after.def, at, [&](const Cell&, Cell& made) {
       // Each row's cell made for it: a long value out of the row, shared, would be freed for
       // every row by a change of any one.
-      return filled ? cellFor(t, after, added, *filled) : Cell{};
+      if (spec.autoNumber)
+        cellInto(t, after, added, Value(static_cast<long long>(++counter)), made);
+      else
+        cellInto(t, after, added, filled ? *filled : Value::null(), made);
     });
     if (spec.autoNumber) put32(t.change(before.page) + f.tdefAutoNumber, counter);
   });

@@ -210,7 +210,7 @@ std::optional<Value> literal(const std::string& expression) {
 ByteString boolProperty(bool v) { return {static_cast<std::uint8_t>(v ? 1 : 0)}; }
 
 void rewriteRows(Transaction& t, const TableDef& before, const TableDef& after, std::size_t changed,
-                 const std::function<Cell(const Cell& old)>& fill) {
+                 const std::function<void(const Cell& old, Cell& made)>& fill) {
   const Format& f = t.format();
   std::vector<int> from(after.columns.size(), -1);
   for (std::size_t i = 0; i < after.columns.size(); ++i)
@@ -239,7 +239,7 @@ void rewriteRows(Transaction& t, const TableDef& before, const TableDef& after, 
           from[changed] >= 0 ? view(static_cast<std::size_t>(from[changed])) : CellView{};
       old.present = was.present;
       old.bytes.assign(was.data, was.data + was.size);
-      made = fill(old);
+      fill(old, made);
       for (std::size_t i = 0; i < fresh.size(); ++i)
         fresh[i] = i == changed   ? CellView{made.present, made.bytes.data(), made.bytes.size()}
                    : from[i] >= 0 ? view(static_cast<std::size_t>(from[i]))
@@ -253,11 +253,18 @@ void rewriteRows(Transaction& t, const TableDef& before, const TableDef& after, 
 }
 
 Cell cellFor(Transaction& t, const EditedTable& target, const Column& c, const Value& v) {
-  if (v.isNull()) return {};
-  if (c.kind() == ColumnType::Boolean) return {v.boolean(), {}};
-  if (!c.isLongValue()) return {true, encodeCell(c, v)};
+  Cell out;
+  cellInto(t, target, c, v, out);
+  return out;
+}
+
+void cellInto(Transaction& t, const EditedTable& target, const Column& c, const Value& v, Cell& out) {
+  out.present = !v.isNull() && (c.kind() != ColumnType::Boolean || v.boolean());
+  out.bytes.clear();
+  if (!out.present || c.kind() == ColumnType::Boolean) return;
+  if (!c.isLongValue()) return encodeCellInto(c, v, out.bytes);
   const LongValueMaps maps = longValueMaps(target.image, c.number, c.name);
-  return {true, writeLongValue(t, maps, longValueBytes(c, v), kMaxRowSize / 4)};
+  out.bytes = writeLongValue(t, maps, longValueBytes(c, v), kMaxRowSize / 4);
 }
 
 Value valueOf(Pager& pager, const Column& c, const Cell& cell) {

@@ -79,11 +79,14 @@ void editProperties(Transaction& t, std::int32_t id,
 
 // Every row of the table made again for the definition `after`: cells of columns both
 // definitions share are kept as stored, but for column `changed` (its place in `after`), whose
-// cell `fill` makes from the row's old cell of that column (none for a new column).
+// cell `fill` makes from the row's old cell of that column (none for a new column), into the
+// cell it is given, whose room is kept from row to row.
 void rewriteRows(Transaction& t, const TableDef& before, const TableDef& after, std::size_t changed,
-                 const std::function<Cell(const Cell& old)>& fill);
+                 const std::function<void(const Cell& old, Cell& made)>& fill);
 // The cell a value takes in a column: its bytes, a long value, or for a boolean its bit.
 Cell cellFor(Transaction& t, const EditedTable& target, const Column& c, const Value& v);
+// The same into `out`.
+void cellInto(Transaction& t, const EditedTable& target, const Column& c, const Value& v, Cell& out);
 // The value a cell of the column holds.
 Value valueOf(Pager& pager, const Column& c, const Cell& cell);
 

@@ -115,10 +115,9 @@ bool parseGuid(const std::string& s, ByteString& out) {
 }
 
 template <typename T>
-ByteString littleEndian(T v) {
-  ByteString out(sizeof v);
+void littleEndian(T v, ByteString& out) {
+  out.resize(sizeof v);
   std::memcpy(out.data(), &v, sizeof v);
-  return out;
 }
 
 // A decimal's magnitude: 128 bits, as stored.
@@ -308,35 +307,45 @@ Value convertFor(const Column& c, const Value& v) {
 }
 
 ByteString encodeCell(const Column& c, const Value& v) {
+  ByteString out;
+  encodeCellInto(c, v, out);
+  return out;
+}
+
+void encodeCellInto(const Column& c, const Value& v, ByteString& out) {
   switch (c.kind()) {
     case ColumnType::Byte:
-      return {static_cast<std::uint8_t>(v.number())};
+      out.assign(1, static_cast<std::uint8_t>(v.number()));
+      return;
     case ColumnType::Integer:
-      return littleEndian(static_cast<std::int16_t>(v.number()));
+      return littleEndian(static_cast<std::int16_t>(v.number()), out);
     case ColumnType::Long:
-      return littleEndian(static_cast<std::int32_t>(v.number()));
+      return littleEndian(static_cast<std::int32_t>(v.number()), out);
     case ColumnType::Money:
-      return littleEndian(*v.scaledCurrency());
+      return littleEndian(*v.scaledCurrency(), out);
     case ColumnType::Single:
-      return littleEndian(static_cast<float>(v.number()));
+      return littleEndian(static_cast<float>(v.number()), out);
     case ColumnType::Double:
     case ColumnType::DateTime:
-      return littleEndian(v.number());
+      return littleEndian(v.number(), out);
     case ColumnType::Text: {
-      if (!c.fixed()) return encodeColumnText(v.text(), c.compressedUnicode);
-      ByteString out = encodeUnicode(v.text());
+      if (!c.fixed()) {
+        out = encodeColumnText(v.text(), c.compressedUnicode);
+        return;
+      }
+      out = encodeUnicode(v.text());
       while (out.size() < c.length) out.insert(out.end(), {0x20, 0x00});
-      return out;
+      return;
     }
     case ColumnType::Binary: {
-      ByteString out = *v.bytes();
+      out = *v.bytes();
       if (c.fixed()) out.resize(c.length, 0);
-      return out;
+      return;
     }
     case ColumnType::Guid: {
-      ByteString raw;
-      parseGuid(v.text(), raw);
-      return raw;
+      out.clear();
+      parseGuid(v.text(), out);
+      return;
     }
     case ColumnType::Numeric: {
       // Only as Jet 4 keeps them: Access 2010 keeps them otherwise.
@@ -344,11 +353,11 @@ ByteString encodeCell(const Column& c, const Value& v) {
       Magnitude magnitude = 0;
       const auto d = decimalOf(v, c.scale);
       for (const char digit : d ? d->digits : std::string()) magnitude = magnitude * 10 + (digit - '0');
-      ByteString out(kNumericBytes, 0);
+      out.assign(kNumericBytes, 0);
       out[0] = d && d->negative ? 0x80 : 0x00;
       for (int word = 0; word < 4; ++word)
         put32(out.data() + 1 + 4 * word, static_cast<std::uint32_t>(magnitude >> (32 * (3 - word))));
-      return out;
+      return;
     }
     default:
       break;

@@ -18,6 +18,8 @@ Value convertFor(const Column& column, const Value& value);
 // The bytes a row stores for a value of the column (a value convertFor has made). Not for
 // booleans, which live in the null mask, nor for memo and OLE, which are long values.
 ByteString encodeCell(const Column& column, const Value& value);
+// The same into `out`, whose room a caller that encodes row after row keeps.
+void encodeCellInto(const Column& column, const Value& value, ByteString& out);
 
 // A decimal's 17 stored bytes as exact text ("-12.50" at scale 2): a double would lose the
 // digits past its fifteenth.
