@@ -1,13 +1,13 @@
 #include "app/Compara.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <cstring>
 #include <sstream>
 
 #include "connect/Backends.h"
@@ -633,7 +633,8 @@ TEST_F(ComparaAccessFiles, ADryRunRefusesAnIndexTheRowsRefuse) {
 // run refuses them as the real run does, reading the target's rows and definition.
 TEST_F(ComparaAccessFiles, ADryRunRefusesTheChangesTheRowsOrIndexNumbersRefuse) {
   const std::string accdb = std::string(BRENIK_FIXTURES) + "/accdb/";
-  if (!std::ifstream(accdb + "complexDataTestV2010.accdb")) GTEST_SKIP() << "no está la carpeta " << accdb;
+  if (!std::ifstream(accdb + "complexDataTestV2010.accdb"))
+    GTEST_SKIP() << "no está la carpeta " << accdb;
   const struct {
     const char *model, *target, *box, *said;
   } cases[] = {

@@ -45,7 +45,8 @@ class Database {
   void declareKey(const std::string& table, std::shared_ptr<platform::Key> key);
   // A relation that is no key but still holds its fields and tables (Access only).
   void declareUnshown(platform::UnshownRelation relation) { unshown_.push_back(std::move(relation)); }
-  // Asked before a table, field or index is dropped or a field changed (to `after`), where the database imitated may refuse it for what the schema does not show.
+  // Asked before a table, field or index is dropped or a field changed (to `after`), where the
+  // database imitated may refuse it for what the schema does not show.
   using StructureGuard =
       std::function<void(const std::string& table, const std::string& column,
                          platform::Session::StructureChange, const platform::Column* after)>;

@@ -76,7 +76,9 @@ void addAccessRows(Transaction& t, std::uint32_t acesPage, std::int32_t containe
     setCell(t, aces, cells, "ObjectId", Value(id));
     rows.push_back(std::move(cells));
   }
-  const auto rights = [&](const Cells& c) { return valueOf(t.pager(), aces.def.columns[acm], c[acm]).number(); };
+  const auto rights = [&](const Cells& c) {
+    return valueOf(t.pager(), aces.def.columns[acm], c[acm]).number();
+  };
   const auto ofOwner = [&](const Cells& c) { return c[sid].bytes == owner.bytes; };
   const auto creator = std::find_if(rows.begin(), rows.end(), [&](const Cells& c) {
     return !ofOwner(c) && rights(c) == kCreatorRights;

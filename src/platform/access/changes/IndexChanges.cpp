@@ -182,7 +182,8 @@ void refuseDuplicateKeys(Database& db, const std::string& table, const IndexSpec
   const Format& f = db.pager().format();
   std::vector<IndexEntry> entries;
   scanStoredRows(db.pager(), def, [&](const Bytes& row) {
-    if (auto key = rowIndexKey(f, def, real, row, KeyForm{})) entries.push_back({std::move(*key), 0});
+    if (auto key = rowIndexKey(f, def, real, row, KeyForm{}))
+      entries.push_back({std::move(*key), 0});
     return true;
   });
   sortIndexEntries(entries);

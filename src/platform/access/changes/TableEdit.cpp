@@ -258,7 +258,8 @@ Cell cellFor(Transaction& t, const EditedTable& target, const Column& c, const V
   return out;
 }
 
-void cellInto(Transaction& t, const EditedTable& target, const Column& c, const Value& v, Cell& out) {
+void cellInto(Transaction& t, const EditedTable& target, const Column& c, const Value& v,
+              Cell& out) {
   out.present = !v.isNull() && (c.kind() != ColumnType::Boolean || v.boolean());
   out.bytes.clear();
   if (!out.present || c.kind() == ColumnType::Boolean) return;

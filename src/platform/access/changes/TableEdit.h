@@ -86,7 +86,8 @@ void rewriteRows(Transaction& t, const TableDef& before, const TableDef& after, 
 // The cell a value takes in a column: its bytes, a long value, or for a boolean its bit.
 Cell cellFor(Transaction& t, const EditedTable& target, const Column& c, const Value& v);
 // The same into `out`.
-void cellInto(Transaction& t, const EditedTable& target, const Column& c, const Value& v, Cell& out);
+void cellInto(Transaction& t, const EditedTable& target, const Column& c, const Value& v,
+              Cell& out);
 // The value a cell of the column holds.
 Value valueOf(Pager& pager, const Column& c, const Cell& cell);
 
