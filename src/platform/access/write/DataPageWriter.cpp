@@ -134,17 +134,6 @@ std::vector<std::uint32_t> TableRows::pages() {
   return usageMapPages(space_.pager(), table_.usageMap, table_.page);
 }
 
-std::vector<std::uint32_t> TableRows::pointersOn(std::uint32_t number) {
-  const Format& f = space_.format();
-  const Page page = tableDataPage(space_.pager(), number, table_.page);
-  const std::uint16_t count = rowCount(page, f);
-  std::vector<std::uint32_t> out;
-  out.reserve(count);
-  for (std::uint16_t r = 0; r < count; ++r)
-    if (!rowSpan(page.bytes, f, r).deleted) out.push_back(number << 8 | r);
-  return out;
-}
-
 void TableRows::visitOn(std::uint32_t number,
                         const std::function<void(std::uint32_t, const Bytes&)>& visit) {
   const Format& f = space_.format();
@@ -164,10 +153,13 @@ void TableRows::visitOn(std::uint32_t number,
 }
 
 std::vector<std::uint32_t> TableRows::pointers() {
+  const Format& f = space_.format();
   std::vector<std::uint32_t> out;
   for (const std::uint32_t number : pages()) {
-    const std::vector<std::uint32_t> on = pointersOn(number);
-    out.insert(out.end(), on.begin(), on.end());
+    const Page page = tableDataPage(space_.pager(), number, table_.page);
+    const std::uint16_t count = rowCount(page, f);
+    for (std::uint16_t r = 0; r < count; ++r)
+      if (!rowSpan(page.bytes, f, r).deleted) out.push_back(number << 8 | r);
   }
   return out;
 }

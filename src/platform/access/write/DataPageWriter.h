@@ -22,11 +22,9 @@ class TableRows {
   // The live rows.
   std::vector<std::uint32_t> pointers();
   // The same a page at a time, so that each page is read once while its rows are read: the
-  // table's data pages, then the live rows of one of them.
+  // table's data pages, then the live rows of one of them, each by its pointer with the bytes
+  // where it lives now (valid during the visit).
   std::vector<std::uint32_t> pages();
-  std::vector<std::uint32_t> pointersOn(std::uint32_t page);
-  // The live rows of one page, each by its pointer with the bytes where it lives now (valid
-  // during the visit).
   void visitOn(std::uint32_t page, const std::function<void(std::uint32_t, const Bytes&)>& visit);
   // Where the row lives now, following an overflow pointer.
   RowSlot data(std::uint32_t pointer);

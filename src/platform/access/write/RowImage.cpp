@@ -10,22 +10,16 @@
 namespace brenik::jet {
 
 Cells cellsOf(const Format& format, const TableDef& table, const Bytes& row) {
-  Cells out;
-  cellsInto(format, table, row, out);
-  return out;
-}
-
-void cellsInto(const Format& format, const TableDef& table, const Bytes& row, Cells& out) {
   const StoredRow stored(format, table, row);
-  out.resize(table.columns.size());
+  Cells out(table.columns.size());
   for (std::size_t i = 0; i < table.columns.size(); ++i) {
     out[i].present = stored.present(i);
-    out[i].bytes.clear();
     if (out[i].present && table.columns[i].kind() != ColumnType::Boolean) {
       const Bytes b = stored.data(i);
       out[i].bytes.assign(b.data(), b.data() + b.size());
     }
   }
+  return out;
 }
 
 ByteString buildRow(const Format& format, const TableDef& table, const Cells& cells,

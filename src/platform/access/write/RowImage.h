@@ -30,8 +30,6 @@ struct CellView {
 constexpr std::size_t kMaxRowSize = 4060;
 
 Cells cellsOf(const Format& format, const TableDef& table, const Bytes& row);
-// The same into `out`, whose cells keep their room from one row to the next.
-void cellsInto(const Format& format, const TableDef& table, const Bytes& row, Cells& out);
 
 // The stored form of a row of `table` holding `cells`, at least `minSize` bytes long (the
 // padding goes where Access puts it, before the offsets). Fails when the row would be longer
