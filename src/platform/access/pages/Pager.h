@@ -40,6 +40,7 @@ class Pager {
   std::uint8_t* stage(std::uint32_t number);
   std::uint32_t stageNew();  // a zero page after the last one
   bool staging() const { return !staged_.empty(); }
+  bool isStaged(std::uint32_t number) const { return staged_.count(number) != 0; }
   void setNotice(NoticeSink notice) { source_->setNotice(std::move(notice)); }
   void beginChanges() { source_->beginChanges(); }
   void endChanges() { source_->endChanges(); }

@@ -34,21 +34,25 @@ StoredSlot slotOf(std::uint16_t flags, const ByteString& bytes) {
   return {flags, bytes.data(), bytes.size()};
 }
 
-// A page's rows, seen in a copy of the page, so that the page itself can be laid out again
-// from them.
+// A page's rows, seen where they stay while the page itself is laid out again from them: the
+// page as read, which a change writes into a staged copy of its own; or, for a page this
+// transaction has staged already (and so changes in place), a copy of it.
 class PageRows {
  public:
-  PageRows(PageSpace& space, std::uint32_t number) {
+  PageRows(PageSpace& space, std::uint32_t number) : page_(space.pager().page(number, kWhat)) {
     const Format& f = space.format();
-    const Page page = space.pager().page(number, kWhat);
-    copy_.assign(page.bytes.data(), page.bytes.data() + page.bytes.size());
-    const std::uint16_t count = rowCount(page, f);
+    const std::uint8_t* rows = page_.bytes.data();
+    if (space.pager().isStaged(number)) {
+      copy_.assign(rows, rows + page_.bytes.size());
+      rows = copy_.data();
+    }
+    const std::uint16_t count = rowCount(page_, f);
     slots.reserve(count);
     for (std::uint16_t r = 0; r < count; ++r) {
-      const RowSpan s = rowSpan(page.bytes, f, r);
-      const auto flags = static_cast<std::uint16_t>(page.bytes.u16(f.dataRowTable + 2u * r) &
+      const RowSpan s = rowSpan(page_.bytes, f, r);
+      const auto flags = static_cast<std::uint16_t>(page_.bytes.u16(f.dataRowTable + 2u * r) &
                                                     (kRowDeleted | kRowOverflow));
-      slots.push_back({flags, copy_.data() + s.start, s.end - s.start});
+      slots.push_back({flags, rows + s.start, s.end - s.start});
     }
   }
   PageRows(const PageRows&) = delete;
@@ -57,6 +61,7 @@ class PageRows {
   std::vector<StoredSlot> slots;
 
  private:
+  Page page_;  // keeps the page as read alive
   ByteString copy_;
 };
 
