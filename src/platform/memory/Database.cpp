@@ -332,7 +332,7 @@ void Database::alterColumn(const std::string& table, const std::string& column, 
   guard(t.def->Name, column, platform::Session::StructureChange::ChangeColumn, &after);
   // Jet keeps the indexes and keys over a changed column, and refuses only a new storage for a
   // column of a relation; SQL Server refuses to change an indexed one.
-  const bool newStorage = c.Type != type || c.DefinedSize != definedSizeFor(type, size);
+  const bool newStorage = c.Type != type || c.DefinedSize != after.DefinedSize;
   if (dialect_ == Dialect::Access ? newStorage && columnInUse(t, column, Uses::Relations)
                                   : columnInUse(t, column, Uses::IndexesAndKeys))
     throw refused(kIntegrity, dialect_ == Dialect::Access

@@ -26,6 +26,7 @@ constexpr char kMagic[16] = {'B', 'R', 'E', 'N', 'I', 'K', '-', 'D',
                              'I', 'A', 'R', 'I', 'O', '-', '3', '\n'};
 constexpr std::size_t kMagicPrefix = 14;  // "BRENIK-DIARIO-": a journal of some version of ours
 constexpr char kVersion2 = '2';
+constexpr unsigned kLanes = 4;  // of this version's digest: its fast path keeps four in locals
 constexpr std::size_t kSector = 512;
 constexpr std::size_t kEntryHeader = 8 + 4;
 constexpr std::size_t kMaxEntry = 1u << 20;
@@ -96,13 +97,13 @@ class Digest {
   }
   unsigned lanes_;
   unsigned lane_ = 0;
-  std::array<std::uint64_t, 4> h_{};
+  std::array<std::uint64_t, kLanes> h_{};
   std::uint64_t word_ = 0;
   unsigned filled_ = 0;
 };
 
 // The lanes of a journal's digest, by its version.
-unsigned lanesOf(char version) { return version == kVersion2 ? 1 : 4; }
+unsigned lanesOf(char version) { return version == kVersion2 ? 1 : kLanes; }
 
 std::uint64_t digestOf(const std::uint8_t* p, std::size_t n, unsigned lanes) {
   Digest d(lanes);
@@ -129,7 +130,7 @@ struct Contents {
   std::uint64_t newSize = 0;
   std::string backup;
   std::vector<Entry> entries;
-  unsigned lanes = 4;  // of its digests
+  unsigned lanes = kLanes;  // of its digests
 };
 
 enum class Reading { Complete, CutShort, OtherVersion };
@@ -227,7 +228,7 @@ Plan plan(std::uint64_t size, const std::vector<PageWrite>& pages, std::uint64_t
       const PageWrite& p = pages[i];
       Place place{p.offset, static_cast<std::size_t>(std::min<std::uint64_t>(p.size, size - p.offset)), {}};
       for (std::size_t at = 0; at < place.length; at += kSector)
-        place.fresh.push_back(digestOf(p.data + at, std::min(kSector, place.length - at), 4));
+        place.fresh.push_back(digestOf(p.data + at, std::min(kSector, place.length - at), kLanes));
       run.length += place.length;
       ++run.count;
       out.places.push_back(std::move(place));
@@ -258,7 +259,7 @@ template <typename Read, typename Write>
 int serialize(const Plan& c, Read&& read, Write&& write) {
   std::vector<std::uint8_t> head(kMagic, kMagic + sizeof kMagic), old, marks, tail;
   std::vector<Disk::Piece> pieces;
-  Digest sum(4);
+  Digest sum(kLanes);
   const auto send = [&] {
     for (const Disk::Piece& p : pieces) sum.add(p.data, p.length);
     const int e = write(std::span<const Disk::Piece>(pieces));

@@ -68,10 +68,6 @@ std::uint32_t be32(const std::uint8_t* p) { return be24(p) << 8 | p[3]; }
 
 std::string entryText(std::size_t i) { return "la entrada " + std::to_string(i + 1); }
 
-}  // namespace
-
-namespace {
-
 // An index page's header alone: type, owner and links.
 IndexPage indexPageHeader(const Bytes& b) {
   using namespace indexpage;
